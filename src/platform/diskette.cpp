@@ -1,0 +1,108 @@
+// The two drives and biosdisk(): dispatch to the back ends, empty drives
+// and the disk-changed status after a swap.
+#include "platform/diskette.h"
+
+#include <vector>
+
+namespace {
+struct DriveSlot {
+    std::unique_ptr<Diskette> disk;
+    bool changed = false;
+};
+DriveSlot slots[2];
+DriveParams params_in_use = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x2A, 0xFF, 0x50, 0xF6, 0x0F, 0x08};
+}
+
+int Diskette::verify(int head, int cylinder, int first, int count)
+{
+    uint8_t data[SECTOR_BYTES];
+    for (int s = first; s < first + count; ++s) {
+        int status = read(head, cylinder, s, data);
+        if (status != STATUS_OK)
+            return status;
+    }
+    return STATUS_OK;
+}
+
+int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer)
+{
+    if (drive < 0 || drive > 1)
+        return STATUS_BAD_COMMAND;
+    DriveSlot &slot = slots[drive];
+    if (cmd == BIOS_RESET) {
+        if (slot.disk)
+            slot.disk->reset();
+        return STATUS_OK;
+    }
+    if (!slot.disk)
+        return STATUS_NO_DISK;
+    if (cmd == BIOS_SET_MEDIA) {
+        slot.disk->set_media(track, sector);
+        return STATUS_OK;
+    }
+    if (slot.changed) {
+        slot.changed = false;
+        return STATUS_DISK_CHANGED;
+    }
+    auto *bytes = static_cast<uint8_t *>(buffer);
+    switch (cmd) {
+    case BIOS_READ:
+    case BIOS_WRITE:
+        for (int i = 0; i < nsects; ++i) {
+            int status = cmd == BIOS_READ
+                             ? slot.disk->read(head, track, sector + i, bytes + i * SECTOR_BYTES)
+                             : slot.disk->write(head, track, sector + i, bytes + i * SECTOR_BYTES);
+            if (status != STATUS_OK)
+                return status;
+        }
+        return STATUS_OK;
+    case BIOS_VERIFY:
+        return slot.disk->verify(head, track, sector, nsects);
+    case BIOS_FORMAT:
+        return slot.disk->format_track(head, track, bytes);
+    default:
+        return STATUS_BAD_COMMAND;
+    }
+}
+
+void insert_disk(int drive, std::unique_ptr<Diskette> disk, bool changed)
+{
+    DriveSlot &slot = slots[drive];
+    if (slot.disk) {
+        std::string ignored;
+        slot.disk->flush(ignored);
+    }
+    slot.disk = std::move(disk);
+    slot.changed = changed;
+}
+
+Diskette *disk_in(int drive) { return drive >= 0 && drive <= 1 ? slots[drive].disk.get() : nullptr; }
+
+void mark_disk_changed(int drive) { slots[drive].changed = true; }
+
+DriveParams install_drive_params(const DriveParams &params)
+{
+    DriveParams old = params_in_use;
+    params_in_use = params;
+    return old;
+}
+
+bool flush_disks(std::string &error)
+{
+    bool ok = true;
+    for (auto &slot : slots)
+        if (slot.disk && !slot.disk->flush(error))
+            ok = false;
+    return ok;
+}
+
+void close_disks()
+{
+    std::string ignored;
+    for (auto &slot : slots) {
+        if (slot.disk)
+            slot.disk->flush(ignored);
+        slot.disk.reset();
+        slot.changed = false;
+    }
+}

@@ -1,0 +1,85 @@
+// The diskette service: the two +D/DISCiPLE drives, each holding a disk
+// back end (an image file, a real floppy, or memory for tests), reached
+// through biosdisk() with the PC BIOS's commands and status bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// BIOS diskette commands.
+enum : int {
+    BIOS_RESET = 0,
+    BIOS_READ = 2,
+    BIOS_WRITE = 3,
+    BIOS_VERIFY = 4,
+    BIOS_FORMAT = 5,
+    BIOS_SET_MEDIA = 0x18,
+};
+
+// BIOS status bytes that the program tells apart.
+enum : int {
+    STATUS_OK = 0,
+    STATUS_BAD_COMMAND = 1,
+    STATUS_ADDRESS_MARK = 2,
+    STATUS_WRITE_PROTECTED = 3,
+    STATUS_NOT_FOUND = 4,
+    STATUS_DISK_CHANGED = 6,
+    STATUS_BAD_SECTOR = 10,
+    STATUS_BAD_TRACK = 11,
+    STATUS_UNSUPPORTED_TRACK = 12,
+    STATUS_CRC = 0x10,
+    STATUS_CONTROLLER = 0x20,
+    STATUS_SEEK = 0x40,
+    STATUS_NO_DISK = 0x80,
+};
+
+constexpr int SECTOR_BYTES = 512;
+constexpr int SECTORS_PER_TRACK = 10;
+
+// One disk in a drive. Addresses are checked by the back end against its
+// own geometry: an address outside it gives STATUS_NOT_FOUND.
+class Diskette {
+public:
+    virtual ~Diskette() = default;
+    virtual int read(int head, int cylinder, int sector, uint8_t *data) = 0;
+    virtual int write(int head, int cylinder, int sector, const uint8_t *data) = 0;
+    // Formats one track side: the 10 sectors read back as zeros afterwards.
+    // `fields` is the 40-byte address-field list (cylinder, head, sector,
+    // size code for each sector).
+    virtual int format_track(int head, int cylinder, const uint8_t *fields) = 0;
+    // Reads back `count` sectors from `first` on; 0 when all can be read.
+    virtual int verify(int head, int cylinder, int first, int count);
+    virtual void reset() {}
+    virtual void set_media(int /*highest_cylinder*/, int /*sectors*/) {}
+    // Makes every write so far durable; false (with a reason) on failure.
+    virtual bool flush(std::string & /*error*/) { return true; }
+    virtual int cylinders() const = 0;
+    virtual int heads() const = 0;
+    // The name shown to the user (the image path).
+    virtual std::string name() const = 0;
+};
+
+// The BIOS diskette service over the two drives. `buffer` is one sector
+// (or, for BIOS_FORMAT, the 40-byte address-field list). A drive without
+// a disk answers STATUS_NO_DISK; the first access after a disk change
+// answers STATUS_DISK_CHANGED.
+int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer);
+
+// Puts a disk into a drive (nullptr empties it). `changed` makes the next
+// access report STATUS_DISK_CHANGED, as a real drive does after a swap.
+void insert_disk(int drive, std::unique_ptr<Diskette> disk, bool changed);
+Diskette *disk_in(int drive);
+// The next access to the drive reports STATUS_DISK_CHANGED once.
+void mark_disk_changed(int drive);
+
+// The drive parameter table in use: installing one returns the previous.
+using DriveParams = std::array<uint8_t, 11>;
+DriveParams install_drive_params(const DriveParams &params);
+
+// Makes the writes of both drives durable. Returns false, with the
+// reason, when a disk could not be written out.
+bool flush_disks(std::string &error);
+// Flushes and removes both disks (exit).
+void close_disks();

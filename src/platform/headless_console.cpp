@@ -1,0 +1,109 @@
+// Headless console: keys as bytes (ESC [ A..D arrows, ESC O Q then a line
+// for F2), output mirrored byte for byte, form feed for a cleared screen.
+#include "platform/headless_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+HeadlessConsole::HeadlessConsole(int fd, FILE *o) : key_fd(fd), out(o) {}
+
+HeadlessConsole::HeadlessConsole(std::string k) : keys(std::move(k)) {}
+
+void HeadlessConsole::write(const char *text, size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+        screen.put(text[i]);
+    if (out) {
+        fwrite(text, 1, len, out);
+        fflush(out);
+    } else {
+        printed.append(text, len);
+    }
+}
+
+void HeadlessConsole::clear_screen()
+{
+    screen.clear();
+    if (out) {
+        fputc('\f', out);
+        fflush(out);
+    } else {
+        printed += '\f';
+    }
+}
+
+bool HeadlessConsole::keys_left() const
+{
+    return pushed_back >= 0 || key_pos < keys.size();
+}
+
+int HeadlessConsole::next_byte()
+{
+    if (pushed_back >= 0) {
+        int c = pushed_back;
+        pushed_back = -1;
+        return c;
+    }
+    if (key_fd < 0)
+        return key_pos < keys.size() ? static_cast<unsigned char>(keys[key_pos++]) : -1;
+    unsigned char c;
+    for (;;) {
+        ssize_t n = ::read(key_fd, &c, 1);
+        if (n == 1)
+            return c;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return -1;
+    }
+}
+
+void HeadlessConsole::unread_byte(int c) { pushed_back = c; }
+
+uint16_t HeadlessConsole::read_key()
+{
+    int c = next_byte();
+    if (c < 0)
+        throw KeyboardEnded{};
+    if (c == '\n' || c == '\r')
+        return KEY_CODE_ENTER;
+    if (c == 0x7F || c == 0x08)
+        return 0x0E08;
+    if (c == 0x1B) {
+        int c2 = next_byte();
+        if (c2 == '[') {
+            int c3 = next_byte();
+            switch (c3) {
+            case 'A': return KEY_CODE_UP;
+            case 'B': return KEY_CODE_DOWN;
+            case 'C': return KEY_CODE_RIGHT;
+            case 'D': return KEY_CODE_LEFT;
+            default: return 0; // an unknown sequence: a key no menu takes
+            }
+        }
+        if (c2 == 'O') {
+            int c3 = next_byte();
+            return c3 == 'Q' ? KEY_CODE_F2 : 0;
+        }
+        if (c2 >= 0)
+            unread_byte(c2);
+        return 0x011B;
+    }
+    return static_cast<uint16_t>(c);
+}
+
+std::string HeadlessConsole::ask_bottom_line(const char *)
+{
+    std::string line;
+    for (;;) {
+        int c = next_byte();
+        if (c < 0) {
+            if (line.empty())
+                throw KeyboardEnded{};
+            return line;
+        }
+        if (c == '\n' || c == '\r')
+            return line;
+        line += static_cast<char>(c);
+    }
+}

@@ -1,0 +1,46 @@
+// The console used when standard input is not a terminal: a memory screen,
+// keys read as bytes, and every printed byte copied to an output stream.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/screen_buffer.h"
+
+class HeadlessConsole : public Console {
+public:
+    // Keys from a file descriptor (the program's standard input) and
+    // output to a stdio stream.
+    HeadlessConsole(int key_fd, FILE *out);
+    // Keys from a text and output collected in memory (the tests).
+    explicit HeadlessConsole(std::string keys);
+
+    void write(const char *text, size_t len) override;
+    void clear_screen() override;
+    int where_x() const override { return screen.x(); }
+    int where_y() const override { return screen.y(); }
+    void go_to(int x, int y) override { screen.go_to(x, y); }
+    void delete_line() override { screen.delete_line(); }
+    uint16_t read_key() override;
+    std::string ask_bottom_line(const char *prompt) override;
+    char char_at(int x, int y) const override { return screen.at(x, y); }
+
+    // Keys still to come and everything printed so far (memory form).
+    void add_keys(const std::string &more) { keys += more; }
+    const std::string &output() const { return printed; }
+    void clear_output() { printed.clear(); }
+    bool keys_left() const;
+
+private:
+    int next_byte();
+    void unread_byte(int c);
+
+    ScreenBuffer screen;
+    int key_fd = -1;
+    FILE *out = nullptr;
+    std::string keys;
+    size_t key_pos = 0;
+    int pushed_back = -1;
+    std::string printed;
+};

@@ -1,0 +1,294 @@
+// DOS drives, directories, path splitting, directory search and files,
+// served by host directories.
+#include "platform/pcdrive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct PcDrive {
+    std::string root;                  // host directory of the drive's root
+    std::vector<std::string> current;  // current directory, part by part
+};
+std::map<int, PcDrive> drives;
+int current_drive = 2;
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+bool is_directory(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A DOS path taken apart: its drive and the directory parts from the
+// drive's root. False when it names a drive that does not exist.
+bool resolve(const char *path, int &drive, std::vector<std::string> &parts)
+{
+    drive = current_drive;
+    if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+        drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+        path += 2;
+    }
+    auto it = drives.find(drive);
+    if (it == drives.end())
+        return false;
+    if (is_sep(*path))
+        parts.clear();
+    else
+        parts = it->second.current;
+    std::string part;
+    for (const char *p = path;; ++p) {
+        if (*p && !is_sep(*p)) {
+            part += *p;
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+        if (!*p)
+            break;
+    }
+    return true;
+}
+
+std::string host_of(int drive, const std::vector<std::string> &parts)
+{
+    std::string host = drives[drive].root;
+    for (const auto &p : parts)
+        host += "/" + p;
+    return host;
+}
+
+// DOS wildcard matching of one name, letters compared without case.
+bool glob(const char *p, const char *n)
+{
+    for (; *p; ++p, ++n) {
+        if (*p == '*') {
+            for (const char *rest = n;; ++rest) {
+                if (glob(p + 1, rest))
+                    return true;
+                if (!*rest)
+                    return false;
+            }
+        }
+        if (!*n)
+            return false;
+        if (*p != '?' && std::toupper(static_cast<unsigned char>(*p)) !=
+                             std::toupper(static_cast<unsigned char>(*n)))
+            return false;
+    }
+    return !*n;
+}
+
+void copy_cut(char *dest, const std::string &src, int size)
+{
+    size_t n = std::min(src.size(), static_cast<size_t>(size - 1));
+    std::memcpy(dest, src.data(), n);
+    dest[n] = 0;
+}
+
+int next_match(ffblk *block)
+{
+    while (!block->pending.empty()) {
+        std::string name = block->pending.back();
+        block->pending.pop_back();
+        struct stat st;
+        if (::stat((block->folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        copy_cut(block->ff_name, name, sizeof block->ff_name);
+        block->ff_fsize = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+        return 0;
+    }
+    return -1;
+}
+
+} // namespace
+
+void pc_drives_reset(const std::string &c_dir)
+{
+    drives.clear();
+    drives[2] = PcDrive{c_dir, {}};
+    current_drive = 2;
+}
+
+bool pc_add_drive(char letter, const std::string &dir, std::string &error)
+{
+    int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (d < 2 || d > 25) {
+        error = std::string("drive ") + letter + ": cannot be a PC drive (use C to Z)";
+        return false;
+    }
+    char *real = ::realpath(dir.c_str(), nullptr);
+    if (!real || !is_directory(real)) {
+        std::free(real);
+        error = "'" + dir + "' is not a directory";
+        return false;
+    }
+    drives[d] = PcDrive{real, {}};
+    std::free(real);
+    return true;
+}
+
+int pc_getdisk() { return current_drive; }
+
+void pc_setdisk(int drive)
+{
+    if (drives.count(drive))
+        current_drive = drive;
+}
+
+int pc_getcurdir(int drive, char *directory)
+{
+    int d = drive == 0 ? current_drive : drive - 1;
+    auto it = drives.find(d);
+    if (it == drives.end())
+        return -1;
+    std::string text;
+    for (const auto &p : it->second.current)
+        text += (text.empty() ? "" : "\\") + p;
+    copy_cut(directory, text, MAXDIR);
+    return 0;
+}
+
+int pc_chdir(const char *path)
+{
+    int drive;
+    std::vector<std::string> parts;
+    if (!resolve(path, drive, parts) || !is_directory(host_of(drive, parts)))
+        return -1;
+    drives[drive].current = parts;
+    return 0;
+}
+
+int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext)
+{
+    int flags = 0;
+    std::string rest = path;
+    std::string d, di, n, e;
+    if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+        d = rest.substr(0, 2);
+        rest = rest.substr(2);
+        flags |= DRIVE;
+    }
+    size_t last_sep = rest.find_last_of("\\/");
+    if (last_sep != std::string::npos) {
+        di = rest.substr(0, last_sep + 1);
+        rest = rest.substr(last_sep + 1);
+        flags |= DIRECTORY;
+    }
+    if (rest == "." || rest == "..") {
+        di += rest;
+        flags |= DIRECTORY;
+        rest.clear();
+    }
+    size_t dot = rest.find_last_of('.');
+    if (dot != std::string::npos) {
+        e = rest.substr(dot);
+        rest = rest.substr(0, dot);
+        flags |= EXTENSION;
+    }
+    n = rest;
+    if (!n.empty())
+        flags |= FILENAME;
+    if ((n + e).find_first_of("*?") != std::string::npos)
+        flags |= WILDCARDS;
+    if (drive)
+        copy_cut(drive, d, MAXDRIVE);
+    if (dir)
+        copy_cut(dir, di, MAXDIR);
+    if (name)
+        copy_cut(name, n, MAXFILE);
+    if (ext)
+        copy_cut(ext, e, MAXEXT);
+    return flags;
+}
+
+bool pc_wildcard_match(const char *pattern, const char *name)
+{
+    std::string p = pattern;
+    if (p == "*.*")
+        return true;
+    if (glob(p.c_str(), name))
+        return true;
+    // "NAME.*" also matches NAME without an extension, as under DOS.
+    if (p.size() >= 2 && p.compare(p.size() - 2, 2, ".*") == 0 && !std::strchr(name, '.'))
+        return glob(p.substr(0, p.size() - 2).c_str(), name);
+    return false;
+}
+
+int pc_findfirst(const char *pattern, ffblk *block)
+{
+    block->pending.clear();
+    block->folder = pc_host_path("");
+    DIR *dir = ::opendir(block->folder.c_str());
+    if (!dir)
+        return -1;
+    while (dirent *de = ::readdir(dir)) {
+        if (pc_wildcard_match(pattern, de->d_name))
+            block->pending.push_back(de->d_name);
+    }
+    ::closedir(dir);
+    // Matches come in name order; pending is used from its back.
+    std::sort(block->pending.begin(), block->pending.end(), std::greater<>());
+    return next_match(block);
+}
+
+int pc_findnext(ffblk *block) { return next_match(block); }
+
+std::string pc_host_path(const char *path)
+{
+    int drive;
+    std::vector<std::string> parts;
+    if (!resolve(path, drive, parts))
+        return std::string();
+    return host_of(drive, parts);
+}
+
+FILE *pc_fopen(const char *path, const char *mode)
+{
+    std::string host = pc_host_path(path);
+    if (host.empty() || is_directory(host))
+        return nullptr;
+    return std::fopen(host.c_str(), mode);
+}
+
+bool pc_exists(const char *path)
+{
+    std::string host = pc_host_path(path);
+    return !host.empty() && ::access(host.c_str(), F_OK) == 0;
+}
+
+int pc_remove(const char *path)
+{
+    std::string host = pc_host_path(path);
+    return host.empty() ? -1 : std::remove(host.c_str());
+}
+
+int pc_mkstemp(char *name_template)
+{
+    size_t len = std::strlen(name_template);
+    if (len < 6 || std::strcmp(name_template + len - 6, "XXXXXX") != 0)
+        return -1;
+    std::string host = pc_host_path(name_template);
+    if (host.size() < 6)
+        return -1;
+    int fd = ::mkstemp(host.data());
+    if (fd < 0)
+        return -1;
+    ::close(fd);
+    std::memcpy(name_template + len - 6, host.data() + host.size() - 6, 6);
+    return 0;
+}

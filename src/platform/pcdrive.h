@@ -1,0 +1,64 @@
+// The PC drive: DOS drive letters standing for host directories, with a
+// current drive, a current directory per drive, the DOS path splitter,
+// the directory search with DOS wildcards, and file access by DOS path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Drive numbers count from 0 = A:. A: and B: are the diskette drives and
+// are never PC drives. C: is the directory the program was started in.
+void pc_drives_reset(const std::string &c_dir);
+// Maps a letter (C to Z) to a host directory; false with a reason when the
+// directory does not exist or the letter is not allowed.
+bool pc_add_drive(char letter, const std::string &dir, std::string &error);
+
+// The current DOS drive, and selecting it (a letter without a directory
+// behind it is not selected; read pc_getdisk() back to find out).
+int pc_getdisk();
+void pc_setdisk(int drive);
+
+// The current directory of a drive (0 = the current drive, 1 = A:, ...),
+// without drive or leading backslash, '\' between its parts: "" for the
+// root. Returns 0, or -1 for a drive that does not exist.
+int pc_getcurdir(int drive, char *directory);
+// Changes the current directory of the drive the path names (or of the
+// current drive). `\` and `/` both separate; ".." works and stops at the
+// drive's root. Returns 0, or -1 when there is no such directory.
+int pc_chdir(const char *path);
+
+// The DOS path splitter: drive ("C:"), directory (with its trailing
+// backslash), base name and extension (with its dot), each cut to the
+// sizes below; the result holds the flags of the parts present.
+constexpr int MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
+enum : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16 };
+int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
+
+// The directory search: ordinary files of the current directory of the
+// current drive whose names match a DOS pattern (`*`, `?`; letter case
+// ignored; "*.*" matches every name). 0 while a match is in `ff_name`.
+struct ffblk {
+    char ff_name[256];
+    uint32_t ff_fsize;
+    // Search state.
+    std::vector<std::string> pending;
+    std::string folder;
+};
+int pc_findfirst(const char *pattern, ffblk *block);
+int pc_findnext(ffblk *block);
+// Whether a name matches a DOS pattern (the search's rule).
+bool pc_wildcard_match(const char *pattern, const char *name);
+
+// The host path of a DOS path (relative to the current directory of its
+// drive, or of the current drive).
+std::string pc_host_path(const char *path);
+// File access by DOS path, raw bytes, as fopen's modes.
+FILE *pc_fopen(const char *path, const char *mode);
+bool pc_exists(const char *path);
+int pc_remove(const char *path);
+// Replaces the six X characters that end `name_template` with a name no
+// file in that directory has, creating the file at once so no other
+// process can take it. Returns 0, or -1 on failure.
+int pc_mkstemp(char *name_template);

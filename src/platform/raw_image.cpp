@@ -1,0 +1,123 @@
+// Raw image files through pread/pwrite, synced when a command ends.
+#include "platform/raw_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+RawImage::RawImage(std::string p, int f, bool w, Order o, int c, int h)
+    : path(std::move(p)), fd(f), writable(w), order(o), cyls(c), hds(h)
+{
+}
+
+RawImage::~RawImage()
+{
+    std::string ignored;
+    flush(ignored);
+    ::close(fd);
+}
+
+std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, std::string &error)
+{
+    bool writable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a disk image file";
+        return nullptr;
+    }
+    int c, h;
+    switch (st.st_size) {
+    case 819200: c = 80; h = 2; break;
+    case 409600: c = 80; h = 1; break;
+    case 204800: c = 40; h = 1; break;
+    default:
+        ::close(fd);
+        error = path + ": a raw disk image must be 819200, 409600 or 204800 bytes long, not " +
+                std::to_string(st.st_size);
+        return nullptr;
+    }
+    return std::unique_ptr<RawImage>(new RawImage(path, fd, writable, order, c, h));
+}
+
+bool RawImage::inside(int head, int cylinder, int sector) const
+{
+    return head >= 0 && head < hds && cylinder >= 0 && cylinder < cyls && sector >= 1 &&
+           sector <= SECTORS_PER_TRACK;
+}
+
+long long RawImage::offset(int head, int cylinder, int sector) const
+{
+    long long track_index = order == Order::Alternating ? static_cast<long long>(cylinder) * hds + head
+                                                        : static_cast<long long>(head) * cyls + cylinder;
+    return (track_index * SECTORS_PER_TRACK + sector - 1) * SECTOR_BYTES;
+}
+
+int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
+{
+    if (!inside(head, cylinder, sector))
+        return STATUS_NOT_FOUND;
+    ssize_t n = ::pread(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
+    return n == SECTOR_BYTES ? STATUS_OK : STATUS_BAD_SECTOR;
+}
+
+// A read-only image is tried again for writing, so that a user who makes
+// the file writable and answers Y goes on.
+bool RawImage::make_writable()
+{
+    if (writable)
+        return true;
+    int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (f < 0)
+        return false;
+    ::close(fd);
+    fd = f;
+    writable = true;
+    return true;
+}
+
+int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
+{
+    if (!inside(head, cylinder, sector))
+        return STATUS_NOT_FOUND;
+    if (!make_writable())
+        return STATUS_WRITE_PROTECTED;
+    ssize_t n = ::pwrite(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
+    if (n != SECTOR_BYTES)
+        return STATUS_BAD_SECTOR;
+    dirty = true;
+    return STATUS_OK;
+}
+
+int RawImage::format_track(int head, int cylinder, const uint8_t *)
+{
+    uint8_t zeros[SECTOR_BYTES] = {};
+    for (int s = 1; s <= SECTORS_PER_TRACK; ++s)
+        if (int status = write(head, cylinder, s, zeros))
+            return status;
+    return STATUS_OK;
+}
+
+bool RawImage::flush(std::string &error)
+{
+    if (!dirty)
+        return true;
+    if (::fsync(fd) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    dirty = false;
+    return true;
+}

@@ -1,0 +1,39 @@
+// A raw disk image file (.mgt: sides alternating per cylinder; .img: all
+// of side 0, then side 1), read and written in place.
+#pragma once
+
+#include <string>
+
+#include "platform/diskette.h"
+
+class RawImage : public Diskette {
+public:
+    enum class Order { Alternating, SideBySide };
+    // Opens an image whose geometry follows from its size; on failure
+    // returns nullptr with a reason. An image that cannot be opened for
+    // writing is opened read-only.
+    static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
+    ~RawImage() override;
+
+    int read(int head, int cylinder, int sector, uint8_t *data) override;
+    int write(int head, int cylinder, int sector, const uint8_t *data) override;
+    int format_track(int head, int cylinder, const uint8_t *fields) override;
+    bool flush(std::string &error) override;
+    int cylinders() const override { return cyls; }
+    int heads() const override { return hds; }
+    std::string name() const override { return path; }
+    bool read_only() const { return !writable; }
+
+private:
+    RawImage(std::string p, int fd, bool w, Order o, int c, int h);
+    long long offset(int head, int cylinder, int sector) const;
+    bool inside(int head, int cylinder, int sector) const;
+    bool make_writable();
+
+    std::string path;
+    int fd;
+    bool writable;
+    Order order;
+    int cyls, hds;
+    bool dirty = false;
+};

@@ -1,0 +1,24 @@
+// An 80x25 character screen held in memory, with the cursor rules of the
+// DOS console (wrap at the right edge, scroll at the bottom).
+#pragma once
+
+#include <array>
+
+class ScreenBuffer {
+public:
+    ScreenBuffer() { clear(); }
+    void clear();
+    // Puts one byte as the DOS console would: '\n' starts the next line,
+    // '\r' returns to column 1, '\b' steps left, others are drawn.
+    void put(char c);
+    void delete_line();
+    void go_to(int x, int y);
+    int x() const { return cx + 1; }
+    int y() const { return cy + 1; }
+    char at(int x, int y) const;
+
+private:
+    void line_feed();
+    std::array<std::array<char, 80>, 25> cells;
+    int cx = 0, cy = 0;
+};

@@ -1,0 +1,109 @@
+// Main-menu item 9: the drive settings.
+#include <cctype>
+#include <cstring>
+
+#include "disk/disk.h"
+#include "platform/console.h"
+#include "platform/pcdrive.h"
+#include "shell/prompts.h"
+#include "shell/shell.h"
+
+bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
+{
+    int data_tracks = tracks_per_side * sides_per_disk - directory_tracks;
+    return data_tracks >= 0 && data_tracks <= 156;
+}
+
+namespace {
+
+void change_pc_drive()
+{
+    cputs("\nEnter drive letter:");
+    int letter = std::toupper(getch());
+    if (letter == 'A' || letter == 'B') {
+        cputs("\nMust be a hard drive.\nPress any key.\n");
+        getch();
+        return;
+    }
+    int wanted = letter - 'A';
+    pc_setdisk(wanted);
+    if (pc_getdisk() == wanted) {
+        MS_drive = static_cast<uint8_t>(wanted);
+        return;
+    }
+    pc_setdisk(MS_drive);
+    cprintf("\n%c: is not a valid hard drive.\nPress any key.\n", letter);
+    getch();
+}
+
+// Reads typed lines until one starts with a number from 0 to 79 (at
+// most two digits are taken).
+int read_header_tracks()
+{
+    for (;;) {
+        char line[81];
+        instring(line, 80);
+        cputs("\n");
+        const char *p = line;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            continue;
+        int n = *p++ - '0';
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            n = n * 10 + (*p - '0');
+        if (n <= 79)
+            return n;
+    }
+}
+
+} // namespace
+
+void options()
+{
+    for (;;) {
+        clrscr();
+        cputs("Select disk options:\n");
+        cprintf("1) Change M.G.T. DOSdrive (currently %c:).\n", 'A' + drive);
+        cprintf("2) Change MSDOS drive (currently %c:).\n", 'A' + MS_drive);
+        cprintf("3) Change number of tracks per side (currently %i).\n", tracks);
+        cprintf("4) Change number of sides per disk (currently %i).\n", sides);
+        cprintf("5) Change number of header tracks (currently %i).\n", dir_size);
+        cputs("X) Return to main menu.\n");
+        int key;
+        do
+            key = std::toupper(getch());
+        while (!key || !std::strchr("12345X", key));
+        switch (key) {
+        case '1':
+            drive = static_cast<uint8_t>(1 - drive);
+            break;
+        case '2':
+            change_pc_drive();
+            break;
+        case '3': {
+            int t = tracks == 80 ? 40 : 80;
+            if (capacity_ok(t, sides, dir_size))
+                tracks = static_cast<uint8_t>(t);
+            break;
+        }
+        case '4': {
+            int s = sides == 1 ? 2 : 1;
+            if (capacity_ok(tracks, s, dir_size))
+                sides = static_cast<uint8_t>(s);
+            break;
+        }
+        case '5': {
+            cputs("\n\nEnter number of header tracks : ");
+            int n = read_header_tracks();
+            if (capacity_ok(tracks, sides, n)) {
+                dir_size = static_cast<uint8_t>(n);
+                return;
+            }
+            break;
+        }
+        case 'X':
+            return;
+        }
+    }
+}

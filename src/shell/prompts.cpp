@@ -1,0 +1,66 @@
+// errorp and instring.
+#include "shell/prompts.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/console.h"
+
+int errorp(const char *text, uint8_t key)
+{
+    int x = wherex();
+    int result = 0;
+    if (key) {
+        cprintf("\n%s\nPress any key.", text);
+        getch();
+    } else {
+        cprintf("\n%s", text);
+        for (;;) {
+            int c = getch();
+            if (c == 'Y' || c == 'y' || c == 'N' || c == 'n') {
+                result = c;
+                break;
+            }
+        }
+    }
+    int y = wherey();
+    delline();
+    gotoxy(1, y - 1);
+    delline();
+    gotoxy(x, y - 2);
+    return result;
+}
+
+void errorpf(const char *fmt, ...)
+{
+    char text[160];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    errorp(text, 1);
+}
+
+void instring(char *dest, int max_len)
+{
+    int n = 0;
+    dest[0] = 0;
+    for (;;) {
+        int c = getch();
+        if (c == 13)
+            return;
+        if (c == 8) {
+            if (n > 0) {
+                cputs("\b \b");
+                dest[--n] = 0;
+            }
+            continue;
+        }
+        // Extended keys (arrows, function keys) carry no character.
+        if (c == 0 || n >= max_len)
+            continue;
+        dest[n++] = static_cast<char>(c);
+        dest[n] = 0;
+        putch(static_cast<char>(c));
+    }
+}
