@@ -1,0 +1,27 @@
+// Spectrum BASIC as stored on disk: the keyword table and the hidden
+// five-byte numbers, shared by the listing and the tokeniser.
+#pragma once
+
+#include <cstdint>
+
+// Entries 0-92 are the keywords of tokens 0xA3-0xFF; 93-97 are the
+// spellings without a space of DEF FN, OPEN #, CLOSE #, GO TO and GO SUB.
+constexpr int KEYWORDS = 93;
+constexpr int COMMAND_ENTRIES = 98;
+constexpr uint8_t FIRST_TOKEN = 0xA3;
+constexpr int FUNCTION_ENTRIES = 43; // entries 0-42: the function group
+extern const char *const commands[COMMAND_ENTRIES];
+// The token of a table entry (the alternative spellings give their
+// keyword's token).
+uint8_t token_of_entry(int entry);
+
+// Bytes of a line body.
+constexpr uint8_t BASIC_ENTER = 0x0D;
+constexpr uint8_t NUMBER_MARK = 0x0E;
+constexpr uint8_t TOKEN_DEF_FN = 0xCE;
+constexpr uint8_t TOKEN_REM = 0xEA;
+constexpr uint16_t BASIC_START = 23755; // start address of a program
+constexpr uint16_t NO_AUTO_RUN = 0xFFFF;
+
+// The value of a hidden number, in either of its two forms.
+double decode_number(const uint8_t *five);
