@@ -61,9 +61,12 @@ TEST_F(ZmakebasListing, ListsAsTheSourceText)
     Bytes program = read_pc_file("prog.raw");
     ASSERT_GT(program.size(), 3u * 510);
 
+    // Through menu item 2: choose the file, name its PC file.
     files->add_basic(1, "ROUNDTRIP", program, 50);
-    EXPECT_EQ(copy(1, "PROG.TXT"), 0);
+    keys("\rxPROG.TXT\r");
+    spec_to_pc();
     EXPECT_EQ(pc_text("PROG.TXT"), big_listing);
+    EXPECT_FALSE(con->keys_left());
 }
 
 } // namespace
