@@ -9,8 +9,9 @@
 namespace {
 
 // The type letters of the dialog: letter i writes type byte i + 1; the
-// first four must agree with the file header kept in entry byte 211.
-constexpr const char *TYPE_LETTERS = "ABCDEFGHIJX";
+// first four must agree with the file header kept in entry byte 211. K is
+// taken like the others, since the menu offers it.
+constexpr const char *TYPE_LETTERS = "ABCDEFGHIJKX";
 constexpr const char *HEADER_WORDS[] = {"BASIC", "Number array", "String array", "Code"};
 
 void add_to_disk_map(const uint8_t *map)

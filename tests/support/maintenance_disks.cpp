@@ -60,6 +60,13 @@ void put_file(MemoryDiskette &d, unsigned n, uint8_t type, const char *name, con
     }
 }
 
+void two_files(MemoryDiskette &d, uint8_t victim_type)
+{
+    put_file(d, OTHER, KIND_CODE, "other", {{4, 1}, {4, 2}});
+    put_file(d, VICTIM, victim_type ? victim_type : uint8_t{KIND_BASIC}, "victim", {{5, 1}, {5, 2}, {5, 3}});
+    entry_of(d, VICTIM)[entry::TYPE] = victim_type;
+}
+
 file_info info_of(MemoryDiskette &d, unsigned n)
 {
     const uint8_t *e = entry_of(d, n);

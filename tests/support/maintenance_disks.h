@@ -28,6 +28,13 @@ void set_link(MemoryDiskette &d, Sec from, Sec to);
 // The record the selection screen hands over for entry n.
 file_info info_of(MemoryDiskette &d, unsigned n);
 
+// The layout most maintenance tests start from: entry 1, "other", a code
+// file in use on track 4, sectors 1-2; entry 2, "victim", a file of
+// `victim_type` (0: erased, its entry otherwise that of a BASIC program)
+// on track 5, sectors 1-3.
+constexpr unsigned OTHER = 1, VICTIM = 2;
+void two_files(MemoryDiskette &d, uint8_t victim_type);
+
 // A memory disk that fails the first `format_failures` formats and the
 // first `verify_failures` verifies of one track side, and records the
 // resets, the media type and each address-field list it is given.
