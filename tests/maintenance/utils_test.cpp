@@ -1,6 +1,9 @@
 // The utilities menu: its text, its keys, its own MS-DOS disk test.
+#include <cstring>
+
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
+#include "support/maintenance_disks.h"
 #include "support/scenario.h"
 
 namespace {
@@ -53,15 +56,18 @@ TEST_F(Utils, AnMsdosDiskCanBeFormatted)
 
 TEST_F(Utils, TheTestEmptiesTheCacheBeforeTheCommandRuns)
 {
-    // A stale cache entry for track 0, sector 1 would hide the disk's
-    // directory from the command.
+    // A stale cache entry for track 0, sector 1 would hide from the command
+    // the two entries there, which share a sector.
+    put_file(*disk, 1, KIND_CODE, "one", {{4, 1}});
+    put_file(*disk, 2, KIND_CODE, "two", {{4, 2}});
+    set_map_bit(*disk, 2, {4, 1}, true);
+    std::memset(buffer, 0, sizeof buffer);
     last_track = 0;
     last_sector = 1;
-    buffer[0] = 0x55;
     keys("3 X");
     utils();
-    EXPECT_NE(output().find("Reading disk sector allocation:"), std::string::npos);
-    EXPECT_EQ(disk->reads, 1u + 40u);
+    EXPECT_NE(output().find("\nFile information area is corrupt!\nPress any key."), std::string::npos);
+    EXPECT_FALSE(con->keys_left());
 }
 
 } // namespace
