@@ -59,6 +59,16 @@ TEST_F(Format, StandardDiskGets160TrackSidesFormattedAndVerifiedInOrder)
             EXPECT_EQ(d.fields_seen[k][4 * i + 2], i + 1);
             EXPECT_EQ(d.fields_seen[k][4 * i + 3], 2);
         }
+    // No file to offer, erased or in use, and every data sector free.
+    for (uint8_t caller : {SELECT_ERASE, SELECT_UNDELETE}) {
+        file_info list[80];
+        con->clear_output();
+        keys(" ");
+        EXPECT_EQ(select_files(list, caller), 0);
+        EXPECT_TRUE(output().ends_with("No files were found!\nPress any key."));
+    }
+    ASSERT_EQ(build_disk_map(), 0);
+    EXPECT_TRUE(map_empty(disk_FAT));
 }
 
 TEST_F(Format, OtherGeometriesFormatOnlyTheirTrackSides)
