@@ -151,8 +151,9 @@ TEST_F(ImageKinds, AddressesOutsideTheImageAreNotFoundAndWriteNothing)
             EXPECT_EQ(disk->read(a[0], a[1], a[2], data), STATUS_NOT_FOUND);
             EXPECT_EQ(disk->write(a[0], a[1], a[2], data), STATUS_NOT_FOUND);
         }
-        if (disk->heads() == 1)
+        if (disk->heads() == 1) {
             EXPECT_EQ(disk->write(1, 0, 1, data), STATUS_NOT_FOUND);
+        }
         ASSERT_TRUE(disk->flush(error));
         disk.reset();
         EXPECT_EQ(bytes_of(p), before);
@@ -332,8 +333,9 @@ TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
         SCOPED_TRACE(p);
         ASSERT_EQ(chown(p.c_str(), 65534, 65534), geteuid() == 0 ? 0 : -1);
         ASSERT_EQ(chmod(p.c_str(), 0444), 0);
-        if (geteuid() == 0)
+        if (geteuid() == 0) {
             ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        }
         std::string failure = without_privileges([&]() -> std::string {
             std::string error;
             auto disk = open_disk_image(p, "", error);

@@ -35,15 +35,6 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string read_all(int fd)
-{
-    std::string text;
-    char chunk[4096];
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    return text;
-}
-
 class Startup : public ::testing::Test {
 protected:
     void SetUp() override
