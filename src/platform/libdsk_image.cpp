@@ -153,10 +153,17 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         img->path = real ? real : path;
         std::free(real);
         img->writable = image_writable(img->path);
-        // The private copy that libdsk works on.
+        // The private copy that libdsk works on, in $TMPDIR or else /tmp.
         const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-work-XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
+        std::string tmpl;
+        int fd = -1;
+        for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
+            if (folder.empty())
+                continue;
+            tmpl = folder + "/tarnwick-work-XXXXXX";
+            if ((fd = ::mkstemp(tmpl.data())) >= 0)
+                break;
+        }
         if (fd < 0) {
             error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
             return nullptr;

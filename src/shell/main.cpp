@@ -115,11 +115,8 @@ int main(int argc, char **argv)
 {
     CommandLine cl;
     std::string error;
-    if (!parse(argc, argv, cl, error)) {
-        start_failure(error);
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!parse(argc, argv, cl, error))
+        return start_failure(error + " (tarnwick --help shows the usage)");
     if (cl.help) {
         std::fputs(USAGE, stdout);
         return 0;
