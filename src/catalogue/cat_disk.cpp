@@ -39,7 +39,7 @@ int cat_disk()
         char name[entry::NAME_LEN + 1];
         std::memcpy(name, e + entry::NAME, entry::NAME_LEN);
         name[entry::NAME_LEN] = 0;
-        cprintf("%2d %10s %4d %s", n, name, k, file_type(type));
+        cprintf("%2d %10s %4d %s", static_cast<int>(n), name, static_cast<int>(k), file_type(type));
         switch (type & KIND_MASK) {
         case KIND_BASIC: {
             unsigned line = get16(e + entry::AUTO_RUN);

@@ -288,4 +288,26 @@ TEST_F(SelectFiles, FailingDirectoryReadEndsWithNothingChosen)
     EXPECT_FALSE(con->keys_left());
 }
 
+TEST_F(SelectFiles, DamagedDirectoryIsOfferedWithoutHarm)
+{
+    // Random bytes in every directory sector: names with control bytes,
+    // any types and lengths. Choose everything and hand it over.
+    uint32_t seed = 777;
+    for (int t = 0; t < 4; ++t)
+        for (int s = 1; s <= 10; ++s) {
+            uint8_t *p = disk->sector_data(t, s);
+            for (int i = 0; i < 512; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                p[i] = static_cast<uint8_t>(seed >> 16);
+            }
+        }
+    int in_use = 0;
+    for (unsigned n = 1; n <= 80; ++n)
+        in_use += entry_at(n)[entry::TYPE] != 0;
+    auto got = run(times(in_use, "\r") + times(3, DOWN) + times(3, UP) + "X", SELECT_ERASE);
+    EXPECT_EQ(static_cast<int>(got.size()), in_use);
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_LT(got[i - 1].filenumber, got[i].filenumber);
+}
+
 } // namespace
