@@ -334,6 +334,17 @@ std::vector<uint8_t> read_disk_file(MemoryDiskette &disk, const uint8_t *entry)
     return data;
 }
 
+uint8_t *image_byte(MemoryDiskette &disk, const uint8_t *entry, uint32_t offset)
+{
+    uint8_t t = entry[13], s = entry[14];
+    for (uint32_t k = 0; k < offset / 510; ++k) {
+        const uint8_t *sec = disk.sector_data(t, s);
+        t = sec[510];
+        s = sec[511];
+    }
+    return disk.sector_data(t, s) + offset % 510;
+}
+
 void build_disk_FAT(MemoryDiskette &disk)
 {
     std::memset(disk_FAT, 0, sizeof disk_FAT);

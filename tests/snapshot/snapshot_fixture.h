@@ -58,6 +58,8 @@ uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, co
 uint8_t *put_plusd_snapshot(MemoryDiskette &disk, unsigned entry_no, const Machine &m);
 // The data of a file, along its chain (as many bytes as its sectors hold).
 std::vector<uint8_t> read_disk_file(MemoryDiskette &disk, const uint8_t *entry);
+// The byte at an image offset of a file on the disk, along its chain.
+uint8_t *image_byte(MemoryDiskette &disk, const uint8_t *entry, uint32_t offset);
 // disk_FAT as the PC file import builds it: the maps of the entries in use.
 void build_disk_FAT(MemoryDiskette &disk);
 
