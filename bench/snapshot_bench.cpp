@@ -39,7 +39,8 @@ std::vector<uint8_t> sample_banks()
         unsigned kind = (x >> 16) % 4, len = 1 + (x >> 8) % 300;
         for (unsigned k = 0; k < len && i < m.size(); ++k, ++i) {
             x = x * 1103515245u + 12345u;
-            m[i] = kind == 0 ? 0 : kind == 1 ? static_cast<uint8_t>(0xED * ((x >> 20) % 2)) : static_cast<uint8_t>(x >> 16);
+            uint8_t random = static_cast<uint8_t>(x >> 16);
+            m[i] = kind == 0 ? 0 : kind == 1 ? static_cast<uint8_t>((x >> 20) % 2 ? 0xED : 0) : random;
         }
     }
     return m;

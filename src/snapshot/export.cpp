@@ -134,7 +134,8 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
         header_buf[z80::PC + 1] = data_temp[stack::PC + 1];
         put16(header_buf + z80::SP, SP);
         header_buf[z80::R] = r;
-        header_buf[z80::FLAGS] = static_cast<uint8_t>((r & 0x80 ? z80::FLAG_R7 : 0) + colour * 2 + z80::FLAG_COMPRESSED);
+        header_buf[z80::FLAGS] =
+            static_cast<uint8_t>((r & 0x80 ? z80::FLAG_R7 : 0) + colour * 2 + z80::FLAG_COMPRESSED);
         header_buf[z80::IFF1] = header_buf[z80::IFF2] = enabled ? 0xFF : 0;
         header_buf[z80::IM] = interrupt_mode(header_buf[z80::I]);
         if (is_128) {

@@ -311,7 +311,8 @@ int Snap_to_spec(const ffblk &file, unsigned filenumber, const char *filename, F
     } else {
         uint8_t iff = header_buf[z80::IFF1] | header_buf[z80::IFF2];
         bytes[stack::IFF] = iff ? static_cast<uint8_t>(iff | stack::IFF_ENABLED) : 0;
-        bytes[stack::R] = static_cast<uint8_t>((header_buf[z80::R] & 0x7F) | ((header_buf[z80::FLAGS] & z80::FLAG_R7) << 7));
+        bytes[stack::R] =
+            static_cast<uint8_t>((header_buf[z80::R] & 0x7F) | ((header_buf[z80::FLAGS] & z80::FLAG_R7) << 7));
         bytes[stack::F] = header_buf[z80::F];
         bytes[stack::A] = header_buf[z80::A];
         bytes[stack::PC] = header_buf[z80::PC];

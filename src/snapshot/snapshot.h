@@ -8,7 +8,8 @@
 
 // The snapshot part of a copy to the PC: the directory sector is in
 // buffer with the entry at `offset`, `out` is the open PC file, and the
-// progress line has been printed. snap_type 0 writes .Z80, 1 .SNA.
+// progress line has been printed. snap_type 0 writes .Z80, 1 .SNA (for
+// a 48K snapshot only).
 // Returns 1 when the PC file is complete, 0 when the copy of this file
 // ended with a message already shown, -1 when the command must stop. It
 // never closes `out`.

@@ -44,7 +44,8 @@ protected:
         } else {
             const int page_at[3][2] = {{5, 0}, {2, 16384}, {0, 32768}};
             for (auto [page, at] : page_at)
-                EXPECT_EQ(pages[page], std::vector<uint8_t>(expected.ram.begin() + at, expected.ram.begin() + at + 16384))
+                EXPECT_EQ(pages[page],
+                          std::vector<uint8_t>(expected.ram.begin() + at, expected.ram.begin() + at + 16384))
                     << name << " page " << page;
         }
     }

@@ -208,10 +208,15 @@ TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
         Bytes image = plusd_image(m);
         Bytes in_file = read_pc_file("IN.Z80");
         *stack_byte(image, m, 0) = static_cast<uint8_t>(in_file[27] | in_file[28] | 4);
-        for (auto [page, at] : is_128 ? std::vector<std::pair<int, size_t>>{{0, 1}, {1, 16385}, {2, 32769}, {3, 49153},
-                                                                          {4, 65537}, {5, 81921}, {6, 98305}, {7, 114689}}
-                                      : std::vector<std::pair<int, size_t>>{{5, 0}, {2, 16384}, {0, 32768}})
-            EXPECT_TRUE(pages[page] == Bytes(image.begin() + at, image.begin() + at + 16384)) << is_128 << " page " << page;
+        std::vector<std::pair<int, size_t>> places; // page, image offset
+        if (is_128) {
+            for (int bank = 0; bank < 8; ++bank)
+                places.push_back({bank, 1 + bank * 16384u});
+        } else {
+            places = {{5, 0}, {2, 16384}, {0, 32768}};
+        }
+        for (auto [page, at] : places)
+            EXPECT_TRUE(pages[page] == Bytes(image.begin() + at, image.begin() + at + 16384)) << is_128 << page;
         EXPECT_EQ(pages.size(), is_128 ? 8u : 3u);
     }
 }
