@@ -1,6 +1,7 @@
 // Snapshot import over the memory diskette: .Z80 files of versions 1 to 3
 // and .SNA files (the test's own and snapconv's) become +D/DISCiPLE
 // snapshots holding the same machine; damaged files leave no entry.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
