@@ -45,12 +45,32 @@ bool report_common(int status, uint8_t t, uint8_t s)
 
 bool ask_disk_changed() { return (errorp("Disk has changed. Ignore (Y/N)?\n", 0) | 0x20) == 'y'; }
 
+// Set while the disk-change test reads track 0, sector 1: a drive that
+// reports a change again then gets the question at once, instead of one
+// more test read inside the test (which would never end).
+bool in_change_test = false;
+
+// The MS-DOS disk test of a changed disk: reads track 0, sector 1 into
+// buffer with load_sector (which reports its own failures); true when the
+// disk is an MS-DOS disk. Only a successful read decides: after a failed
+// one, buffer still holds older bytes. The cache is emptied first: it
+// names a sector of the disk taken out.
+bool changed_disk_is_msdos()
+{
+    last_sector = 0;
+    in_change_test = true;
+    bool read = load_sector(0, 1) == 0;
+    in_change_test = false;
+    return read && buffer[0] == MSDOS_MARK;
+}
+
 } // namespace
 
 uint8_t load_sector(uint8_t t, uint8_t s)
 {
     for (;;) {
-        if (t == last_track && s == last_sector)
+        // last_sector 0 names no sector: (0, 0) must not pass as cached.
+        if (last_sector != 0 && t == last_track && s == last_sector)
             return 0;
         int head, cylinder;
         if (!translate(t, head, cylinder)) {
@@ -61,17 +81,22 @@ uint8_t load_sector(uint8_t t, uint8_t s)
             errorpf("Impossible sector :%u", s);
             return 1;
         }
-        int status = biosdisk(BIOS_READ, drive, head, cylinder, s, 1, buffer);
+        // A failed read leaves buffer as it was, so the cache stays true.
+        uint8_t data[512];
+        int status = biosdisk(BIOS_READ, drive, head, cylinder, s, 1, data);
         if (status == STATUS_OK) {
+            std::memcpy(buffer, data, sizeof data);
             last_track = t;
             last_sector = s;
             return 0;
         }
         if (status == STATUS_DISK_CHANGED) {
-            // The cache names a sector of the disk that was taken out.
-            last_sector = 0;
-            load_sector(0, 1);
-            if (buffer[0] == MSDOS_MARK) {
+            if (in_change_test) {
+                if (!ask_disk_changed())
+                    return 1;
+                continue;
+            }
+            if (changed_disk_is_msdos()) {
                 errorp("This is a MSDOS disk, not a spectrum disk!", 1);
                 last_sector = 0;
                 return 1;
@@ -113,9 +138,7 @@ int write_sector(uint8_t t, uint8_t s)
             // Look at track 0, sector 1 without losing the data to write.
             uint8_t kept[512];
             std::memcpy(kept, buffer, sizeof kept);
-            last_sector = 0;
-            load_sector(0, 1);
-            bool msdos = buffer[0] == MSDOS_MARK;
+            bool msdos = changed_disk_is_msdos();
             std::memcpy(buffer, kept, sizeof kept);
             last_sector = 0;
             if (msdos) {

@@ -29,7 +29,15 @@ void reset_disk_state()
 
 bool msdos_disk_test()
 {
-    biosdisk(BIOS_READ, drive, 0, 0, 1, 1, buffer);
+    // Bytes left from before must not decide when the read fails.
+    buffer[0] = 0;
+    int status = biosdisk(BIOS_READ, drive, 0, 0, 1, 1, buffer);
+    if (status == STATUS_DISK_CHANGED) {
+        // The read was not made. Look at the new disk, and leave the
+        // change for the sector layer's next access to report.
+        biosdisk(BIOS_READ, drive, 0, 0, 1, 1, buffer);
+        mark_disk_changed(drive);
+    }
     last_sector = 0;
     return buffer[0] == MSDOS_MARK;
 }

@@ -24,6 +24,11 @@ constexpr int SCREEN_ROWS = 25;
 // Thrown by a console whose keyboard has run dry while a key is awaited;
 // the program's entry point turns it into exit status 3.
 struct KeyboardEnded {};
+// Thrown by a console when SIGINT, SIGTERM or SIGHUP arrived while a key
+// was awaited; the entry point closes the images and ends by that signal.
+struct StopRequested {
+    int signal;
+};
 
 class Console {
 public:
@@ -47,6 +52,10 @@ public:
     // Asks on the bottom line for a text (used for the disk-change dialog);
     // the screen is restored afterwards.
     virtual std::string ask_bottom_line(const char *prompt) = 0;
+    // Tells the user something outside the program's own screen: the
+    // terminal shows it on the bottom line until the next key, the
+    // headless console writes it to standard error.
+    virtual void notice(const std::string &text) = 0;
     // The character at a 1-based screen position (for tests and redraws).
     virtual char char_at(int x, int y) const = 0;
 };

@@ -2,9 +2,12 @@
 // for F2), output mirrored byte for byte, form feed for a cleared screen.
 #include "platform/headless_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/stop_signals.h"
 
 HeadlessConsole::HeadlessConsole(int fd, FILE *o) : key_fd(fd), out(o) {}
 
@@ -49,10 +52,21 @@ int HeadlessConsole::next_byte()
         return key_pos < keys.size() ? static_cast<unsigned char>(keys[key_pos++]) : -1;
     unsigned char c;
     for (;;) {
+        if (int sig = stop_signal())
+            throw StopRequested{sig};
+        // Wait for a key or a stop signal, whichever comes first.
+        pollfd fds[2] = {{key_fd, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
+        if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
         ssize_t n = ::read(key_fd, &c, 1);
         if (n == 1)
             return c;
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         return -1;
     }
@@ -90,6 +104,14 @@ uint16_t HeadlessConsole::read_key()
         return 0x011B;
     }
     return static_cast<uint16_t>(c);
+}
+
+void HeadlessConsole::notice(const std::string &text)
+{
+    if (out)
+        std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
+    else
+        notices += text + "\n";
 }
 
 std::string HeadlessConsole::ask_bottom_line(const char *)

@@ -24,12 +24,16 @@ public:
     void delete_line() override { screen.delete_line(); }
     uint16_t read_key() override;
     std::string ask_bottom_line(const char *prompt) override;
+    void notice(const std::string &text) override;
     char char_at(int x, int y) const override { return screen.at(x, y); }
 
     // Keys still to come and everything printed so far (memory form).
     void add_keys(const std::string &more) { keys += more; }
     const std::string &output() const { return printed; }
     void clear_output() { printed.clear(); }
+    // The notices given so far (memory form; the other writes them to
+    // standard error).
+    const std::string &notices_given() const { return notices; }
     bool keys_left() const;
 
 private:
@@ -43,4 +47,5 @@ private:
     size_t key_pos = 0;
     int pushed_back = -1;
     std::string printed;
+    std::string notices;
 };

@@ -22,19 +22,16 @@ RawImage::~RawImage()
 
 std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, std::string &error)
 {
-    bool writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        writable = false;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
         error = path + ": " + std::strerror(errno);
         return nullptr;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (S_ISDIR(st.st_mode)) {
+        error = path + ": is a directory, not a disk image";
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
         error = path + ": not a disk image file";
         return nullptr;
     }
@@ -44,9 +41,24 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
     case 409600: c = 80; h = 1; break;
     case 204800: c = 40; h = 1; break;
     default:
-        ::close(fd);
         error = path + ": a raw disk image must be 819200, 409600 or 204800 bytes long, not " +
                 std::to_string(st.st_size);
+        return nullptr;
+    }
+    // O_NONBLOCK: a file swapped for a FIFO since the check never blocks.
+    bool writable = true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = path + ": not a disk image file";
         return nullptr;
     }
     return std::unique_ptr<RawImage>(new RawImage(path, fd, writable, order, c, h));
@@ -79,7 +91,7 @@ bool RawImage::make_writable()
 {
     if (writable)
         return true;
-    int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (f < 0)
         return false;
     ::close(fd);
@@ -96,7 +108,8 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
         return STATUS_WRITE_PROTECTED;
     ssize_t n = ::pwrite(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
     if (n != SECTOR_BYTES)
-        return STATUS_BAD_SECTOR;
+        return n < 0 && (errno == EROFS || errno == EACCES || errno == EPERM) ? STATUS_WRITE_PROTECTED
+                                                                             : STATUS_CONTROLLER;
     dirty = true;
     return STATUS_OK;
 }

@@ -1,45 +1,194 @@
-// The program's entry: the command line, the disks and the console.
+// The program's entry: the command line, the disks, the console, and the
+// way out (status 0 after X, 3 when keyboard input ends, by the signal
+// after SIGINT/SIGTERM/SIGHUP, 2 for a bad start).
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/disk_image.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
 #include "platform/pcdrive.h"
-#include "platform/raw_image.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal_console.h"
 #include "shell/shell.h"
+
+namespace {
+
+const char DEFAULT_IMAGE[] = "tarnwick.mgt";
+
+const char USAGE[] =
+    "usage: tarnwick [-b IMAGE_B] [--pc L=DIR]... [--type DRIVER] [IMAGE_A]\n"
+    "  IMAGE_A        disk in drive A: (default tarnwick.mgt, made blank when missing)\n"
+    "  -b IMAGE_B     disk in drive B:\n"
+    "  --pc L=DIR     PC drive L: (C to Z) is the directory DIR (C: is the current one)\n"
+    "  --type DRIVER  open every disk image with this libdsk driver (e.g. raw, edsk)\n"
+    "  Images: .mgt, .img (raw), .dsk, .edsk (libdsk), /dev/fd* (floppy drive).\n";
+
+struct CommandLine {
+    std::string image_a, image_b, driver;
+    std::vector<std::pair<char, std::string>> pc_drives;
+    bool help = false;
+};
+
+// Reads the arguments; false with a reason for anything it does not know.
+bool parse(int argc, char **argv, CommandLine &cl, std::string &error)
+{
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        // The value of an option given as "NAME VALUE" or "--NAME=VALUE".
+        auto value_of = [&](const std::string &name, std::string &into) {
+            if (arg.size() > name.size()) {
+                into = arg.substr(name.size() + 1);
+            } else if (i + 1 < argc) {
+                into = argv[++i];
+            } else {
+                error = name + " needs a value";
+                return false;
+            }
+            if (into.empty()) {
+                error = name + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        auto is = [&](const std::string &name) {
+            return arg == name || (name.size() > 2 && arg.rfind(name + "=", 0) == 0);
+        };
+        if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (!cl.image_a.empty()) {
+                error = "only one image for drive A: may be given ('" + cl.image_a + "', '" + arg + "')";
+                return false;
+            }
+            cl.image_a = arg;
+        } else if (arg == "--") {
+            options_done = true;
+        } else if (arg == "-h" || arg == "--help") {
+            cl.help = true;
+        } else if (arg == "-b") {
+            if (!value_of("-b", cl.image_b))
+                return false;
+        } else if (is("--type")) {
+            if (!value_of("--type", cl.driver))
+                return false;
+        } else if (is("--pc")) {
+            std::string form;
+            if (!value_of("--pc", form))
+                return false;
+            if (form.size() < 3 || !std::isalpha(static_cast<unsigned char>(form[0])) || form[1] != '=') {
+                error = "--pc wants L=DIR, a drive letter C to Z and a directory, not '" + form + "'";
+                return false;
+            }
+            cl.pc_drives.emplace_back(form[0], form.substr(2));
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int start_failure(const std::string &error)
+{
+    std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    const char *image_a = "tarnwick.mgt";
-    for (int i = 1; i < argc; ++i)
-        image_a = argv[i];
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) {
-        std::fprintf(stderr, "tarnwick: cannot read the current directory\n");
-        return 2;
-    }
-    pc_drives_reset(cwd);
+    CommandLine cl;
     std::string error;
-    auto disk = RawImage::open(image_a, RawImage::Order::Alternating, error);
-    if (!disk) {
-        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
-        return 2;
+    if (!parse(argc, argv, cl, error))
+        return start_failure(error + " (tarnwick --help shows the usage)");
+    if (cl.help) {
+        std::fputs(USAGE, stdout);
+        return 0;
     }
-    insert_disk(0, std::move(disk), false);
-    HeadlessConsole headless(STDIN_FILENO, stdout);
-    set_console(&headless);
-    int status;
+
+    // Everything is checked before anything is made, so that a bad start
+    // leaves every file as it was.
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return start_failure(std::string("cannot read the current directory: ") + std::strerror(errno));
+    pc_drives_reset(cwd);
+    for (const auto &[letter, dir] : cl.pc_drives)
+        if (!pc_add_drive(letter, dir, error))
+            return start_failure("--pc " + std::string(1, letter) + "=" + dir + ": " + error);
+
+    std::unique_ptr<Diskette> disk_b;
+    if (!cl.image_b.empty() && !(disk_b = open_disk_image(cl.image_b, cl.driver, error)))
+        return start_failure(error);
+
+    bool made_blank = false;
+    if (cl.image_a.empty()) {
+        cl.image_a = DEFAULT_IMAGE;
+        if (!exists(cl.image_a)) {
+            if (!cl.driver.empty())
+                return start_failure(std::string(DEFAULT_IMAGE) + " does not exist (a blank one is made only without --type)");
+            if (!create_blank_image(cl.image_a, error))
+                return start_failure(error);
+            made_blank = true;
+        }
+    }
+    std::unique_ptr<Diskette> disk_a = open_disk_image(cl.image_a, cl.driver, error);
+    if (!disk_a) {
+        if (made_blank)
+            ::unlink(cl.image_a.c_str());
+        return start_failure(error);
+    }
+    if (made_blank)
+        std::fprintf(stderr, "tarnwick: made %s, a blank 800K disk, in %s\n", DEFAULT_IMAGE, cwd);
+
+    install_stop_signals();
+    std::unique_ptr<TerminalConsole> terminal;
+    std::unique_ptr<HeadlessConsole> headless;
+    if (isatty(STDIN_FILENO)) {
+        terminal = TerminalConsole::open(error);
+        if (!terminal)
+            return start_failure(error);
+        set_console(terminal.get());
+        if (made_blank)
+            terminal->notice(std::string("Made ") + DEFAULT_IMAGE + ", a blank 800K disk.");
+    } else {
+        headless = std::make_unique<HeadlessConsole>(STDIN_FILENO, stdout);
+        set_console(headless.get());
+    }
+    insert_disk(0, std::move(disk_a), false);
+    insert_disk(1, std::move(disk_b), false);
+    install_disk_change(cl.driver);
+
+    int status = 0, stop = 0;
     try {
         status = tarnwick();
     } catch (const KeyboardEnded &) {
-        close_disks();
-        std::fprintf(stderr, "tarnwick: keyboard input ended\n");
-        return 3;
+        status = 3;
+    } catch (const StopRequested &s) {
+        stop = s.signal;
     }
     close_disks();
+    if (terminal)
+        terminal->end();
+    set_console(nullptr);
+    if (stop)
+        end_by_signal(stop);
+    if (status == 3)
+        std::fprintf(stderr, "tarnwick: keyboard input ended\n");
     return status;
 }

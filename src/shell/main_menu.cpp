@@ -67,7 +67,7 @@ void make_durable()
 {
     std::string error;
     if (!flush_disks(error))
-        errorpf("The disk image could not be written: %.100s", error.c_str());
+        errorpf("Image not saved: %.60s", error.c_str());
 }
 
 } // namespace

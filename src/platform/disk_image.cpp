@@ -1,0 +1,66 @@
+// The image kinds by name, and the blank default image.
+#include "platform/disk_image.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/libdsk_image.h"
+#include "platform/raw_image.h"
+
+namespace {
+
+std::string lower_extension(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string ext = path.substr(dot);
+    for (char &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+} // namespace
+
+std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
+                                          std::string &error)
+{
+    if (path.empty()) {
+        error = "no image named";
+        return nullptr;
+    }
+    if (!driver.empty() || path.rfind("/dev/", 0) == 0)
+        return LibdskImage::open(path, driver, error);
+    std::string ext = lower_extension(path);
+    if (ext == ".mgt")
+        return RawImage::open(path, RawImage::Order::Alternating, error);
+    if (ext == ".img")
+        return RawImage::open(path, RawImage::Order::SideBySide, error);
+    if (ext == ".dsk" || ext == ".edsk")
+        return LibdskImage::open(path, "", error);
+    error = path + ": unknown kind of disk image (use .mgt, .img, .dsk, .edsk, a /dev/fd drive, or --type)";
+    return nullptr;
+}
+
+bool create_blank_image(const std::string &path, std::string &error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<char> zeros(80 * 2 * SECTORS_PER_TRACK * SECTOR_BYTES, 0);
+    bool ok = ::write(fd, zeros.data(), zeros.size()) == static_cast<ssize_t>(zeros.size()) && ::fsync(fd) == 0;
+    if (!ok)
+        error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}

@@ -1,0 +1,51 @@
+// Disks served through libdsk: .dsk/.edsk image files, real floppy drives
+// (/dev/fd*), and any image whose libdsk driver the user names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <libdsk.h>
+
+#include "platform/diskette.h"
+
+class LibdskImage : public Diskette {
+public:
+    // Opens `path` with the libdsk driver `driver` (or, when empty, the
+    // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). An
+    // image file is worked on in a private copy, written back whole by
+    // flush() as a new file renamed over the old, so that the image is
+    // never left half-old, half-new. nullptr with a reason on failure.
+    static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
+                                             std::string &error);
+    ~LibdskImage() override;
+
+    int read(int head, int cylinder, int sector, uint8_t *data) override;
+    int write(int head, int cylinder, int sector, const uint8_t *data) override;
+    int format_track(int head, int cylinder, const uint8_t *fields) override;
+    bool flush(std::string &error) override;
+    int cylinders() const override { return static_cast<int>(geom.dg_cylinders); }
+    int heads() const override { return static_cast<int>(geom.dg_heads); }
+    std::string name() const override { return path; }
+    bool read_only() const { return !writable; }
+    // The libdsk driver serving the disk.
+    std::string driver_name() const;
+
+private:
+    LibdskImage() = default;
+    bool inside(int head, int cylinder, int sector) const;
+    bool may_write();
+    bool reopen(std::string &error);
+
+    std::string path;        // the image (or device) the user named
+    std::string work_path;   // the private copy libdsk works on ("" for a device)
+    std::string driver_used; // the driver that accepted the image
+    DSK_PDRIVER dsk = nullptr;
+    DSK_GEOMETRY geom{};
+    bool writable = true;
+    bool dirty = false;
+};
+
+// The BIOS status nearest to a libdsk error (`err_no`: errno for
+// DSK_ERR_SYSERR).
+int bios_status_of(dsk_err_t err, int err_no);

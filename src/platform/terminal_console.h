@@ -1,0 +1,43 @@
+// The console on a real terminal through ncurses: the 80x25 screen kept
+// in memory as the DOS console would hold it and drawn at the top left.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/screen_buffer.h"
+
+class TerminalConsole : public Console {
+public:
+    // Takes over the terminal of standard input; nullptr, with a reason,
+    // when it cannot.
+    static std::unique_ptr<TerminalConsole> open(std::string &error);
+    // Gives the terminal back as it was (also done by end()).
+    ~TerminalConsole() override;
+    void end();
+
+    void write(const char *text, size_t len) override;
+    void clear_screen() override { screen.clear(); }
+    int where_x() const override { return screen.x(); }
+    int where_y() const override { return screen.y(); }
+    void go_to(int x, int y) override { screen.go_to(x, y); }
+    void delete_line() override { screen.delete_line(); }
+    uint16_t read_key() override;
+    void refresh() override;
+    std::string ask_bottom_line(const char *prompt) override;
+    void notice(const std::string &text) override;
+    char char_at(int x, int y) const override { return screen.at(x, y); }
+
+private:
+    TerminalConsole() = default;
+    // One key from ncurses, waiting in short steps so that a stop signal
+    // is seen; ncurses' own code.
+    int next_key();
+
+    ScreenBuffer screen;
+    std::string note;
+    bool active = false;
+    std::chrono::steady_clock::time_point last_draw;
+};
