@@ -116,7 +116,10 @@ std::vector<double> time_command(const std::string &cmd)
     return times;
 }
 
-bool have(const char *tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char *tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 } // namespace
 
@@ -151,7 +154,8 @@ int main()
     // The snapshot: snapconv's compressed form of the raw file when it can.
     const std::string raw = dir + "/RAW.Z80", game = dir + "/GAME.Z80";
     std::vector<uint8_t> z80 = raw_128k_z80();
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char *>(z80.data()), static_cast<long>(z80.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char *>(z80.data()), static_cast<long>(z80.size()));
     const bool snapconv = have("snapconv");
     const char *name = snapconv && std::system(("snapconv '" + raw + "' '" + game + "' >/dev/null 2>&1").c_str()) == 0
                            ? "GAME.Z80"

@@ -115,7 +115,9 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
         while (!c || !std::strchr("123AX", c));
         switch (c) {
         case '1':
-            d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC : d.filetype == KIND_BASIC ? KIND_CODE : KIND_OPENTYPE;
+            d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
+                         : d.filetype == KIND_BASIC  ? KIND_CODE
+                                                     : KIND_OPENTYPE;
             if (size > 65535)
                 d.filetype = KIND_OPENTYPE;
             break;

@@ -87,7 +87,8 @@ TEST_F(PcImport, EmptySourceGivesOneSectorOfZeros)
     EXPECT_EQ(run_import("EMPTY", "E\rX"), 0);
     EXPECT_EQ(entry_sectors(entry_at(1)), 1u);
     EXPECT_EQ(opentype_length(entry_at(1)), 0u);
-    EXPECT_EQ(std::vector<uint8_t>(disk->sector_data(4, 1), disk->sector_data(4, 1) + 512), std::vector<uint8_t>(512, 0));
+    const uint8_t *d = disk->sector_data(4, 1);
+    EXPECT_EQ(std::vector<uint8_t>(d, d + 512), std::vector<uint8_t>(512, 0));
 }
 
 TEST_F(PcImport, LargeSourceStaysOpentype)
@@ -115,7 +116,8 @@ TEST_F(PcImport, AstrumTextFoldsTabsAndSpaces)
     const uint8_t *e = entry_at(1);
     EXPECT_EQ(std::vector<uint8_t>(e + entry::HEADER, e + entry::HEADER + 9),
               join({hex("03"), {static_cast<uint8_t>(text.size()), 0}, hex("B8 88 00 00 00 00")}));
-    EXPECT_EQ(file_data(1, 9 + static_cast<long>(text.size())), join({std::vector<uint8_t>(e + entry::HEADER, e + entry::HEADER + 9), text}));
+    EXPECT_EQ(file_data(1, 9 + static_cast<long>(text.size())),
+              join({std::vector<uint8_t>(e + entry::HEADER, e + entry::HEADER + 9), text}));
 
     // Ending without a line end, the data still end in two carriage returns.
     new_disk();
@@ -147,10 +149,12 @@ TEST_F(PcImport, DetailsDialog)
               std::string::npos);
     EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nX) Continue.\n"), std::string::npos);
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nX) Continue.\n"),
+              std::string::npos);
     EXPECT_NE(out.find("\n\nEnter auto-run value : 100"), std::string::npos);
     EXPECT_NE(out.find("\nCase sensitive for BASIC commands (Y/N)?\n"), std::string::npos);
-    EXPECT_NE(out.find("Copying 'C:\\\\PROG.BAS' to 'PROG      ' :   0% complete\b\b\b\b\b\b\b\b\b\b"), std::string::npos);
+    EXPECT_NE(out.find("Copying 'C:\\\\PROG.BAS' to 'PROG      ' :   0% complete\b\b\b\b\b\b\b\b\b\b"),
+              std::string::npos);
     const uint8_t *e = entry_at(1);
     EXPECT_EQ(e[entry::TYPE], KIND_BASIC);
     EXPECT_EQ(get16(e + entry::AUTO_RUN), 100);
@@ -323,7 +327,8 @@ TEST_F(PcImport, FullDirectoryAndCorruptDirectoryStopTheCommand)
 {
     write_pc_file("F", "f");
     for (unsigned n = 1; n <= 80; ++n)
-        put_entry(n, KIND_CODE, ("F" + std::to_string(n)).c_str(), {{4 + static_cast<int>(n - 1) / 10, static_cast<int>(n - 1) % 10 + 1}});
+        put_entry(n, KIND_CODE, ("F" + std::to_string(n)).c_str(),
+                  {{4 + static_cast<int>(n - 1) / 10, static_cast<int>(n - 1) % 10 + 1}});
     std::vector<uint8_t> before = directory();
     EXPECT_EQ(run_import("F", "NEW\r "), -1);
     EXPECT_NE(output().find("\nFile information area is full.\nPress any key"), std::string::npos);

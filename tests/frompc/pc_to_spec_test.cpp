@@ -19,7 +19,10 @@ protected:
             ++n;
         return n;
     }
-    std::string name_of(unsigned n) { return std::string(reinterpret_cast<const char *>(entry_at(n) + entry::NAME), 10); }
+    std::string name_of(unsigned n)
+    {
+        return std::string(reinterpret_cast<const char *>(entry_at(n) + entry::NAME), 10);
+    }
     std::string current_dir()
     {
         char dir[MAXDIR];

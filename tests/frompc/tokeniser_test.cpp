@@ -19,7 +19,10 @@ std::vector<uint8_t> line(unsigned number, const std::vector<uint8_t> &body)
 }
 
 // The hidden number of a small integer.
-std::vector<uint8_t> small(unsigned v) { return {0x0E, 0, 0, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), 0}; }
+std::vector<uint8_t> small(unsigned v)
+{
+    return {0x0E, 0, 0, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), 0};
+}
 const std::vector<uint8_t> slot = hex("0E 00 00 00 00 00");
 const std::vector<uint8_t> cr = {0x0D};
 
@@ -167,7 +170,8 @@ TEST_F(Tokeniser, RefusedFilesLeaveNoEntry)
         {"10 PRINT .\n", "\nBad number :. in BASIC program at line 10.\nPress any key."},
         {"10 PRINT 2E38\n", "\nNumber too big :2E38 in BASIC program at line 10.\nPress any key."},
         {"10 PRINT 1" + std::string(99, '0') + "\n", "\nNumber too long in BASIC program at line 10.\nPress any key."},
-        {"10 REM" + std::string(1021, 'x') + "\n", "\nLine 10 does not fit into the 1024-byte line buffer.\nPress any key."},
+        {"10 REM" + std::string(1021, 'x') + "\n",
+         "\nLine 10 does not fit into the 1024-byte line buffer.\nPress any key."},
         {"10 PRINT \"" + std::string(60000, 'x') + "\"\n",
          "\nLine 10 does not fit into the 1024-byte line buffer.\nPress any key."},
     };

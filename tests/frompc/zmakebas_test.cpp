@@ -32,7 +32,8 @@ std::vector<std::string> lines_of(const std::vector<uint8_t> &program)
     std::vector<std::string> lines;
     for (size_t i = 0; i + 4 <= program.size();) {
         size_t end = std::min(program.size(), i + 4 + (program[i + 2] | program[i + 3] << 8));
-        lines.push_back(dump(std::vector<uint8_t>(program.begin() + static_cast<long>(i), program.begin() + static_cast<long>(end))));
+        lines.push_back(dump(std::vector<uint8_t>(program.begin() + static_cast<long>(i),
+                                                  program.begin() + static_cast<long>(end))));
         i = end;
     }
     return lines;
