@@ -182,9 +182,15 @@ int main(int argc, char **argv)
     } catch (const StopRequested &s) {
         stop = s.signal;
     }
+    // Normally nothing is left to write: the menu made each command's
+    // writes durable. After a signal or the end of input in mid-command,
+    // what is left is written now, and a failure is said.
+    bool saved = flush_disks(error);
     close_disks();
     if (terminal)
         terminal->end();
+    if (!saved)
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
     set_console(nullptr);
     if (stop)
         end_by_signal(stop);

@@ -118,4 +118,22 @@ TEST_F(MainMenu, FailingTestReadIsNotTakenForAnMsdosDisk)
     EXPECT_EQ(output().find(MSDOS_MESSAGE), std::string::npos);
 }
 
+// A disk whose writes cannot be made durable.
+class UnsavableDisk : public MemoryDiskette {
+public:
+    bool flush(std::string &error) override
+    {
+        error = "disk.mgt: No space left on device";
+        return false;
+    }
+};
+
+TEST_F(MainMenu, ImageThatCannotBeSavedAfterACommandIsReported)
+{
+    insert_disk(0, std::make_unique<UnsavableDisk>(), false);
+    keys("0 X");
+    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(output(), menu() + "\nImage not saved: disk.mgt: No space left on device\nPress any key." + menu());
+}
+
 } // namespace
