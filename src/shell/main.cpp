@@ -147,7 +147,12 @@ int main(int argc, char **argv)
             made_blank = true;
         }
     }
-    std::unique_ptr<Diskette> disk_a = open_disk_image(cl.image_a, cl.driver, error);
+    std::unique_ptr<Diskette> disk_a;
+    // A disk can be in one drive only.
+    if (disk_b && same_file(cl.image_a, cl.image_b))
+        error = cl.image_b + ": the same disk cannot be in drives A: and B:";
+    else
+        disk_a = open_disk_image(cl.image_a, cl.driver, error);
     if (!disk_a) {
         if (made_blank)
             ::unlink(cl.image_a.c_str());
@@ -161,8 +166,11 @@ int main(int argc, char **argv)
     std::unique_ptr<HeadlessConsole> headless;
     if (isatty(STDIN_FILENO)) {
         terminal = TerminalConsole::open(error);
-        if (!terminal)
+        if (!terminal) {
+            if (made_blank)
+                ::unlink(cl.image_a.c_str());
             return start_failure(error);
+        }
         set_console(terminal.get());
         if (made_blank)
             terminal->notice(std::string("Made ") + DEFAULT_IMAGE + ", a blank 800K disk.");
@@ -185,12 +193,13 @@ int main(int argc, char **argv)
     // Normally nothing is left to write: the menu made each command's
     // writes durable. After a signal or the end of input in mid-command,
     // what is left is written now, and a failure is said.
-    bool saved = flush_disks(error);
+    std::string unsaved;
+    bool saved = flush_disks(unsaved);
     close_disks();
     if (terminal)
         terminal->end();
     if (!saved)
-        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        std::fprintf(stderr, "tarnwick: %s\n", unsaved.c_str());
     set_console(nullptr);
     if (stop)
         end_by_signal(stop);

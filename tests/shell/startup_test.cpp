@@ -159,6 +159,7 @@ TEST_F(Startup, BadStartsGiveOneLineAndChangeNoFile)
         {{"--type", "nosuch", "good.mgt"}, "libdsk has no driver named 'nosuch'"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"good.mgt", "short.mgt"}, "only one image for drive A: may be given"},
+        {{"-b", "good.mgt", "./good.mgt"}, "good.mgt: the same disk cannot be in drives A: and B:"},
     };
     auto before = files();
     for (const auto &c : cases) {
