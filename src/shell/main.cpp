@@ -158,8 +158,9 @@ int main(int argc, char **argv)
             ::unlink(cl.image_a.c_str());
         return start_failure(error);
     }
+    std::string made_note;
     if (made_blank)
-        std::fprintf(stderr, "tarnwick: made %s, a blank 800K disk, in %s\n", DEFAULT_IMAGE, cwd);
+        made_note = std::string("tarnwick: made ") + DEFAULT_IMAGE + ", a blank 800K disk, in " + cwd + "\n";
 
     install_stop_signals();
     std::unique_ptr<TerminalConsole> terminal;
@@ -172,11 +173,15 @@ int main(int argc, char **argv)
             return start_failure(error);
         }
         set_console(terminal.get());
+        // Told on the screen now, and on standard error after the
+        // terminal is given back.
         if (made_blank)
             terminal->notice(std::string("Made ") + DEFAULT_IMAGE + ", a blank 800K disk.");
     } else {
         headless = std::make_unique<HeadlessConsole>(STDIN_FILENO, stdout);
         set_console(headless.get());
+        std::fputs(made_note.c_str(), stderr);
+        made_note.clear();
     }
     insert_disk(0, std::move(disk_a), false);
     insert_disk(1, std::move(disk_b), false);
@@ -198,6 +203,7 @@ int main(int argc, char **argv)
     close_disks();
     if (terminal)
         terminal->end();
+    std::fputs(made_note.c_str(), stderr);
     if (!saved)
         std::fprintf(stderr, "tarnwick: %s\n", unsaved.c_str());
     set_console(nullptr);
