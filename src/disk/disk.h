@@ -38,6 +38,9 @@ uint8_t get_sec();
 
 // File data streams.
 int byte_to_spec(uint8_t byte, int &sectors, uint8_t *fF, uint32_t tl, uint32_t l);
+// Reading: `sectors` starts as the entry's sector count; a chain that runs
+// past it is reported as corrupt ("File FAT is corrupt."), so that every
+// walk ends, loops included.
 int byte_from_spec(int &sectors, const uint8_t *fF, uint32_t &length, uint32_t orig_len);
 
 // The MS-DOS disk test: one raw read of track 0, side 0, sector 1 of

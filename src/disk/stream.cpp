@@ -39,7 +39,10 @@ int byte_from_spec(int &sectors, const uint8_t *fF, uint32_t &length, uint32_t o
             getch();
             return -1;
         }
-        if (sector_used(fF, track, sector) != 1) {
+        // The chain may not run past the entry's sector count: such a chain
+        // is corrupt, and stopping here also ends one that loops back on
+        // itself, which the map alone cannot catch.
+        if (sectors <= 1 || sector_used(fF, track, sector) != 1) {
             cputs("\nFile FAT is corrupt.\nPress any key.");
             getch();
             return -1;

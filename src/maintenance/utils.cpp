@@ -1,4 +1,33 @@
-// Main-menu item 8: the utilities menu.
+// Main-menu item 8: the utilities menu, with its own MS-DOS disk test.
+#include "disk/disk.h"
 #include "maintenance/maintenance.h"
+#include "platform/console.h"
 
-void utils() {}
+void utils()
+{
+    for (;;) {
+        clrscr();
+        cputs("+D/Disciple disk handling utilities.\n\n");
+        cputs("1) Format +D/Disciple disk.\n");
+        cputs("2) Erase file(s) on +D/disciple disk.\n");
+        cputs("3) Retreive deleted file(s) on +D/disciple disk.\n");
+        cputs("4) File integrity check.\n");
+        cputs("X) Return to main menu.\n");
+        int key = wait_for_key("1234X");
+        if (key == 'X')
+            return;
+        // Formatting may go ahead on an MS-DOS disk; the others read a
+        // +D/DISCiPLE directory and refuse one.
+        if (key != '1' && msdos_disk_test()) {
+            cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
+            getch();
+            continue;
+        }
+        switch (key) {
+        case '1': form(); break;
+        case '2': erase(); break;
+        case '3': un_delete(); break;
+        case '4': file_check(); break;
+        }
+    }
+}

@@ -1,0 +1,168 @@
+// Prints how long menu item 2 takes to copy a full disk of files to the PC
+// drive, for each kind of file, over a disk held in memory.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../tests/support/topc_disk.h"
+#include "disk/disk.h"
+#include "platform/diskette.h"
+#include "platform/headless_console.h"
+#include "platform/pcdrive.h"
+#include "platform/raw_image.h"
+#include "topc/topc.h"
+
+namespace {
+
+constexpr unsigned FILES = 80;
+constexpr int RUNS = 7;
+
+enum Kind { CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC };
+const char *const kind_names[] = {"code, raw", "opentype, text", "code, Astrum", "BASIC listing"};
+
+// A BASIC program of about `size` bytes: lines with keywords, strings and
+// numbers, as a real program has them.
+Bytes program_of_size(size_t size)
+{
+    Bytes program;
+    for (unsigned n = 1; n <= 9999; ++n) {
+        Bytes l = basic_line(n, {0xF1, "a=a+1.5", {0x0E, 0x81, 0x40, 0, 0, 0}, ": ", 0xFA, "a>", "100",
+                                 hidden(100), 0xCB, 0xF5, "\"over\";a: ", 0xEC, "20", hidden(20), 0x0D});
+        if (program.size() + l.size() > size)
+            break;
+        program.insert(program.end(), l.begin(), l.end());
+    }
+    return program;
+}
+
+// Fills the disk with FILES files of one kind that together take nearly
+// every data sector. Returns the bytes of data stored.
+size_t fill_disk(MemoryDiskette &disk, Kind kind)
+{
+    DiskBuilder files{disk};
+    const size_t size = 1550 / FILES * SECTOR_DATA - header::SIZE;
+    size_t total = 0;
+    for (unsigned n = 1; n <= FILES; ++n) {
+        std::string name = "FILE" + std::to_string(n);
+        Bytes data(size);
+        for (size_t i = 0; i < size; ++i)
+            data[i] = static_cast<uint8_t>(i % 61 == 60 ? 0x0D : ' ' + (i * n) % 90);
+        switch (kind) {
+        case CODE_RAW:
+        case ASTRUM:
+            files.add_code(n, name.c_str(), data);
+            break;
+        case OPENTYPE_TEXT:
+            files.add_opentype(n, name.c_str(), data);
+            break;
+        case BASIC:
+            data = program_of_size(size);
+            files.add_basic(n, name.c_str(), data);
+            break;
+        }
+        total += data.size();
+    }
+    return total;
+}
+
+// The keys that choose every file and answer each one's questions.
+std::string keys_for(Kind kind)
+{
+    std::string k(FILES, '\r');
+    k += 'x';
+    const char *details = kind == CODE_RAW || kind == OPENTYPE_TEXT ? "X" : kind == ASTRUM ? "21X" : "";
+    for (unsigned n = 1; n <= FILES; ++n)
+        k += "OUT" + std::to_string(n) + ".DAT\r" + details;
+    return k;
+}
+
+// Best and median time of RUNS copies of a full disk of one kind, from
+// the disk in memory or from a raw .mgt image file holding the same disk.
+struct Timing {
+    double best, median;
+    size_t bytes;
+};
+bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t)
+{
+    std::vector<double> times;
+    for (int run = 0; run < RUNS; ++run) {
+        pc_drives_reset(pc_dir);
+        reset_disk_state();
+        auto memory = std::make_unique<MemoryDiskette>();
+        t.bytes = fill_disk(*memory, kind);
+        if (from_file) {
+            std::string path = pc_dir + "/../" + std::filesystem::path(pc_dir).filename().string() + ".mgt";
+            FILE *f = std::fopen(path.c_str(), "wb");
+            if (!f || std::fwrite(memory->image().data(), 1, memory->image().size(), f) != memory->image().size()) {
+                std::perror(path.c_str());
+                return false;
+            }
+            std::fclose(f);
+            std::string error;
+            auto image = RawImage::open(path, RawImage::Order::Alternating, error);
+            if (!image) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return false;
+            }
+            insert_disk(0, std::move(image), false);
+            std::remove(path.c_str()); // the open image stays readable
+        } else {
+            insert_disk(0, std::move(memory), false);
+        }
+        HeadlessConsole con(keys_for(kind));
+        set_console(&con);
+
+        auto start = std::chrono::steady_clock::now();
+        spec_to_pc();
+        auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+
+        bool finished = !con.keys_left() && std::filesystem::exists(pc_dir + "/OUT80.DAT");
+        set_console(nullptr);
+        close_disks();
+        for (const auto &f : std::filesystem::directory_iterator(pc_dir))
+            std::filesystem::remove(f.path());
+        if (!finished) {
+            std::fprintf(stderr, "%s: the copy did not finish\n", kind_names[kind]);
+            return false;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    t.best = times.front();
+    t.median = times[times.size() / 2];
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    char tmpl[] = "/tmp/tarnwick-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    std::string pc_dir = tmpl;
+    std::printf("Menu item 2: a full disk of %u files (1550 of 1560 data sectors) to the PC drive.\n"
+                "Best / median of %d runs, in ms; the disk in memory, or a raw .mgt image file.\n\n",
+                FILES, RUNS);
+    std::printf("%-16s %8s %18s %18s %10s\n", "kind", "data KB", "memory disk", ".mgt image file", "MB/s");
+    int status = 0;
+    for (Kind kind : {CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC}) {
+        Timing memory, file;
+        if (!time_copies(kind, false, pc_dir, memory) || !time_copies(kind, true, pc_dir, file)) {
+            status = 1;
+            break;
+        }
+        std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], memory.bytes / 1024.0,
+                    memory.best, memory.median, file.best, file.median,
+                    file.bytes / (1024.0 * 1024.0) / (file.best / 1000.0));
+    }
+    std::filesystem::remove_all(pc_dir);
+    return status;
+}

@@ -1,0 +1,75 @@
+// Utilities item 1: formatting a disk in the +D/DISCiPLE layout, one track
+// side at a time, each verified before the next is begun.
+#include "disk/disk.h"
+#include "maintenance/maintenance.h"
+#include "platform/console.h"
+#include "platform/diskette.h"
+
+namespace {
+
+constexpr int ATTEMPTS = 5;
+
+// Runs one BIOS diskette command until it succeeds, at most ATTEMPTS times;
+// true when it succeeded.
+bool with_retries(int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
+{
+    for (int i = 0; i < ATTEMPTS; ++i)
+        if (biosdisk(cmd, drive, head, t, first, SECTORS_PER_TRACK, fields) == STATUS_OK)
+            return true;
+    return false;
+}
+
+// Resets the diskette system after a failed format or verify and tells
+// the user.
+int failed(const char *message)
+{
+    biosdisk(BIOS_RESET, 0, 0, 0, 0, 0, nullptr);
+    cputs(message);
+    getch();
+    return 1;
+}
+
+} // namespace
+
+int format_track(uint8_t t, uint8_t head)
+{
+    // The address fields of the 10 sectors, in order 1 to 10 (no interleave),
+    // each of size code 2 (512 bytes).
+    uint8_t form_buffer[4 * SECTORS_PER_TRACK];
+    for (int i = 0; i < SECTORS_PER_TRACK; ++i) {
+        form_buffer[4 * i] = t;
+        form_buffer[4 * i + 1] = head;
+        form_buffer[4 * i + 2] = static_cast<uint8_t>(i + 1);
+        form_buffer[4 * i + 3] = 2;
+    }
+    cprintf("\rTrack:%d Head:%d %3d%% F", t, head, (t * 2 + head) * 100 / 160);
+    if (!with_retries(BIOS_FORMAT, t, head, 0, form_buffer))
+        return failed("\nFormat failed......\nPress any key");
+    cputs("\bV");
+    if (!with_retries(BIOS_VERIFY, t, head, 1, form_buffer))
+        return failed("\nVerify failed......\nPress any key");
+    return 0;
+}
+
+void form()
+{
+    char letter = static_cast<char>('A' + drive);
+    clrscr();
+    cprintf("Format disk in %c: (Y/N)?", letter);
+    if (wait_for_key("YN") == 'N')
+        return;
+    clrscr();
+    cprintf("Formatting %c:\n%i tracks, 10 sectors per track, %s sided.\n", letter, tracks,
+            sides == 1 ? "single" : "double");
+    biosdisk(BIOS_RESET, drive, 0, 0, 0, 0, nullptr);
+    biosdisk(BIOS_SET_MEDIA, drive, 0, tracks - 1, SECTORS_PER_TRACK, 0, nullptr);
+    // The disk's contents change under the sector cache.
+    last_sector = 0;
+    biosdisk(BIOS_RESET, drive, 0, 0, 0, 0, nullptr);
+    for (track = 0; track < tracks; ++track) {
+        if (format_track(track, 0))
+            return;
+        if (sides == 2 && format_track(track, 1))
+            return;
+    }
+}

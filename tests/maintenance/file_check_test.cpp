@@ -1,0 +1,172 @@
+// The integrity check: the exact messages, in order, for a sound file and
+// for one damaged disk per kind of fault; nothing on the disk changes.
+#include <functional>
+#include <vector>
+
+#include "disk/disk.h"
+#include "maintenance/maintenance.h"
+#include "support/maintenance_disks.h"
+#include "support/scenario.h"
+
+namespace {
+
+class FileCheck : public Scenario {
+protected:
+    // Checks one file and returns what was printed; the disk must come out
+    // unchanged and unwritten.
+    std::string check(unsigned n, int expected_result = 0)
+    {
+        std::vector<uint8_t> before = disk->image();
+        con->clear_output();
+        EXPECT_EQ(check_file(info_of(*disk, n)), expected_result);
+        EXPECT_EQ(disk->image(), before);
+        EXPECT_EQ(disk->writes, 0u);
+        return output();
+    }
+};
+
+const std::string CHECKING = "Checking 'victim    '....\n";
+const std::string TYPE_FAULT = "File type and file byte in file data area don't match!\n";
+const std::string VERIFYING = "Verifying file sector Integrity:\n";
+const std::string SECTORS_OK = "File sectors are intact.\n";
+const std::string CHAIN_OK = "File sector chain is intact and matches FAT.\n";
+const std::string HEADER_FAULT = "File header data does not match first 9 bytes of file.\n";
+const std::string INTACT = "File intact.\n";
+
+TEST_F(FileCheck, SoundFilesAreIntact)
+{
+    for (uint8_t type : {KIND_BASIC, KIND_NUMBER_ARRAY, KIND_STRING_ARRAY, KIND_CODE, KIND_SNAP48,
+                         KIND_SCREEN, KIND_SNAP128, KIND_OPENTYPE}) {
+        SCOPED_TRACE(int(type));
+        new_disk();
+        two_files(*disk, type);
+        EXPECT_EQ(check(VICTIM), CHECKING + VERIFYING + SECTORS_OK + CHAIN_OK + INTACT);
+        EXPECT_EQ(check(OTHER), "Checking 'other     '....\n" + VERIFYING + SECTORS_OK + CHAIN_OK + INTACT);
+    }
+}
+
+struct Damage {
+    const char *name;
+    std::function<void(MemoryDiskette &)> make;
+    std::string told; // after the checking line
+};
+
+TEST_F(FileCheck, EachKindOfDamageGetsItsMessages)
+{
+    const Damage damages[] = {
+        {"type and header byte disagree",
+         [](MemoryDiskette &d) { entry_of(d, VICTIM)[entry::HEADER] = 3; },
+         TYPE_FAULT + VERIFYING + SECTORS_OK + CHAIN_OK + HEADER_FAULT},
+        {"another file shares a sector", [](MemoryDiskette &d) { set_map_bit(d, OTHER, {5, 2}, true); },
+         VERIFYING + "File shares sectors with 'other     '!\n" + CHAIN_OK},
+        {"chain ends early", [](MemoryDiskette &d) { set_link(d, {5, 2}, {0, 0}); },
+         VERIFYING + SECTORS_OK + "File sector chain is missing sectors.\n"},
+        {"link beyond the last cylinder", [](MemoryDiskette &d) { set_link(d, {5, 1}, {90, 1}); },
+         VERIFYING + SECTORS_OK + "Impossible track number (90) in sector chain.\n"},
+        {"link beyond side 1's last cylinder", [](MemoryDiskette &d) { set_link(d, {5, 1}, {208, 1}); },
+         VERIFYING + SECTORS_OK + "Impossible track number (208) in sector chain.\n"},
+        {"link to sector 11", [](MemoryDiskette &d) { set_link(d, {5, 2}, {6, 11}); },
+         VERIFYING + SECTORS_OK + "Impossible sector number (11) in sector chain.\n"},
+        {"link to sector 0", [](MemoryDiskette &d) { set_link(d, {5, 2}, {6, 0}); },
+         VERIFYING + SECTORS_OK + "Impossible sector number (0) in sector chain.\n"},
+        {"chain leaves the map", [](MemoryDiskette &d) { set_link(d, {5, 2}, {6, 1}); },
+         VERIFYING + SECTORS_OK + "Sector in chain that does not occur in FAT.\n"},
+        {"chain loops", [](MemoryDiskette &d) { set_link(d, {5, 2}, {5, 1}); },
+         VERIFYING + SECTORS_OK + "Sector in chain that does not occur in FAT.\n"},
+        {"count one less than the chain",
+         [](MemoryDiskette &d) { set_entry_sectors(entry_of(d, VICTIM), 2); },
+         VERIFYING + SECTORS_OK + "More sectors in chain than indicated in file header.\n"},
+        {"map names a sector the chain never reaches",
+         [](MemoryDiskette &d) { set_map_bit(d, VICTIM, {130, 7}, true); },
+         VERIFYING + SECTORS_OK + "File FAT does not match sector chain.\n"},
+        {"header in the data differs from the entry",
+         [](MemoryDiskette &d) { d.sector_data(5, 1)[header::START] ^= 1; },
+         VERIFYING + SECTORS_OK + CHAIN_OK + HEADER_FAULT},
+        {"flag bits: check 1 but no check 4",
+         [](MemoryDiskette &d) {
+             entry_of(d, VICTIM)[entry::TYPE] = 0x41;
+             entry_of(d, VICTIM)[entry::HEADER] = 3;
+         },
+         TYPE_FAULT + VERIFYING + SECTORS_OK + CHAIN_OK},
+        {"snapshot: neither check 1 nor check 4",
+         [](MemoryDiskette &d) {
+             entry_of(d, VICTIM)[entry::TYPE] = KIND_SNAP48;
+             entry_of(d, VICTIM)[entry::HEADER] = 7;
+         },
+         VERIFYING + SECTORS_OK + CHAIN_OK + INTACT},
+        {"chain through a directory sector",
+         [](MemoryDiskette &d) {
+             set_link(d, {5, 1}, {2, 3});
+             set_link(d, {2, 3}, {5, 3});
+             set_map_bit(d, VICTIM, {5, 2}, false);
+         },
+         VERIFYING + SECTORS_OK + CHAIN_OK + INTACT},
+        {"several faults at once",
+         [](MemoryDiskette &d) {
+             entry_of(d, VICTIM)[entry::HEADER] = 1;
+             set_map_bit(d, OTHER, {5, 3}, true);
+             set_map_bit(d, VICTIM, {4, 1}, true);
+         },
+         TYPE_FAULT + VERIFYING + "File shares sectors with 'other     '!\n" +
+             "File FAT does not match sector chain.\n" + HEADER_FAULT},
+    };
+    for (const Damage &dmg : damages) {
+        SCOPED_TRACE(dmg.name);
+        new_disk();
+        two_files(*disk, KIND_BASIC);
+        dmg.make(*disk);
+        EXPECT_EQ(check(VICTIM), CHECKING + dmg.told);
+    }
+}
+
+TEST_F(FileCheck, ASideOneLinkOnASingleSidedDiskIsImpossible)
+{
+    sides = 1;
+    new_disk(80, 1);
+    two_files(*disk, KIND_CODE);
+    set_link(*disk, {5, 1}, {130, 1});
+    EXPECT_EQ(check(VICTIM), CHECKING + VERIFYING + SECTORS_OK + "Impossible track number (130) in sector chain.\n");
+}
+
+TEST_F(FileCheck, FilesSharingASectorEachNameTheOther)
+{
+    two_files(*disk, KIND_CODE);
+    set_map_bit(*disk, OTHER, {5, 1}, true);
+    set_map_bit(*disk, VICTIM, {4, 1}, true);
+    put_file(*disk, 61, KIND_OPENTYPE, "third", {{4, 2}});
+    EXPECT_EQ(check(VICTIM), CHECKING + VERIFYING + "File shares sectors with 'other     '!\n" +
+                                 "File FAT does not match sector chain.\n");
+    EXPECT_EQ(check(OTHER), "Checking 'other     '....\n" + VERIFYING + "File shares sectors with 'victim    '!\n" +
+                                "File shares sectors with 'third     '!\n" + "File FAT does not match sector chain.\n");
+    EXPECT_EQ(check(61), "Checking 'third     '....\n" + VERIFYING + "File shares sectors with 'other     '!\n" +
+                             CHAIN_OK);
+}
+
+TEST_F(FileCheck, ErasedEntriesAreNotCountedAsSharers)
+{
+    two_files(*disk, KIND_BASIC);
+    put_file(*disk, 3, 0, "gone", {});
+    set_map_bit(*disk, 3, {5, 2}, true);
+    EXPECT_EQ(check(VICTIM), CHECKING + VERIFYING + SECTORS_OK + CHAIN_OK + INTACT);
+}
+
+TEST_F(FileCheck, AReadErrorEndsTheCheck)
+{
+    two_files(*disk, KIND_BASIC);
+    disk->fail_sector(0, 5, 2, STATUS_BAD_SECTOR);
+    keys(" ");
+    EXPECT_EQ(check(VICTIM, 1), CHECKING + VERIFYING + SECTORS_OK + "\nTrack 5, sector 2 is corrupt.\nPress any key.");
+    EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(FileCheck, AnImpossibleFirstSectorEndsTheCheckAtTheHeader)
+{
+    two_files(*disk, KIND_BASIC);
+    entry_of(*disk, VICTIM)[entry::FIRST_TRACK] = 0;
+    entry_of(*disk, VICTIM)[entry::FIRST_SECTOR] = 0;
+    keys(" ");
+    EXPECT_EQ(check(VICTIM, 1), CHECKING + VERIFYING + SECTORS_OK + "File sector chain is missing sectors.\n" +
+                                    "\nImpossible sector :0\nPress any key.");
+}
+
+} // namespace

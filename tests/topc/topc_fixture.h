@@ -1,0 +1,41 @@
+// The fixture of the copy-to-PC tests: a disk in memory with files laid
+// onto it, and one file's copy run as the command runs it.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "disk/disk.h"
+#include "support/scenario.h"
+#include "support/topc_disk.h"
+#include "topc/topc.h"
+
+class TopcTest : public Scenario {
+protected:
+    void SetUp() override
+    {
+        Scenario::SetUp();
+        files = std::make_unique<DiskBuilder>(DiskBuilder{*disk});
+    }
+
+    // Copies entry n to the PC file `name` with the entry's directory
+    // sector in buffer. `outfile` then holds the name as the copy set it.
+    int copy(unsigned n, const std::string &name)
+    {
+        last_sector = 0;
+        EXPECT_EQ(load_sector(entry_track(n), entry_sector(n)), 0);
+        std::strcpy(outfile, name.c_str());
+        last_sector = 0;
+        return cp_spec_to_pc(static_cast<int>(entry_offset(n)), outfile);
+    }
+    std::string pc_text(const std::string &name) const
+    {
+        Bytes b = read_pc_file(name);
+        return std::string(b.begin(), b.end());
+    }
+    bool pc_file_exists(const std::string &name) const { return ::access(pc_path(name).c_str(), F_OK) == 0; }
+
+    std::unique_ptr<DiskBuilder> files;
+    char outfile[OUTFILE_SIZE] = {};
+};
