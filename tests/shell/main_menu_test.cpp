@@ -107,6 +107,15 @@ TEST_F(MainMenu, SettingsChangeTheMenuAndExitRestoresTheStartDrive)
     EXPECT_EQ(pc_getdisk(), 2);
 }
 
+TEST_F(MainMenu, ParameterTableIsInstalledForTheRunAndPutBackAtExit)
+{
+    const DriveParams before = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    install_drive_params(before);
+    keys("X");
+    tarnwick();
+    EXPECT_EQ(install_drive_params(before), before);
+}
+
 TEST_F(MainMenu, FailingTestReadIsNotTakenForAnMsdosDisk)
 {
     // Bytes left in buffer from before must not decide; the command runs
