@@ -5,6 +5,7 @@
 #include "frompc/tokeniser.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -216,8 +217,14 @@ int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
     // Statements and the spellings without a space first, so that FOR wins
     // over OR and LPRINT over PRINT; a function keyword never starts at the
     // first position of the line.
+    static const std::array<int, COMMAND_ENTRIES> lengths = [] {
+        std::array<int, COMMAND_ENTRIES> l{};
+        for (int i = 0; i < COMMAND_ENTRIES; ++i)
+            l[i] = static_cast<int>(std::strlen(commands[i]));
+        return l;
+    }();
     auto matches = [&](int i, int shortest_k) {
-        int len = static_cast<int>(std::strlen(commands[i]));
+        int len = lengths[i];
         if (k < shortest_k + len)
             return false;
         for (int j = 0; j < len; ++j) {

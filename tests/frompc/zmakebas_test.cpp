@@ -20,11 +20,19 @@ protected:
     }
 };
 
+// A fixture file: under TARNWICK_FIXTURES when it is set, otherwise under
+// the tests directory (where CTest runs the tests) or the project's top.
 std::string fixture(const std::string &name)
 {
-    const char *dir = std::getenv("TARNWICK_FIXTURES");
-    std::ifstream in(std::string(dir ? dir : "tests/fixtures") + "/frompc/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const char *env = std::getenv("TARNWICK_FIXTURES");
+    for (std::string dir : {env ? std::string(env) : std::string(), std::string("fixtures"), std::string("tests/fixtures")}) {
+        if (dir.empty())
+            continue;
+        std::ifstream in(dir + "/frompc/" + name, std::ios::binary);
+        if (in)
+            return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return {};
 }
 
 // The lines of a program, one string of hexadecimal bytes each, so that a
