@@ -26,8 +26,8 @@ TEST(Program, MenuItemThreeStoresAListing)
     char tmpl[] = "/tmp/tarnwick-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    std::ifstream corpus("fixtures/frompc/corpus_any_case.bas", std::ios::binary);
-    ASSERT_TRUE(corpus) << "run from the tests directory";
+    std::ifstream corpus("tests/fixtures/frompc/corpus_any_case.bas", std::ios::binary);
+    ASSERT_TRUE(corpus) << "run from the top of the source tree";
     std::ofstream(dir + "/PROG.BAS", std::ios::binary) << corpus.rdbuf();
     std::ofstream(dir + "/disk.mgt", std::ios::binary) << std::string(819200, '\0');
     std::ofstream(dir + "/keys", std::ios::binary) << "3" "PROG.BAS\r" "PROG\r" "1X" "N" "X";
