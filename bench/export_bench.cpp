@@ -1,5 +1,4 @@
-// Prints how long menu item 2 takes to copy a full disk of files to the PC
-// drive, for each kind of file, over a disk held in memory.
+// Times menu item 2 copying a full disk of each kind of file to the PC drive.
 #include <unistd.h>
 
 #include <algorithm>

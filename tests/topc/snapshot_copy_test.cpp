@@ -1,5 +1,4 @@
-// Snapshots through menu item 2: the form question, the names, complete
-// PC files, and an export that ends with its own message leaving no file.
+// Snapshots through menu item 2: the form question, names, complete PC files.
 #include <cstdlib>
 
 #include "topc_fixture.h"

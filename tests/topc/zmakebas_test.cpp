@@ -1,6 +1,4 @@
-// A program tokenised by zmakebas and stored on a disk lists as the
-// program it was made from: keywords spelled out with one space around
-// them, numbers shown by their hidden values.
+// A program tokenised by zmakebas lists as the text it was made from.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
