@@ -1,5 +1,4 @@
-// Prints how long menu item 2 takes to copy a full disk of files to the PC
-// drive, for each kind of file, over a disk held in memory.
+// Times menu item 2 copying a full disk of each kind of file to the PC drive.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +21,28 @@ namespace {
 constexpr unsigned FILES = 80;
 constexpr int RUNS = 7;
 
-enum Kind { CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC };
-const char *const kind_names[] = {"code, raw", "opentype, text", "code, Astrum", "BASIC listing"};
+enum Kind { CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC, SNAP128 };
+const char *const kind_names[] = {"code, raw", "opentype, text", "code, Astrum", "BASIC listing", "128K snapshot"};
+// A full disk holds FILES files of the other kinds, or this many 128K
+// snapshots of 258 sectors each.
+constexpr unsigned SNAPSHOTS = 6;
+
+unsigned files_of(Kind kind) { return kind == SNAP128 ? SNAPSHOTS : FILES; }
+
+// A 128K machine's memory: bank 0 paged, runs of zeros, text-like bytes
+// and pseudo-random code, as real snapshots hold.
+Bytes memory_128k(unsigned seed)
+{
+    Bytes m(131073);
+    m[0] = 0x10;
+    uint32_t x = seed;
+    for (size_t i = 1; i < m.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        unsigned region = static_cast<unsigned>(i / 700 % 3);
+        m[i] = region == 0 ? 0 : region == 1 ? static_cast<uint8_t>(' ' + i % 64) : static_cast<uint8_t>(x >> 16);
+    }
+    return m;
+}
 
 // A BASIC program of about `size` bytes: lines with keywords, strings and
 // numbers, as a real program has them.
@@ -40,11 +59,21 @@ Bytes program_of_size(size_t size)
     return program;
 }
 
-// Fills the disk with FILES files of one kind that together take nearly
-// every data sector. Returns the bytes of data stored.
+// Fills the disk with files of one kind that together take nearly every
+// data sector. Returns the bytes of data stored.
 size_t fill_disk(MemoryDiskette &disk, Kind kind)
 {
     DiskBuilder files{disk};
+    if (kind == SNAP128) {
+        size_t total = 0;
+        for (unsigned n = 1; n <= SNAPSHOTS; ++n) {
+            Bytes m = memory_128k(n);
+            uint8_t *e = files.add_file(n, KIND_SNAP128, ("SNAP" + std::to_string(n)).c_str(), m);
+            put16(e + 240, 0xBFF0); // saved SP: the stack bytes in bank 2
+            total += m.size();
+        }
+        return total;
+    }
     const size_t size = 1550 / FILES * SECTOR_DATA - header::SIZE;
     size_t total = 0;
     for (unsigned n = 1; n <= FILES; ++n) {
@@ -52,18 +81,13 @@ size_t fill_disk(MemoryDiskette &disk, Kind kind)
         Bytes data(size);
         for (size_t i = 0; i < size; ++i)
             data[i] = static_cast<uint8_t>(i % 61 == 60 ? 0x0D : ' ' + (i * n) % 90);
-        switch (kind) {
-        case CODE_RAW:
-        case ASTRUM:
-            files.add_code(n, name.c_str(), data);
-            break;
-        case OPENTYPE_TEXT:
+        if (kind == OPENTYPE_TEXT) {
             files.add_opentype(n, name.c_str(), data);
-            break;
-        case BASIC:
+        } else if (kind == BASIC) {
             data = program_of_size(size);
             files.add_basic(n, name.c_str(), data);
-            break;
+        } else {
+            files.add_code(n, name.c_str(), data);
         }
         total += data.size();
     }
@@ -73,10 +97,10 @@ size_t fill_disk(MemoryDiskette &disk, Kind kind)
 // The keys that choose every file and answer each one's questions.
 std::string keys_for(Kind kind)
 {
-    std::string k(FILES, '\r');
+    std::string k(files_of(kind), '\r');
     k += 'x';
     const char *details = kind == CODE_RAW || kind == OPENTYPE_TEXT ? "X" : kind == ASTRUM ? "21X" : "";
-    for (unsigned n = 1; n <= FILES; ++n)
+    for (unsigned n = 1; n <= files_of(kind); ++n)
         k += "OUT" + std::to_string(n) + ".DAT\r" + details;
     return k;
 }
@@ -122,11 +146,14 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
         auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 
-        bool finished = !con.keys_left() && std::filesystem::exists(pc_dir + "/OUT80.DAT");
+        unsigned written = 0;
+        for (const auto &f : std::filesystem::directory_iterator(pc_dir)) {
+            std::filesystem::remove(f.path());
+            ++written;
+        }
+        bool finished = !con.keys_left() && written == files_of(kind);
         set_console(nullptr);
         close_disks();
-        for (const auto &f : std::filesystem::directory_iterator(pc_dir))
-            std::filesystem::remove(f.path());
         if (!finished) {
             std::fprintf(stderr, "%s: the copy did not finish\n", kind_names[kind]);
             return false;
@@ -148,12 +175,14 @@ int main()
         return 1;
     }
     std::string pc_dir = tmpl;
-    std::printf("Menu item 2: a full disk of %u files (1550 of 1560 data sectors) to the PC drive.\n"
+    std::printf("Menu item 2: a full disk to the PC drive: %u files (1550 of 1560 data sectors),\n"
+                "or %u 128K snapshots to .Z80 (1548 sectors).\n"
                 "Best / median of %d runs, in ms; the disk in memory, or a raw .mgt image file.\n\n",
-                FILES, RUNS);
+                FILES, SNAPSHOTS, RUNS);
     std::printf("%-16s %8s %18s %18s %10s\n", "kind", "data KB", "memory disk", ".mgt image file", "MB/s");
     int status = 0;
-    for (Kind kind : {CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC}) {
+    Timing snapshots{};
+    for (Kind kind : {CODE_RAW, OPENTYPE_TEXT, ASTRUM, BASIC, SNAP128}) {
         Timing memory, file;
         if (!time_copies(kind, false, pc_dir, memory) || !time_copies(kind, true, pc_dir, file)) {
             status = 1;
@@ -162,7 +191,11 @@ int main()
         std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], memory.bytes / 1024.0,
                     memory.best, memory.median, file.best, file.median,
                     file.bytes / (1024.0 * 1024.0) / (file.best / 1000.0));
+        snapshots = file;
     }
+    if (status == 0)
+        std::printf("\nOne 128K snapshot to .Z80 from the image file: %.2f ms (best), %.2f ms (median).\n",
+                    snapshots.best / SNAPSHOTS, snapshots.median / SNAPSHOTS);
     std::filesystem::remove_all(pc_dir);
     return status;
 }

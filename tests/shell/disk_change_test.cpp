@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "disk/disk.h"
+#include "platform/disk_image.h"
 #include "platform/diskette.h"
 #include "shell/shell.h"
 #include "support/scenario.h"
@@ -80,6 +81,17 @@ TEST_F(DiskChange, ChangeToAnMsdosDiskIsFoundByTheMenuTest)
     keys(f2(path) + "1 X");
     EXPECT_EQ(tarnwick(), 0);
     EXPECT_NE(output().find("\nThis is a MSDOS disk!\nPress any key to continue."), std::string::npos);
+}
+
+TEST_F(DiskChange, DiskInTheOtherDriveIsNotTakenTwice)
+{
+    std::string path = image("b.mgt", 0, 0);
+    std::string error;
+    insert_disk(1, open_disk_image(path, "", error), false);
+    keys(f2(path) + "X");
+    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(disk_in(0), disk);
+    EXPECT_NE(con->notices_given().find("b.mgt is in drive B: already"), std::string::npos);
 }
 
 TEST_F(DiskChange, ChangeGoesIntoTheCurrentDrive)

@@ -107,6 +107,15 @@ TEST_F(MainMenu, SettingsChangeTheMenuAndExitRestoresTheStartDrive)
     EXPECT_EQ(pc_getdisk(), 2);
 }
 
+TEST_F(MainMenu, ParameterTableIsInstalledForTheRunAndPutBackAtExit)
+{
+    const DriveParams before = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    install_drive_params(before);
+    keys("X");
+    tarnwick();
+    EXPECT_EQ(install_drive_params(before), before);
+}
+
 TEST_F(MainMenu, FailingTestReadIsNotTakenForAnMsdosDisk)
 {
     // Bytes left in buffer from before must not decide; the command runs
@@ -116,6 +125,24 @@ TEST_F(MainMenu, FailingTestReadIsNotTakenForAnMsdosDisk)
     keys("1");
     EXPECT_THROW(tarnwick(), KeyboardEnded);
     EXPECT_EQ(output().find(MSDOS_MESSAGE), std::string::npos);
+}
+
+// A disk whose writes cannot be made durable.
+class UnsavableDisk : public MemoryDiskette {
+public:
+    bool flush(std::string &error) override
+    {
+        error = "disk.mgt: No space left on device";
+        return false;
+    }
+};
+
+TEST_F(MainMenu, ImageThatCannotBeSavedAfterACommandIsReported)
+{
+    insert_disk(0, std::make_unique<UnsavableDisk>(), false);
+    keys("0 X");
+    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(output(), menu() + "\nImage not saved: disk.mgt: No space left on device\nPress any key." + menu());
 }
 
 } // namespace

@@ -58,7 +58,9 @@ protected:
 
     // Starts the program in the work directory with `args`; its standard
     // input is a pipe, its output and errors go to files.
-    pid_t start(const std::vector<std::string> &args, int &keys_fd)
+    // With `unprivileged`, a test run as root starts the program as nobody,
+    // so that file permissions count.
+    pid_t start(const std::vector<std::string> &args, int &keys_fd, bool unprivileged = false)
     {
         int in[2];
         EXPECT_EQ(pipe(in), 0);
@@ -73,6 +75,8 @@ protected:
             dup2(err, 2);
             if (chdir(work.c_str()) != 0)
                 _exit(99);
+            if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(97);
             std::vector<char *> argv = {const_cast<char *>(program.c_str())};
             for (const auto &a : args)
                 argv.push_back(const_cast<char *>(a.c_str()));
@@ -159,6 +163,7 @@ TEST_F(Startup, BadStartsGiveOneLineAndChangeNoFile)
         {{"--type", "nosuch", "good.mgt"}, "libdsk has no driver named 'nosuch'"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"good.mgt", "short.mgt"}, "only one image for drive A: may be given"},
+        {{"-b", "good.mgt", "./good.mgt"}, "good.mgt: the same disk cannot be in drives A: and B:"},
     };
     auto before = files();
     for (const auto &c : cases) {
@@ -221,6 +226,36 @@ TEST_F(Startup, MsdosDiskStopsTheDiskCommands)
     const std::string msg = "\nThis is a MSDOS disk!\nPress any key to continue.";
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(MENU) + msg + MENU + msg + MENU);
+}
+
+TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
+{
+    make("ro.mgt", 819200);
+    std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((work + "/ro.mgt").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0444), 0);
+    int keys;
+    pid_t pid = start({"ro.mgt"}, keys, true);
+    // List the directory (a read), then copy a text file onto the disk.
+    const std::string typed = "1 3prog.txt\rPROG\r2X";
+    ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const std::string question = "\n\nDisk is write-protected. Try again (Y/N)?\n";
+    for (int i = 0; i < 500 && file(dir + "/out").find(question) == std::string::npos; ++i)
+        usleep(10000);
+    ASSERT_NE(file(dir + "/out").find(question), std::string::npos) << file(dir + "/out");
+    EXPECT_NE(file(dir + "/out").find("Press any key to continue."), std::string::npos);
+    EXPECT_EQ(file(work + "/ro.mgt"), std::string(819200, '\0'));
+    // Made writable, Y writes.
+    ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0644), 0);
+    ASSERT_EQ(write(keys, "Y", 1), 1);
+    close(keys);
+    Outcome r = finish(pid);
+    EXPECT_EQ(r.status, 3);
+    std::string image = file(work + "/ro.mgt");
+    EXPECT_NE(image.find("PROG      "), std::string::npos);
 }
 
 TEST_F(Startup, PcDrivesFromTheCommandLineAreOffered)
