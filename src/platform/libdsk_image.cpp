@@ -14,11 +14,12 @@
 
 namespace {
 
+// Copies a file's bytes to an open file; false with the system's reason.
 bool copy_file(const std::string &from, int to_fd, std::string &error)
 {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error = from + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
     std::vector<char> chunk(65536);
@@ -28,7 +29,7 @@ bool copy_file(const std::string &from, int to_fd, std::string &error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = from + ": " + std::strerror(errno);
+            error = std::strerror(errno);
             ok = false;
             break;
         }

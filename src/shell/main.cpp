@@ -1,6 +1,7 @@
 // The program's entry: the command line, the disks, the console, and the
 // way out (status 0 after X, 3 when keyboard input ends, by the signal
 // after SIGINT/SIGTERM/SIGHUP, 2 for a bad start).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,11 @@ int start_failure(const std::string &error)
 
 int main(int argc, char **argv)
 {
+    // A closed standard descriptor would be taken by the first file opened
+    // (an image read as keys): give it /dev/null instead.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1)
+            ::open("/dev/null", O_RDWR);
     CommandLine cl;
     std::string error;
     if (!parse(argc, argv, cl, error))

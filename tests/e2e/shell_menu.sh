@@ -12,7 +12,11 @@ tm() { tmux -L "$sock" "$@"; }
 cleanup() {
   tm kill-server 2>/dev/null || true
   # The pane's shell may still be closing its files.
-  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$work" 2>/dev/null
+    [ -e "$work" ] || break
+    sleep 0.2
+  done
   return 0
 }
 trap cleanup EXIT
@@ -29,7 +33,7 @@ wait_for() {
 fail() { echo "FAIL: $1"; screen; exit 1; }
 
 head -c 819200 /dev/zero > "$work/d.mgt"
-tm new-session -d -s e2e -x 100 -y 30 "env -i PATH=/usr/bin:/bin TERM=screen HOME=$work bash --norc --noprofile"
+tm new-session -d -s e2e -x 100 -y 30 "env -i PATH=/usr/bin:/bin TERM=screen HOME=$work HISTFILE= bash --norc --noprofile +o history"
 tm send-keys -t e2e "cd '$work' && PS1='READY> '" Enter
 wait_for '^READY>$'
 tm send-keys -t e2e "stty -g > before; '$bin' d.mgt; echo \"STATUS=\$?\"; stty -g > after" Enter
