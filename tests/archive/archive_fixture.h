@@ -179,6 +179,14 @@ protected:
             set_sec(map, s.t, s.s, 1);
         EXPECT_EQ(std::memcmp(map, e + entry::MAP, MAP_BYTES), 0) << "entry " << n;
     }
+    // The directory tracks of the disk in drive A:, to see what was written.
+    Bytes directory_tracks()
+    {
+        Bytes d;
+        for (uint8_t t = 0; t < 4; ++t)
+            d.insert(d.end(), disk->sector_data(t, 1), disk->sector_data(t, 1) + 10 * 512);
+        return d;
+    }
     bool pc_file_exists(const std::string &name) const { return ::access(pc_path(name).c_str(), F_OK) == 0; }
     size_t count_of(const std::string &what) const
     {
