@@ -28,26 +28,30 @@ struct Archive {
     }
 };
 
-// Writes n bytes; false after telling the user (a full or failing PC
-// drive must not pass for a complete archive).
+// A full or failing PC drive must not pass for a complete archive.
+void report_write_error(const Archive &a)
+{
+    cprintf("Can't write '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, a.directory, a.filename);
+    getch();
+}
+
+// Writes n bytes; false after the report.
 bool put(Archive &a, const void *bytes, size_t n)
 {
     if (std::fwrite(bytes, 1, n, a.out) == n)
         return true;
-    cprintf("Can't write '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, a.directory, a.filename);
-    getch();
+    report_write_error(a);
     return false;
 }
 
-// Closes the archive; 1 when a failure was met (reported), or when the
-// close itself fails.
+// Closes the archive and returns `result`, or 1 when the close fails
+// after everything else went well (reported).
 int finish(Archive &a, int result)
 {
     bool closed = std::fclose(a.out) == 0;
     a.out = nullptr;
     if (result == 0 && !closed) {
-        cprintf("Can't write '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, a.directory, a.filename);
-        getch();
+        report_write_error(a);
         return 1;
     }
     return result;

@@ -38,8 +38,10 @@ protected:
         files->add_file(++n, 0x47, "flags", images(3, 7));
         put_file(*disk, ++n, KIND_CODE, "empty", {});
         put_file(*disk, ++n, KIND_CODE, "scattered", {{200, 3}, {150, 7}, {130, 1}, {199, 10}});
-        while (n < 30)
-            files->add_code(++n, ("c" + std::to_string(n)).c_str(), images(n % 4 + 1, n), static_cast<uint16_t>(n));
+        while (n < 30) {
+            ++n;
+            files->add_code(n, ("c" + std::to_string(n)).c_str(), images(n % 4 + 1, n), static_cast<uint16_t>(n));
+        }
         return n;
     }
     FileCopy copy_of(unsigned n)

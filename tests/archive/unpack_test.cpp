@@ -356,15 +356,19 @@ struct HostileCase {
     const char *message;
 };
 
-Bytes bad_trailer(unsigned hl, unsigned de, unsigned bc, size_t len = 600)
+Bytes compressed_data(const Bytes &data)
 {
-    Bytes data(len, 0x01);
-    put16(&data[len - 6], hl);
-    put16(&data[len - 4], de);
-    put16(&data[len - 2], bc);
-    Bytes b = block_header(static_cast<unsigned>(len), 1, 1);
+    Bytes b = block_header(static_cast<unsigned>(data.size()), 1, 1);
     b.insert(b.end(), data.begin(), data.end());
     return b;
+}
+Bytes bad_trailer(unsigned hl, unsigned de, unsigned bc)
+{
+    Bytes data(600, 0x01);
+    put16(&data[594], hl);
+    put16(&data[596], de);
+    put16(&data[598], bc);
+    return compressed_data(data);
 }
 Bytes oversized_block(unsigned len, unsigned secs)
 {
@@ -410,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"source end past the block", bad_trailer(5000, 511, 512),
                     "\nCompressed block is corrupt!\nPress any key."},
         HostileCase{"source running out", bad_trailer(593, 511, 512), "\nCompressed block is corrupt!\nPress any key."},
-        HostileCase{"too short for a trailer", bad_trailer(0, 0, 0, 5) /* len 5 */,
+        HostileCase{"too short for a trailer", compressed_data(Bytes(5, 0)),
                     "\nCompressed block is corrupt!\nPress any key."}),
     [](const auto &info) { return std::to_string(info.index); });
 
