@@ -69,7 +69,8 @@ bool changed_disk_is_msdos()
 uint8_t load_sector(uint8_t t, uint8_t s)
 {
     for (;;) {
-        if (t == last_track && s == last_sector)
+        // last_sector 0 names no sector: (0, 0) must not pass as cached.
+        if (last_sector != 0 && t == last_track && s == last_sector)
             return 0;
         int head, cylinder;
         if (!translate(t, head, cylinder)) {

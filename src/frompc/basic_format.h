@@ -25,3 +25,10 @@ constexpr uint16_t NO_AUTO_RUN = 0xFFFF;
 
 // The value of a hidden number, in either of its two forms.
 double decode_number(const uint8_t *five);
+// The hidden number of a value of 0 or more: the small-integer form when
+// `small` is set (the value is then a whole number 0-65535), otherwise the
+// floating form with its mantissa rounded to 32 bits. A value below
+// 2^-128 is stored as zero, as the Spectrum itself does. Returns 1, with
+// five zero bytes, for a value that reaches 2^127 once rounded: the
+// exponent byte cannot hold it. Otherwise 0.
+int encode_number(double value, bool small, uint8_t *five);

@@ -2,4 +2,72 @@
 // operation run on each.
 #include "frompc/frompc.h"
 
-void pc_to_spec(uint8_t) {}
+#include <string>
+
+#include "archive/archive.h"
+#include "disk/disk.h"
+#include "platform/console.h"
+#include "shell/prompts.h"
+
+void pc_to_spec(uint8_t function)
+{
+    static const char *const prompts[] = {
+        "Enter file(s) to be copied to +D/Disciple disk :",
+        "Enter file(s) to be unpacked :",
+        "Enter packed file(s) to be viewed :",
+    };
+    int16_t line_count = 0;
+    bool copied = false;
+    clrscr();
+    char typed[81];
+    do {
+        cputs(prompts[function - 1]);
+        instring(typed, 80);
+    } while (!typed[0]);
+    cputs("\n");
+
+    char drive_part[MAXDRIVE], dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
+    int flags = pc_fnsplit(typed, drive_part, dir, base, ext);
+    const std::string pattern = std::string(base) + ext;
+    const char letter = static_cast<char>('A' + MS_drive);
+    // The search always runs on the PC drive, whatever drive was typed.
+    const std::string target = std::string(1, letter) + ":" + dir;
+    std::string remembered;
+    if (flags & DIRECTORY) {
+        char current[MAXDIR];
+        pc_getcurdir(0, current);
+        remembered = std::string(1, letter) + ":\\" + current;
+        pc_chdir(target.c_str());
+    }
+
+    ffblk match;
+    for (int done = pc_findfirst(pattern.c_str(), &match); !done; done = pc_findnext(&match)) {
+        if (function == 3 && !copied)
+            clrscr();
+        copied = true;
+        int result = function == 1   ? copy_pc_to_spec(match)
+                     : function == 2 ? unpack_file(match.ff_name, 0)
+                                     : view_file(match.ff_name, &line_count);
+        if (result) {
+            if (!remembered.empty())
+                pc_chdir(remembered.c_str());
+            return;
+        }
+    }
+    if (!remembered.empty())
+        pc_chdir(remembered.c_str());
+
+    if (!copied) {
+        cprintf("No matches to '%s' found.\nPress any key.", typed);
+        getch();
+        return;
+    }
+    if (function == 3) {
+        if (line_count > 22) {
+            cputs("Press any key to scroll.\r");
+            getch();
+        }
+        cputs("\nPress any key to continue.");
+        getch();
+    }
+}

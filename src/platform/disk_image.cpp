@@ -2,6 +2,7 @@
 #include "platform/disk_image.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -63,4 +64,11 @@ bool create_blank_image(const std::string &path, std::string &error)
     if (!ok)
         ::unlink(path.c_str());
     return ok;
+}
+
+bool same_file(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }

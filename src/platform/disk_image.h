@@ -15,3 +15,6 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
 // Makes a blank 800 KB raw image (all zeros, as a freshly formatted disk
 // reads) at a path where no file is. False with a reason on failure.
 bool create_blank_image(const std::string &path, std::string &error);
+// Whether two paths name the same file (the same disk cannot be in both
+// drives).
+bool same_file(const std::string &a, const std::string &b);

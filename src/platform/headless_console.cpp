@@ -61,6 +61,8 @@ int HeadlessConsole::next_byte()
                 continue;
             return -1;
         }
+        if (fds[0].revents & POLLNVAL)
+            return -1; // no standard input at all
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
         ssize_t n = ::read(key_fd, &c, 1);

@@ -14,11 +14,12 @@
 
 namespace {
 
+// Copies a file's bytes to an open file; false with the system's reason.
 bool copy_file(const std::string &from, int to_fd, std::string &error)
 {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        error = from + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return false;
     }
     std::vector<char> chunk(65536);
@@ -28,7 +29,7 @@ bool copy_file(const std::string &from, int to_fd, std::string &error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = from + ": " + std::strerror(errno);
+            error = std::strerror(errno);
             ok = false;
             break;
         }
@@ -153,10 +154,17 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         img->path = real ? real : path;
         std::free(real);
         img->writable = image_writable(img->path);
-        // The private copy that libdsk works on.
+        // The private copy that libdsk works on, in $TMPDIR or else /tmp.
         const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-work-XXXXXX";
-        int fd = ::mkstemp(tmpl.data());
+        std::string tmpl;
+        int fd = -1;
+        for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
+            if (folder.empty())
+                continue;
+            tmpl = folder + "/tarnwick-work-XXXXXX";
+            if ((fd = ::mkstemp(tmpl.data())) >= 0)
+                break;
+        }
         if (fd < 0) {
             error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
             return nullptr;

@@ -64,11 +64,42 @@ bool resolve(const char *path, int &drive, std::vector<std::string> &parts)
     return true;
 }
 
-std::string host_of(int drive, const std::vector<std::string> &parts)
+bool same_ignoring_case(const std::string &a, const char *b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+// The name in `folder` that `part` stands for: itself when it exists,
+// else the first entry (in name order) equal to it but for letter case,
+// as DOS names are; else itself (a file about to be made).
+std::string entry_named(const std::string &folder, const std::string &part)
+{
+    struct stat st;
+    if (::lstat((folder + "/" + part).c_str(), &st) == 0)
+        return part;
+    std::string found;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (dirent *de = ::readdir(dir))
+            if (same_ignoring_case(part, de->d_name) && (found.empty() || found > de->d_name))
+                found = de->d_name;
+        ::closedir(dir);
+    }
+    return found.empty() ? part : found;
+}
+
+// The host path of a drive's directory parts; the parts are changed to the
+// names found on the host.
+std::string host_of(int drive, std::vector<std::string> &parts)
 {
     std::string host = drives[drive].root;
-    for (const auto &p : parts)
+    for (auto &p : parts) {
+        p = entry_named(host, p);
         host += "/" + p;
+    }
     return host;
 }
 
@@ -236,8 +267,12 @@ int pc_findfirst(const char *pattern, ffblk *block)
     DIR *dir = ::opendir(block->folder.c_str());
     if (!dir)
         return -1;
+    // Names starting with a dot are the host's hidden files, which the
+    // search leaves out as DOS leaves out hidden ones (unless the pattern
+    // itself starts with a dot).
+    bool hidden_too = pattern[0] == '.';
     while (dirent *de = ::readdir(dir)) {
-        if (pc_wildcard_match(pattern, de->d_name))
+        if ((de->d_name[0] != '.' || hidden_too) && pc_wildcard_match(pattern, de->d_name))
             block->pending.push_back(de->d_name);
     }
     ::closedir(dir);

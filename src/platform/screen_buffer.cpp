@@ -38,7 +38,8 @@ void ScreenBuffer::put(char c)
     case '\a':
         return;
     default:
-        cells[cy][cx] = c;
+        // A zero byte shows as a blank, as on the DOS screen.
+        cells[cy][cx] = c ? c : ' ';
         if (++cx == SCREEN_COLS) {
             cx = 0;
             line_feed();

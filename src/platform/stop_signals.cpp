@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -16,6 +17,9 @@ volatile sig_atomic_t caught = 0;
 int pipe_fds[2] = {-1, -1};
 struct termios start_termios;
 bool have_termios = false;
+int restore_fd = -1;
+char restore_bytes[128];
+size_t restore_len = 0;
 
 void on_signal(int sig)
 {
@@ -24,6 +28,9 @@ void on_signal(int sig)
         // give the terminal back and stop now. Every image write already
         // made is in its file; an image rewritten through a working copy
         // keeps the state of the last finished command.
+        if (restore_fd >= 0 && restore_len) {
+            [[maybe_unused]] ssize_t n = write(restore_fd, restore_bytes, restore_len);
+        }
         if (have_termios)
             tcsetattr(STDIN_FILENO, TCSANOW, &start_termios);
         _exit(128 + sig);
@@ -53,6 +60,16 @@ void install_stop_signals()
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+}
+
+void set_terminal_restore(int fd, const char *bytes)
+{
+    size_t n = 0;
+    while (bytes && bytes[n] && n < sizeof restore_bytes)
+        ++n;
+    std::memcpy(restore_bytes, bytes, n);
+    restore_len = n;
+    restore_fd = fd;
 }
 
 int stop_signal() { return caught; }

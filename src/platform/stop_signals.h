@@ -7,6 +7,9 @@
 // interrupted) and ignores SIGPIPE. Notes the terminal settings of
 // standard input, which the at-once end puts back.
 void install_stop_signals();
+// Bytes that the at-once end writes to `fd` to give the terminal back its
+// normal screen (the terminal console's leaving sequence).
+void set_terminal_restore(int fd, const char *bytes);
 // The signal caught, or 0.
 int stop_signal();
 // A descriptor that becomes readable when a signal has been caught (for

@@ -9,6 +9,7 @@
 #define NCURSES_NOMACROS
 #define getch ncurses_getch
 #include <curses.h>
+#include <term.h>
 #undef getch
 
 #include <cstdio>
@@ -66,6 +67,15 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string &error)
     std::unique_ptr<TerminalConsole> con(new TerminalConsole());
     con->active = true;
     clear();
+    // What a second signal writes when the program cannot wait to leave
+    // the screen in order: the normal screen and a visible cursor.
+    std::string leave;
+    for (const char *cap : {"rmcup", "cnorm", "sgr0"}) {
+        const char *seq = tigetstr(const_cast<char *>(cap));
+        if (seq && seq != reinterpret_cast<const char *>(-1))
+            leave += seq;
+    }
+    set_terminal_restore(fileno(out), leave.c_str());
     return con;
 }
 
@@ -76,6 +86,7 @@ void TerminalConsole::end()
     if (!active)
         return;
     active = false;
+    set_terminal_restore(-1, "");
     endwin();
 }
 

@@ -24,6 +24,10 @@ void change_disk()
     path = path.substr(first, path.find_last_not_of(" \t\r") - first + 1);
     if (path.empty())
         return;
+    if (Diskette *other = disk_in(1 - drive); other && same_file(other->name(), path)) {
+        console().notice(path + " is in drive " + static_cast<char>('A' + 1 - drive) + ": already");
+        return;
+    }
     std::string error;
     auto disk = open_disk_image(path, image_driver, error);
     if (!disk) {

@@ -1,6 +1,7 @@
 // The program's entry: the command line, the disks, the console, and the
 // way out (status 0 after X, 3 when keyboard input ends, by the signal
 // after SIGINT/SIGTERM/SIGHUP, 2 for a bad start).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,13 +114,15 @@ int start_failure(const std::string &error)
 
 int main(int argc, char **argv)
 {
+    // A closed standard descriptor would be taken by the first file opened
+    // (an image read as keys): give it /dev/null instead.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1)
+            ::open("/dev/null", O_RDWR);
     CommandLine cl;
     std::string error;
-    if (!parse(argc, argv, cl, error)) {
-        start_failure(error);
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
+    if (!parse(argc, argv, cl, error))
+        return start_failure(error + " (tarnwick --help shows the usage)");
     if (cl.help) {
         std::fputs(USAGE, stdout);
         return 0;
@@ -150,28 +153,41 @@ int main(int argc, char **argv)
             made_blank = true;
         }
     }
-    std::unique_ptr<Diskette> disk_a = open_disk_image(cl.image_a, cl.driver, error);
+    std::unique_ptr<Diskette> disk_a;
+    // A disk can be in one drive only.
+    if (disk_b && same_file(cl.image_a, cl.image_b))
+        error = cl.image_b + ": the same disk cannot be in drives A: and B:";
+    else
+        disk_a = open_disk_image(cl.image_a, cl.driver, error);
     if (!disk_a) {
         if (made_blank)
             ::unlink(cl.image_a.c_str());
         return start_failure(error);
     }
+    std::string made_note;
     if (made_blank)
-        std::fprintf(stderr, "tarnwick: made %s, a blank 800K disk, in %s\n", DEFAULT_IMAGE, cwd);
+        made_note = std::string("tarnwick: made ") + DEFAULT_IMAGE + ", a blank 800K disk, in " + cwd + "\n";
 
     install_stop_signals();
     std::unique_ptr<TerminalConsole> terminal;
     std::unique_ptr<HeadlessConsole> headless;
     if (isatty(STDIN_FILENO)) {
         terminal = TerminalConsole::open(error);
-        if (!terminal)
+        if (!terminal) {
+            if (made_blank)
+                ::unlink(cl.image_a.c_str());
             return start_failure(error);
+        }
         set_console(terminal.get());
+        // Told on the screen now, and on standard error after the
+        // terminal is given back.
         if (made_blank)
             terminal->notice(std::string("Made ") + DEFAULT_IMAGE + ", a blank 800K disk.");
     } else {
         headless = std::make_unique<HeadlessConsole>(STDIN_FILENO, stdout);
         set_console(headless.get());
+        std::fputs(made_note.c_str(), stderr);
+        made_note.clear();
     }
     insert_disk(0, std::move(disk_a), false);
     insert_disk(1, std::move(disk_b), false);
@@ -185,9 +201,17 @@ int main(int argc, char **argv)
     } catch (const StopRequested &s) {
         stop = s.signal;
     }
+    // Normally nothing is left to write: the menu made each command's
+    // writes durable. After a signal or the end of input in mid-command,
+    // what is left is written now, and a failure is said.
+    std::string unsaved;
+    bool saved = flush_disks(unsaved);
     close_disks();
     if (terminal)
         terminal->end();
+    std::fputs(made_note.c_str(), stderr);
+    if (!saved)
+        std::fprintf(stderr, "tarnwick: %s\n", unsaved.c_str());
     set_console(nullptr);
     if (stop)
         end_by_signal(stop);

@@ -8,14 +8,16 @@
 
 // The snapshot part of a copy to the PC: the directory sector is in
 // buffer with the entry at `offset`, `out` is the open PC file, and the
-// progress line has been printed. snap_type 0 writes .Z80, 1 .SNA.
+// progress line has been printed. snap_type 0 writes .Z80, 1 .SNA (for
+// a 48K snapshot only).
 // Returns 1 when the PC file is complete, 0 when the copy of this file
 // ended with a message already shown, -1 when the command must stop. It
 // never closes `out`.
 int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type);
 
 // Writes a .Z80 (snap_type 0) or .SNA (1) file to the disk as a snapshot
-// in entry `filenumber` (from 1). `input` is closed on every path.
+// in entry `filenumber` (from 1). disk_FAT holds the disk's map and
+// file_FAT is empty. `input` is closed on every path.
 // 0: written, or stopped with its own message; -1: the copy must stop.
-int Snap_to_spec(ffblk file, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
+int Snap_to_spec(const ffblk &file, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
                  const char *temp_dir, uint8_t *file_FAT);

@@ -1,5 +1,4 @@
-// BASIC programs as text listings: keywords spelled out, numbers by their
-// hidden values, and control codes as ^XX escapes.
+// BASIC programs as text listings: keywords spelled out, hidden numbers shown.
 #include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "platform/console.h"

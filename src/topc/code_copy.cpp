@@ -1,5 +1,4 @@
-// Code and opentype files as PC files: raw bytes, text with PC line ends,
-// or Astrum assembler source with TABs between its fields.
+// Code and opentype files as PC files: raw, as text, or as Astrum source.
 #include "topc/convert.h"
 
 namespace {

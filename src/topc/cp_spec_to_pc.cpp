@@ -1,5 +1,4 @@
-// One +D/DISCiPLE file to one PC file: the questions, the output name, the
-// PC file, the progress line, and the checks that end the copy.
+// One +D/DISCiPLE file to one PC file: questions, name, progress, checks.
 #include <cctype>
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,4 @@
-// Test and benchmark support for the copy to the PC: files laid onto a disk
-// in memory as the +D/DISCiPLE system stores them, and BASIC lines built
-// byte by byte.
+// Files laid onto a disk in memory as the +D/DISCiPLE stores them, for tests.
 #pragma once
 
 #include <algorithm>

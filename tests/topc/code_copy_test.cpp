@@ -1,5 +1,4 @@
-// Code and opentype files copied to the PC: the details menu, raw bytes,
-// text and Astrum source.
+// Code and opentype copies: the details menu, raw, text and Astrum source.
 #include <unistd.h>
 
 #include "topc_fixture.h"

@@ -1,5 +1,4 @@
-// The frame of one file's copy to the PC: the overwrite question, opening
-// the PC file, damaged chains, failed writes, and the snapshot steps.
+// One file's copy to the PC: overwriting, damaged chains, failed writes, names.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,6 +1,4 @@
-// Main-menu item 2 as the user runs it: choosing files, naming the PC
-// files (typed, default, with a directory), wildcards refused, and every
-// chosen file copied.
+// Menu item 2 as the user runs it: choosing, naming and copying every file.
 #include <sys/stat.h>
 #include <unistd.h>
 

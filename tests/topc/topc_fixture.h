@@ -1,5 +1,4 @@
-// The fixture of the copy-to-PC tests: a disk in memory with files laid
-// onto it, and one file's copy run as the command runs it.
+// Fixture of the copy-to-PC tests: files on a disk in memory, one copy run.
 #pragma once
 
 #include <cstring>

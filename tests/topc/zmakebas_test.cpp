@@ -1,6 +1,4 @@
-// A program tokenised by zmakebas and stored on a disk lists as the
-// program it was made from: keywords spelled out with one space around
-// them, numbers shown by their hidden values.
+// A program tokenised by zmakebas lists as the text it was made from.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -19,15 +17,6 @@ std::string read_text(const std::string &path)
     return s.str();
 }
 
-// A file of tests/fixtures/topc, found from the test's own source path
-// unless the environment names the fixtures directory.
-std::string fixture_path(const char *name)
-{
-    const char *dir = std::getenv("TARNWICK_FIXTURES");
-    std::string base = dir ? dir : std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../fixtures";
-    return base + "/topc/" + name;
-}
-
 // The lines of a listing with every line number raised by `by`.
 std::string renumbered(const std::string &text, unsigned by)
 {
@@ -44,8 +33,8 @@ TEST_F(ZmakebasListing, ListsAsTheSourceText)
 {
     if (std::system("command -v zmakebas >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "zmakebas is not installed";
-    std::string source = read_text(fixture_path("roundtrip.bas"));
-    std::string listing = read_text(fixture_path("roundtrip.txt"));
+    std::string source = read_text("tests/fixtures/topc/roundtrip.bas");
+    std::string listing = read_text("tests/fixtures/topc/roundtrip.txt");
     ASSERT_FALSE(source.empty());
 
     // Five copies of the program one after another, so the listing runs

@@ -1,0 +1,123 @@
+// The front end of menu items 3, 6 and 7: the typed name, its directory,
+// the matches in turn, and how the command ends.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "import_support.h"
+
+namespace {
+
+class PcToSpec : public Import {
+protected:
+    unsigned count(const std::string &text) const
+    {
+        unsigned n = 0;
+        for (size_t at = output().find(text); at != std::string::npos; at = output().find(text, at + 1))
+            ++n;
+        return n;
+    }
+    std::string name_of(unsigned n)
+    {
+        return std::string(reinterpret_cast<const char *>(entry_at(n) + entry::NAME), 10);
+    }
+    std::string current_dir()
+    {
+        char dir[MAXDIR];
+        pc_getcurdir(0, dir);
+        return dir;
+    }
+};
+
+TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
+{
+    ::mkdir(pc_path("TEXT").c_str(), 0755);
+    ::mkdir(pc_path("SUB").c_str(), 0755);
+    write_pc_file("TEXT/TWO.BAS", "2");
+    write_pc_file("TEXT/ONE.BAS", "1");
+    write_pc_file("TEXT/NOT.TXT", "x");
+    write_pc_file("SUB/THREE.BAS", "3");
+    ASSERT_EQ(pc_chdir("C:\\SUB"), 0);
+    // The drive typed is dropped: the search runs on the PC drive C:.
+    keys("A:\\TEXT\\*.BAS\r" "ONE\rX" "TWO\rX");
+    pc_to_spec(1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("Enter file(s) to be copied to +D/Disciple disk :A:\\TEXT\\*.BAS\n"), std::string::npos);
+    EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\TEXT\\ONE.BAS'"), std::string::npos);
+    EXPECT_EQ(name_of(1), "ONE       ");
+    EXPECT_EQ(name_of(2), "TWO       ");
+    EXPECT_EQ(file_data(2, 1), text_bytes("2"));
+    EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
+    EXPECT_EQ(current_dir(), "SUB");
+
+    // A directory relative to the current one.
+    new_disk();
+    ::mkdir(pc_path("SUB/IN").c_str(), 0755);
+    write_pc_file("SUB/IN/FOUR", "4");
+    keys("IN/*\r" "FOUR\rX");
+    pc_to_spec(1);
+    EXPECT_EQ(name_of(1), "FOUR      ");
+    EXPECT_EQ(current_dir(), "SUB");
+}
+
+TEST_F(PcToSpec, EveryMatchIsOfferedAndADeclinedOneDoesNotStopTheOthers)
+{
+    write_pc_file("A.TXT", "a");
+    write_pc_file("B.TXT", "b");
+    uint8_t *e = entry_at(1);
+    e[entry::TYPE] = KIND_CODE;
+    std::memcpy(e + entry::NAME, "A         ", 10);
+    keys("*.*\r" "A\rN" "B\rX");
+    pc_to_spec(1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
+    EXPECT_EQ(name_of(2), "B         ");
+}
+
+TEST_F(PcToSpec, AStopEndsTheCommand)
+{
+    write_pc_file("A.TXT", "a");
+    write_pc_file("B.TXT", "b");
+    for (unsigned n = 1; n <= 80; ++n)
+        entry_at(n)[entry::TYPE] = KIND_CODE;
+    keys("*.TXT\r" "A\r ");
+    pc_to_spec(1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(count("Enter +D/Disciple name for"), 1u);
+    EXPECT_EQ(output().find("No matches"), std::string::npos);
+}
+
+TEST_F(PcToSpec, EmptyLineAsksAgainAndNoMatchIsSaid)
+{
+    keys("\r\rnosuch.*\r ");
+    pc_to_spec(1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(count("Enter file(s) to be copied to +D/Disciple disk :"), 3u);
+    EXPECT_NE(output().find("No matches to 'nosuch.*' found.\nPress any key."), std::string::npos);
+
+    con->clear_output();
+    keys("X.PAK\r ");
+    pc_to_spec(2);
+    EXPECT_NE(output().find("Enter file(s) to be unpacked :X.PAK\nNo matches to 'X.PAK' found.\nPress any key."),
+              std::string::npos);
+    con->clear_output();
+    keys("X.PAK\r ");
+    pc_to_spec(3);
+    EXPECT_NE(output().find("Enter packed file(s) to be viewed :X.PAK\nNo matches to 'X.PAK' found.\nPress any key."),
+              std::string::npos);
+    EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(PcToSpec, MissingTypedDirectorySearchesTheCurrentOne)
+{
+    write_pc_file("HERE", "h");
+    keys("\\NOWHERE\\HERE\r" "H\rX");
+    pc_to_spec(1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(name_of(1), "H         ");
+    EXPECT_EQ(current_dir(), "");
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The headless console: key conventions, the output stream, and the DOS
+// screen rules of the memory screen.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/headless_console.h"
+
+namespace {
+
+class Headless : public ::testing::Test {
+protected:
+    void use(const std::string &keys)
+    {
+        con = std::make_unique<HeadlessConsole>(keys);
+        set_console(con.get());
+    }
+    void TearDown() override
+    {
+        set_f2_handler(nullptr);
+        set_console(nullptr);
+    }
+    std::unique_ptr<HeadlessConsole> con;
+};
+
+TEST_F(Headless, KeysFollowTheByteConventions)
+{
+    use(std::string("a\r\n\x7f\b\x1b[A\x1b[B\x1b[D\x1b[C\x1b[Zq\x1b" "x\x1b") + "\xe9");
+    const uint16_t expected[] = {'a', KEY_CODE_ENTER, KEY_CODE_ENTER, 0x0E08, 0x0E08, KEY_CODE_UP,
+                                 KEY_CODE_DOWN, KEY_CODE_LEFT, KEY_CODE_RIGHT, 0, 'q', 0x011B,
+                                 'x', 0x011B, 0xE9};
+    for (uint16_t k : expected)
+        EXPECT_EQ(get_key(), k);
+    EXPECT_THROW(get_key(), KeyboardEnded);
+}
+
+TEST_F(Headless, GetchGivesTheLowByte)
+{
+    use("\x1b[A\r\bz");
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 13);
+    EXPECT_EQ(getch(), 8);
+    EXPECT_EQ(getch(), 'z');
+}
+
+TEST_F(Headless, F2RunsItsHandlerWithThePathAndNeverReachesTheCaller)
+{
+    use("\x1bOQ/some/image.mgt\nk\x1bOQ\nm");
+    std::vector<std::string> asked;
+    set_f2_handler([&] { asked.push_back(console().ask_bottom_line("Disk image: ")); });
+    EXPECT_EQ(getch(), 'k');
+    EXPECT_EQ(getch(), 'm');
+    EXPECT_EQ(asked, (std::vector<std::string>{"/some/image.mgt", ""}));
+    EXPECT_EQ(con->output(), "");
+}
+
+TEST_F(Headless, OutputIsMirroredWithAFormFeedForAClearedScreen)
+{
+    use("");
+    cprintf("%d%%\r", 5);
+    clrscr();
+    cputs("a\bb\n");
+    putch('c');
+    gotoxy(10, 10);
+    delline();
+    EXPECT_EQ(con->output(), "5%\r\fa\bb\nc");
+    EXPECT_EQ(screen_line(1), "b");
+    EXPECT_EQ(screen_line(2), "c");
+}
+
+TEST_F(Headless, ScreenWrapsScrollsAndDeletesLinesLikeDos)
+{
+    use("");
+    cputs(std::string(85, 'w').c_str());
+    EXPECT_EQ(wherex(), 6);
+    EXPECT_EQ(wherey(), 2);
+    clrscr();
+    for (int i = 1; i <= 26; ++i)
+        cprintf("line %d\n", i);
+    EXPECT_EQ(screen_line(1), "line 3");
+    EXPECT_EQ(screen_line(24), "line 26");
+    EXPECT_EQ(screen_line(25), "");
+    EXPECT_EQ(wherey(), 25);
+    gotoxy(3, 2);
+    delline();
+    EXPECT_EQ(screen_line(2), "line 5");
+    EXPECT_EQ(screen_line(25), "");
+    EXPECT_EQ(wherex(), 3);
+    // Positions off the screen are not taken.
+    gotoxy(81, 1);
+    gotoxy(0, 0);
+    EXPECT_EQ(wherex(), 3);
+    EXPECT_EQ(wherey(), 2);
+}
+
+} // namespace

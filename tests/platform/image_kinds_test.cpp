@@ -1,0 +1,396 @@
+// The disk image back ends: where each kind puts a sector, what each
+// refuses, durability after flush, read-only images, and libdsk's errors
+// as BIOS statuses. EDSK images are made and read back with libdsk-utils
+// (dskform, dsktrans) as black boxes.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/disk_image.h"
+#include "platform/libdsk_image.h"
+#include "platform/raw_image.h"
+
+namespace {
+
+std::vector<uint8_t> pattern(uint8_t seed)
+{
+    std::vector<uint8_t> p(SECTOR_BYTES);
+    for (int i = 0; i < SECTOR_BYTES; ++i)
+        p[i] = static_cast<uint8_t>(seed + i * 7);
+    return p;
+}
+
+bool have_tool(const char *name)
+{
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class ImageKinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tarnwick-img-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        chmod(dir.c_str(), 0755);
+    }
+    void TearDown() override { (void)!std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+    std::string make(const std::string &name, size_t size, uint8_t fill = 0) const
+    {
+        std::ofstream(path(name), std::ios::binary) << std::string(size, static_cast<char>(fill));
+        return path(name);
+    }
+    static std::vector<uint8_t> bytes_of(const std::string &p)
+    {
+        struct stat st;
+        if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return {};
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // An 80x2, 10x512 image of libdsk's kind `type` ("edsk" or "dsk"),
+    // made by dskform.
+    std::string dskform(const std::string &name, const std::string &type) const
+    {
+        std::string p = path(name);
+        std::string cmd = "dskform -type " + type + " -format mgt800 '" + p + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return p;
+    }
+    // The image as a raw file, sides alternating, as dsktrans reads it.
+    std::vector<uint8_t> dsktrans_raw(const std::string &p, const std::string &type) const
+    {
+        std::string out = path("dsktrans.raw");
+        unlink(out.c_str());
+        std::string cmd = "dsktrans -itype " + type + " -otype raw -format mgt800 '" + p + "' '" + out +
+                          "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return bytes_of(out);
+    }
+    std::vector<std::string> names_in_dir() const
+    {
+        std::vector<std::string> names;
+        DIR *d = opendir(dir.c_str());
+        while (dirent *de = readdir(d))
+            if (std::string(de->d_name) != "." && std::string(de->d_name) != "..")
+                names.push_back(de->d_name);
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir;
+};
+
+TEST_F(ImageKinds, RawImagesPutEachSectorWhereTheirKindSays)
+{
+    struct Case {
+        const char *name;
+        size_t size;
+        int head, cylinder, sector;
+        size_t offset;
+    };
+    const Case cases[] = {
+        // .mgt: cylinder 0 head 0, cylinder 0 head 1, cylinder 1 head 0, ...
+        {"a.mgt", 819200, 1, 3, 7, ((3 * 2 + 1) * 10 + 6) * 512},
+        {"b.mgt", 819200, 0, 79, 10, ((79 * 2) * 10 + 9) * 512},
+        // .img: all of head 0, then head 1.
+        {"c.img", 819200, 1, 3, 7, ((80 + 3) * 10 + 6) * 512},
+        {"d.IMG", 819200, 1, 0, 1, 80 * 10 * 512},
+        {"e.mgt", 409600, 0, 79, 10, (79 * 10 + 9) * 512},
+        {"f.img", 204800, 0, 39, 1, 39 * 10 * 512},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = make(c.name, c.size);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        auto data = pattern(static_cast<uint8_t>(c.offset));
+        ASSERT_EQ(disk->write(c.head, c.cylinder, c.sector, data.data()), STATUS_OK);
+        ASSERT_TRUE(disk->flush(error)) << error;
+        // In the file, while the image is still open.
+        auto file = bytes_of(p);
+        ASSERT_EQ(file.size(), c.size);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), file.begin() + c.offset));
+        EXPECT_EQ(std::count(file.begin(), file.end(), 0), static_cast<long>(c.size - SECTOR_BYTES) +
+                                                               std::count(data.begin(), data.end(), 0));
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        EXPECT_EQ(disk->read(c.head, c.cylinder, c.sector, back.data()), STATUS_OK);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(ImageKinds, AddressesOutsideTheImageAreNotFoundAndWriteNothing)
+{
+    std::string one_side = make("single.mgt", 409600);
+    std::string edsk = have_tool("dskform") ? dskform("x.dsk", "edsk") : "";
+    for (const std::string &p : {one_side, edsk}) {
+        if (p.empty())
+            continue;
+        SCOPED_TRACE(p);
+        auto before = bytes_of(p);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        uint8_t data[SECTOR_BYTES] = {1, 2, 3};
+        const int outside[][3] = {{0, 0, 0}, {0, 0, 11}, {0, 80, 1}, {2, 0, 1}, {-1, 0, 1}, {0, -1, 1}};
+        for (const auto &a : outside) {
+            EXPECT_EQ(disk->read(a[0], a[1], a[2], data), STATUS_NOT_FOUND);
+            EXPECT_EQ(disk->write(a[0], a[1], a[2], data), STATUS_NOT_FOUND);
+        }
+        if (disk->heads() == 1) {
+            EXPECT_EQ(disk->write(1, 0, 1, data), STATUS_NOT_FOUND);
+        }
+        ASSERT_TRUE(disk->flush(error));
+        disk.reset();
+        EXPECT_EQ(bytes_of(p), before);
+    }
+}
+
+TEST_F(ImageKinds, DskImagesMadeByDskformAreWrittenWholeAndReadBack)
+{
+    if (!have_tool("dskform") || !have_tool("dsktrans"))
+        GTEST_SKIP() << "libdsk-utils missing";
+    for (const char *type : {"edsk", "dsk"}) {
+        SCOPED_TRACE(type);
+        std::string p = dskform(std::string("disk-") + type + ".dsk", type);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        EXPECT_EQ(static_cast<LibdskImage *>(disk.get())->driver_name(), type);
+        // dskform fills sectors with 0xE5.
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        ASSERT_EQ(disk->read(0, 0, 1, back.data()), STATUS_OK);
+        EXPECT_EQ(back, std::vector<uint8_t>(SECTOR_BYTES, 0xE5));
+
+        auto a = pattern(0x31), b = pattern(0x62);
+        ASSERT_EQ(disk->write(1, 3, 7, a.data()), STATUS_OK);
+        ASSERT_EQ(disk->write(0, 79, 10, b.data()), STATUS_OK);
+        struct stat before;
+        ASSERT_EQ(stat(p.c_str(), &before), 0);
+        ASSERT_TRUE(disk->flush(error)) << error;
+        // A new file took the old one's place: never half-old, half-new.
+        struct stat after;
+        ASSERT_EQ(stat(p.c_str(), &after), 0);
+        EXPECT_NE(before.st_ino, after.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+
+        auto raw = dsktrans_raw(p, type);
+        ASSERT_EQ(raw.size(), 819200u);
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), raw.begin() + ((3 * 2 + 1) * 10 + 6) * 512));
+        EXPECT_TRUE(std::equal(b.begin(), b.end(), raw.begin() + (79 * 2 * 10 + 9) * 512));
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), 0xE5), 819200 - 1024 + std::count(a.begin(), a.end(), 0xE5) +
+                                                                std::count(b.begin(), b.end(), 0xE5));
+
+        // Still usable after the write-back, and the data are there when
+        // the image is opened again.
+        ASSERT_EQ(disk->read(1, 3, 7, back.data()), STATUS_OK);
+        EXPECT_EQ(back, a);
+        disk.reset();
+        auto again = open_disk_image(p, "", error);
+        ASSERT_NE(again, nullptr) << error;
+        ASSERT_EQ(again->read(0, 79, 10, back.data()), STATUS_OK);
+        EXPECT_EQ(back, b);
+        again.reset();
+        unlink(path("dsktrans.raw").c_str());
+        unlink(p.c_str());
+        // No working file is left beside the image.
+        EXPECT_EQ(names_in_dir(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ImageKinds, FormattingATrackSideLeavesZeros)
+{
+    std::vector<std::string> images = {make("f.mgt", 819200, 0x77)};
+    if (have_tool("dskform"))
+        images.push_back(dskform("f.dsk", "edsk"));
+    for (const auto &p : images) {
+        SCOPED_TRACE(p);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        uint8_t fields[40];
+        for (int i = 0; i < 10; ++i) {
+            fields[4 * i] = 5;
+            fields[4 * i + 1] = 1;
+            fields[4 * i + 2] = static_cast<uint8_t>(i + 1);
+            fields[4 * i + 3] = 2;
+        }
+        ASSERT_EQ(disk->format_track(1, 5, fields), STATUS_OK);
+        EXPECT_EQ(disk->verify(1, 5, 1, 10), STATUS_OK);
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        for (int s = 1; s <= 10; ++s) {
+            ASSERT_EQ(disk->read(1, 5, s, back.data()), STATUS_OK);
+            EXPECT_EQ(back, std::vector<uint8_t>(SECTOR_BYTES, 0));
+        }
+        ASSERT_EQ(disk->read(0, 5, 1, back.data()), STATUS_OK);
+        EXPECT_NE(back[0], 0);
+    }
+}
+
+TEST_F(ImageKinds, ForcedDriverServesAnyPath)
+{
+    std::string mgt = make("forced.mgt", 819200);
+    std::string oo = make("forced.raw", 819200);
+    std::string error;
+    auto alt = open_disk_image(mgt, "raw", error);
+    ASSERT_NE(alt, nullptr) << error;
+    auto outout = open_disk_image(oo, "rawoo", error);
+    ASSERT_NE(outout, nullptr) << error;
+    auto data = pattern(9);
+    ASSERT_EQ(alt->write(1, 3, 7, data.data()), STATUS_OK);
+    ASSERT_EQ(outout->write(1, 3, 7, data.data()), STATUS_OK);
+    // rawoo would take cylinder 80 for side 1's first track: refused.
+    EXPECT_EQ(outout->write(0, 80, 1, data.data()), STATUS_NOT_FOUND);
+    ASSERT_TRUE(alt->flush(error) && outout->flush(error)) << error;
+    auto a = bytes_of(mgt), o = bytes_of(oo);
+    ASSERT_EQ(a.size(), 819200u);
+    ASSERT_EQ(o.size(), 819200u);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), a.begin() + ((3 * 2 + 1) * 10 + 6) * 512));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), o.begin() + ((80 + 3) * 10 + 6) * 512));
+    EXPECT_EQ(open_disk_image(mgt, "nosuchdriver", error), nullptr);
+    EXPECT_NE(error.find("libdsk has no driver named 'nosuchdriver'"), std::string::npos);
+}
+
+TEST_F(ImageKinds, BadImagesAreRefusedWithAReasonAndLeftAlone)
+{
+    struct Case {
+        std::string path, reason;
+    };
+    make("short.mgt", 1000);
+    make("long.img", 819201);
+    make("noise.dsk", 5000, 0x5A);
+    make("plain.txt", 819200);
+    mkdir(path("folder.mgt").c_str(), 0755);
+    const Case cases[] = {
+        {path("short.mgt"), "a raw disk image must be 819200, 409600 or 204800 bytes long, not 1000"},
+        {path("long.img"), "not 819201"},
+        {path("noise.dsk"), "not a disk image that libdsk's edsk or dsk drivers can read"},
+        {path("plain.txt"), "unknown kind of disk image"},
+        {path("folder.mgt"), "is a directory, not a disk image"},
+        {path("missing.mgt"), "No such file or directory"},
+        {path("missing.dsk"), "No such file or directory"},
+    };
+    auto before = names_in_dir();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto content = bytes_of(c.path);
+        std::string error;
+        EXPECT_EQ(open_disk_image(c.path, "", error), nullptr);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(bytes_of(c.path), content);
+    }
+    EXPECT_EQ(names_in_dir(), before);
+}
+
+// Runs `body` where file permissions count: as an ordinary user when the
+// tests run as root. The body returns an empty text when all went well.
+std::string without_privileges(const std::function<std::string()> &body)
+{
+    if (geteuid() != 0)
+        return body();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? body() : "cannot drop privileges";
+        (void)!write(fds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status;
+    waitpid(pid, &status, 0);
+    return result;
+}
+
+TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
+{
+    std::vector<std::string> images = {make("ro.mgt", 819200, 0x11)};
+    if (have_tool("dskform"))
+        images.push_back(dskform("ro.dsk", "edsk"));
+    for (const auto &p : images) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(chown(p.c_str(), 65534, 65534), geteuid() == 0 ? 0 : -1);
+        ASSERT_EQ(chmod(p.c_str(), 0444), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        }
+        std::string failure = without_privileges([&]() -> std::string {
+            std::string error;
+            auto disk = open_disk_image(p, "", error);
+            if (!disk)
+                return "open: " + error;
+            uint8_t data[SECTOR_BYTES];
+            if (disk->read(0, 0, 1, data) != STATUS_OK)
+                return "read failed";
+            if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
+                return "write to a read-only image not refused";
+            if (!disk->flush(error))
+                return "flush: " + error;
+            if (chmod(p.c_str(), 0644) != 0)
+                return "chmod failed";
+            data[0] = 0x99;
+            if (disk->write(0, 4, 1, data) != STATUS_OK)
+                return "write after chmod failed";
+            if (!disk->flush(error))
+                return "flush after chmod: " + error;
+            disk.reset();
+            auto again = open_disk_image(p, "", error);
+            if (!again || again->read(0, 4, 1, data) != STATUS_OK || data[0] != 0x99)
+                return "written sector not read back";
+            return "";
+        });
+        EXPECT_EQ(failure, "");
+    }
+}
+
+TEST(LibdskErrors, BecomeTheNearestBiosStatus)
+{
+    const std::pair<dsk_err_t, int> cases[] = {
+        {DSK_ERR_OK, 0},        {DSK_ERR_RDONLY, 3},      {DSK_ERR_ACCESS, 3},     {DSK_ERR_CHANGED, 6},
+        {DSK_ERR_NOTRDY, 128},  {DSK_ERR_TIMEOUT, 128},   {DSK_ERR_DATAERR, 10},   {DSK_ERR_CORRUPT, 11},
+        {DSK_ERR_BADFMT, 12},   {DSK_ERR_BADMEDIA, 12},   {DSK_ERR_NOADDR, 4},     {DSK_ERR_NODATA, 4},
+        {DSK_ERR_SEEKFAIL, 0x40}, {DSK_ERR_OVERRUN, 8},   {DSK_ERR_BADPARM, 1},    {DSK_ERR_CTRLR, 0x20},
+        {DSK_ERR_UNKNOWN, 0x20},
+    };
+    for (const auto &[err, status] : cases)
+        EXPECT_EQ(bios_status_of(err, 0), status) << err;
+    EXPECT_EQ(bios_status_of(DSK_ERR_SYSERR, EROFS), 3);
+    EXPECT_EQ(bios_status_of(DSK_ERR_SYSERR, ENXIO), 128);
+    EXPECT_EQ(bios_status_of(DSK_ERR_SYSERR, EIO), 0x20);
+}
+
+TEST_F(ImageKinds, BlankImageIsEightHundredKOfZerosAndNeverReplacesAFile)
+{
+    std::string error;
+    ASSERT_TRUE(create_blank_image(path("blank.mgt"), error)) << error;
+    auto b = bytes_of(path("blank.mgt"));
+    EXPECT_EQ(b.size(), 819200u);
+    EXPECT_EQ(std::count(b.begin(), b.end(), 0), 819200);
+    make("taken.mgt", 10, 1);
+    EXPECT_FALSE(create_blank_image(path("taken.mgt"), error));
+    EXPECT_EQ(bytes_of(path("taken.mgt")).size(), 10u);
+}
+
+} // namespace

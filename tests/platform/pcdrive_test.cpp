@@ -1,0 +1,247 @@
+// The PC drive layer: DOS path splitting, wildcards, drives, current
+// directories, the directory search and unique temporary names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/pcdrive.h"
+
+namespace {
+
+TEST(Fnsplit, SplitsLikeDos)
+{
+    struct Case {
+        const char *path, *drive, *dir, *name, *ext;
+        int flags;
+    };
+    const Case cases[] = {
+        {"C:\\GAMES\\X.TXT", "C:", "\\GAMES\\", "X", ".TXT", DRIVE | DIRECTORY | FILENAME | EXTENSION},
+        {"A:X.TXT", "A:", "", "X", ".TXT", DRIVE | FILENAME | EXTENSION},
+        {"*.*", "", "", "*", ".*", WILDCARDS | FILENAME | EXTENSION},
+        {"a/b/c.bas", "", "a/b/", "c", ".bas", DIRECTORY | FILENAME | EXTENSION},
+        {"\\TEXT\\*.BAS", "", "\\TEXT\\", "*", ".BAS", WILDCARDS | DIRECTORY | FILENAME | EXTENSION},
+        {"LONGFILENAME.TEXT", "", "", "LONGFILE", ".TEX", FILENAME | EXTENSION},
+        {"NAME", "", "", "NAME", "", FILENAME},
+        {"NAME.", "", "", "NAME", ".", FILENAME | EXTENSION},
+        {"a.b.c", "", "", "a.b", ".c", FILENAME | EXTENSION},
+        {"..", "", "..", "", "", DIRECTORY},
+        {"x\\..", "", "x\\..", "", "", DIRECTORY},
+        {"D:", "D:", "", "", "", DRIVE},
+        {"", "", "", "", "", 0},
+        {"G?ME", "", "", "G?ME", "", WILDCARDS | FILENAME},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        char drive[MAXDRIVE], dir[MAXDIR], name[MAXFILE], ext[MAXEXT];
+        EXPECT_EQ(pc_fnsplit(c.path, drive, dir, name, ext), c.flags);
+        EXPECT_STREQ(drive, c.drive);
+        EXPECT_STREQ(dir, c.dir);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_STREQ(ext, c.ext);
+    }
+}
+
+TEST(Fnsplit, CutsALongDirectoryAndTakesNullParts)
+{
+    std::string path = "\\" + std::string(100, 'd') + "\\f.x";
+    char dir[MAXDIR];
+    EXPECT_EQ(pc_fnsplit(path.c_str(), nullptr, dir, nullptr, nullptr), DIRECTORY | FILENAME | EXTENSION);
+    EXPECT_EQ(std::string(dir).size(), static_cast<size_t>(MAXDIR - 1));
+}
+
+TEST(Wildcards, MatchLikeDosWithoutCase)
+{
+    struct Case {
+        const char *pattern, *name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "anything", true},      {"*.*", "a.b.c", true},       {"*.BAS", "prog.bas", true},
+        {"*.BAS", "prog.bass", false},  {"*.BAS", "prog", false},     {"P*.*", "Prog.txt", true},
+        {"P*.*", "xprog.txt", false},   {"PROG.*", "prog", true},     {"PROG.*", "prog.z80", true},
+        {"?.TXT", "a.txt", true},       {"?.TXT", "ab.txt", false},   {"GAME?.SNA", "game1.sna", true},
+        {"*", "x.y", true},             {"X.TXT", "x.txt", true},     {"X.TXT", "x.txt.bak", false},
+        {"*X", "abX", true},            {"*X", "abXy", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pc_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+class PcDrive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tarnwick-pc-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        pc_drives_reset(root);
+    }
+    void TearDown() override { (void)!std::system(("rm -rf '" + root + "'").c_str()); }
+    void make_dir(const std::string &rel) { ASSERT_EQ(mkdir((root + "/" + rel).c_str(), 0755), 0); }
+    void make_file(const std::string &rel, const std::string &text = "x")
+    {
+        std::ofstream(root + "/" + rel) << text;
+    }
+    std::string curdir(int drive = 0)
+    {
+        char dir[MAXDIR];
+        EXPECT_EQ(pc_getcurdir(drive, dir), 0);
+        return dir;
+    }
+    std::vector<std::string> search(const char *pattern)
+    {
+        std::vector<std::string> names;
+        ffblk f;
+        for (int r = pc_findfirst(pattern, &f); r == 0; r = pc_findnext(&f))
+            names.push_back(f.ff_name);
+        return names;
+    }
+    std::string root;
+};
+
+TEST_F(PcDrive, CIsTheStartDirectoryWithAnEmptyRootName)
+{
+    EXPECT_EQ(pc_getdisk(), 2);
+    EXPECT_EQ(curdir(), "");
+    EXPECT_EQ(curdir(3), "");
+    char dir[MAXDIR];
+    EXPECT_EQ(pc_getcurdir(4, dir), -1);
+    EXPECT_EQ(pc_host_path("X.TXT"), root + "/X.TXT");
+    EXPECT_EQ(pc_host_path("C:\\X.TXT"), root + "/X.TXT");
+    EXPECT_EQ(pc_host_path("Q:\\X.TXT"), "");
+}
+
+TEST_F(PcDrive, ChangeOfDirectoryFollowsDosRules)
+{
+    make_dir("games");
+    make_dir("games/old");
+    EXPECT_EQ(pc_chdir("C:\\GAMES\\"), 0);
+    EXPECT_EQ(curdir(), "games");
+    EXPECT_EQ(pc_chdir("old"), 0);
+    EXPECT_EQ(curdir(), "games\\old");
+    EXPECT_EQ(pc_host_path("f.bin"), root + "/games/old/f.bin");
+    EXPECT_EQ(pc_chdir(".."), 0);
+    EXPECT_EQ(curdir(), "games");
+    // ".." stops at the drive's root: nothing outside it can be reached.
+    EXPECT_EQ(pc_chdir("../../../.."), 0);
+    EXPECT_EQ(curdir(), "");
+    EXPECT_EQ(pc_host_path("..\\..\\etc\\passwd"), root + "/etc/passwd");
+    EXPECT_EQ(pc_chdir("/games/./old"), 0);
+    EXPECT_EQ(curdir(), "games\\old");
+    EXPECT_EQ(pc_chdir("C:\\"), 0);
+    EXPECT_EQ(curdir(), "");
+    // A directory that is not there, or a file, changes nothing.
+    EXPECT_EQ(pc_chdir("nothere"), -1);
+    make_file("plain");
+    EXPECT_EQ(pc_chdir("plain"), -1);
+    EXPECT_EQ(pc_chdir("Q:\\"), -1);
+    EXPECT_EQ(curdir(), "");
+}
+
+TEST_F(PcDrive, EachDriveHasItsOwnCurrentDirectory)
+{
+    make_dir("d");
+    make_dir("d/sub");
+    make_dir("c1");
+    std::string error;
+    ASSERT_TRUE(pc_add_drive('d', root + "/d", error)) << error;
+    EXPECT_EQ(pc_chdir("D:\\SUB"), 0);
+    EXPECT_EQ(pc_getdisk(), 2);
+    EXPECT_EQ(curdir(), "");
+    EXPECT_EQ(curdir(4), "sub");
+    pc_setdisk(3);
+    EXPECT_EQ(pc_getdisk(), 3);
+    EXPECT_EQ(pc_host_path("x"), root + "/d/sub/x");
+    EXPECT_EQ(pc_host_path("C:x"), root + "/x");
+    pc_setdisk(7);
+    EXPECT_EQ(pc_getdisk(), 3);
+}
+
+TEST_F(PcDrive, OnlyExistingDirectoriesOnLettersCToZBecomeDrives)
+{
+    make_file("file");
+    std::string error;
+    EXPECT_FALSE(pc_add_drive('A', root, error));
+    EXPECT_FALSE(pc_add_drive('b', root, error));
+    EXPECT_FALSE(pc_add_drive('1', root, error));
+    EXPECT_FALSE(pc_add_drive('E', root + "/nothere", error));
+    EXPECT_EQ(error, "'" + root + "/nothere' is not a directory");
+    EXPECT_FALSE(pc_add_drive('E', root + "/file", error));
+    EXPECT_TRUE(pc_add_drive('Z', root, error));
+}
+
+TEST_F(PcDrive, NamesAreFoundWithoutRegardToCase)
+{
+    make_dir("Games");
+    make_file("Games/Manic.TXT", "mm");
+    EXPECT_EQ(pc_chdir("\\GAMES"), 0);
+    EXPECT_EQ(curdir(), "Games");
+    FILE *f = pc_fopen("manic.txt", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(pc_exists("C:\\games\\MANIC.TXT"));
+    // A new file keeps the case it was given.
+    EXPECT_EQ(pc_host_path("New.Bin"), root + "/Games/New.Bin");
+}
+
+TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
+{
+    make_file("b.bas", "12345");
+    make_file("A.BAS");
+    make_file("c.txt");
+    make_file(".hidden.bas");
+    make_dir("dir.bas");
+    symlink("nowhere", (root + "/dangling.bas").c_str());
+    EXPECT_EQ(search("*.BAS"), (std::vector<std::string>{"A.BAS", "b.bas"}));
+    EXPECT_EQ(search("*.*"), (std::vector<std::string>{"A.BAS", "b.bas", "c.txt"}));
+    EXPECT_EQ(search("Z*.*"), std::vector<std::string>{});
+    ffblk f;
+    ASSERT_EQ(pc_findfirst("B.BAS", &f), 0);
+    EXPECT_EQ(f.ff_fsize, 5u);
+    EXPECT_EQ(pc_findnext(&f), -1);
+    EXPECT_EQ(pc_findnext(&f), -1);
+    make_dir("sub");
+    make_file("sub/in.bas");
+    ASSERT_EQ(pc_chdir("sub"), 0);
+    EXPECT_EQ(search("*.bas"), std::vector<std::string>{"in.bas"});
+}
+
+TEST_F(PcDrive, FilesOpenAndGoByDosPath)
+{
+    make_dir("out");
+    FILE *f = pc_fopen("C:\\OUT\\X.TXT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("data", f);
+    std::fclose(f);
+    EXPECT_TRUE(pc_exists("\\out\\x.txt"));
+    EXPECT_EQ(pc_fopen("out", "rb"), nullptr);
+    EXPECT_EQ(pc_fopen("Q:\\x", "wb"), nullptr);
+    EXPECT_EQ(pc_remove("out\\X.TXT"), 0);
+    EXPECT_FALSE(pc_exists("out\\X.TXT"));
+}
+
+TEST_F(PcDrive, TemporaryNamesAreUniqueAndMadeAtOnce)
+{
+    make_dir("tmp");
+    char first[] = "C:\\TMP\\TWXXXXXX";
+    char second[] = "C:\\TMP\\TWXXXXXX";
+    ASSERT_EQ(pc_mkstemp(first), 0);
+    ASSERT_EQ(pc_mkstemp(second), 0);
+    EXPECT_STRNE(first, second);
+    EXPECT_EQ(std::string(first).substr(0, 9), "C:\\TMP\\TW");
+    EXPECT_NE(std::string(first).substr(9), "XXXXXX"); // the six X characters were replaced
+    EXPECT_TRUE(pc_exists(first));
+    EXPECT_TRUE(pc_exists(second));
+    char bad[] = "C:\\TMP\\TWXXXX";
+    EXPECT_EQ(pc_mkstemp(bad), -1);
+    char nowhere[] = "C:\\NODIR\\TWXXXXXX";
+    EXPECT_EQ(pc_mkstemp(nowhere), -1);
+}
+
+} // namespace

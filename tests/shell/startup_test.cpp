@@ -1,0 +1,298 @@
+// The real program started with good and bad command lines: its output,
+// its exit status, and the files it leaves (TARNWICK_BIN is set by CTest).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char MENU[] = "\f                                    TARNWICK\n\n"
+                    "1) Directory of +D/Disciple disc.\n"
+                    "2) Copy +D/Disciple file(s) to C:\n"
+                    "3) Copy file(s) from C: to +D/Disciple disc.\n"
+                    "4) Copy +D/Disciple file(s) to another +D/Disciple disc.\n"
+                    "5) Pack +D/Disciple file(s).\n"
+                    "6) Unpack packed +D/Disciple file(s).\n"
+                    "7) View contents of Packed file.\n"
+                    "8) +D/disciple disk utilities.\n"
+                    "9) Disk drive settings.\n"
+                    "X) Exit utility.\n";
+
+struct Outcome {
+    int status = -1; // exit status, or 128 + signal
+    std::string out, err;
+};
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *bin = std::getenv("TARNWICK_BIN");
+        if (!bin)
+            GTEST_SKIP() << "TARNWICK_BIN not set";
+        program = bin;
+        char tmpl[] = "/tmp/tarnwick-start-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        work = dir + "/work";
+        mkdir(work.c_str(), 0755);
+        mkdir((dir + "/tmp").c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            (void)!std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    // Starts the program in the work directory with `args`; its standard
+    // input is a pipe, its output and errors go to files.
+    // With `unprivileged`, a test run as root starts the program as nobody,
+    // so that file permissions count.
+    pid_t start(const std::vector<std::string> &args, int &keys_fd, bool unprivileged = false)
+    {
+        int in[2];
+        EXPECT_EQ(pipe(in), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            close(in[0]);
+            close(in[1]);
+            int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            if (chdir(work.c_str()) != 0)
+                _exit(99);
+            if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(97);
+            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+            for (const auto &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            execv(program.c_str(), argv.data());
+            _exit(98);
+        }
+        close(in[0]);
+        keys_fd = in[1];
+        return pid;
+    }
+    Outcome finish(pid_t pid)
+    {
+        int status;
+        waitpid(pid, &status, 0);
+        Outcome r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = file(dir + "/out");
+        r.err = file(dir + "/err");
+        return r;
+    }
+    Outcome run(const std::vector<std::string> &args, const std::string &keys = "")
+    {
+        int fd;
+        pid_t pid = start(args, fd);
+        (void)!write(fd, keys.data(), keys.size());
+        close(fd);
+        return finish(pid);
+    }
+    static std::string file(const std::string &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void make(const std::string &name, size_t size, char fill = 0)
+    {
+        std::ofstream(work + "/" + name, std::ios::binary) << std::string(size, fill);
+    }
+    // Every file of the work directory with its contents.
+    std::map<std::string, std::string> files() const
+    {
+        std::map<std::string, std::string> all;
+        DIR *d = opendir(work.c_str());
+        while (dirent *de = readdir(d)) {
+            std::string n = de->d_name;
+            struct stat st;
+            if (n != "." && n != ".." && stat((work + "/" + n).c_str(), &st) == 0)
+                all[n] = S_ISDIR(st.st_mode) ? "<dir>" : file(work + "/" + n);
+        }
+        closedir(d);
+        return all;
+    }
+
+    std::string program, dir, work;
+};
+
+TEST_F(Startup, BadStartsGiveOneLineAndChangeNoFile)
+{
+    make("good.mgt", 819200);
+    make("short.mgt", 4096, 'x');
+    make("noise.dsk", 3000, 'n');
+    mkdir((work + "/folder.mgt").c_str(), 0755);
+    mkdir((work + "/pcdir").c_str(), 0755);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"short.mgt"}, "short.mgt: a raw disk image must be 819200, 409600 or 204800 bytes long, not 4096"},
+        {{"folder.mgt"}, "folder.mgt: is a directory, not a disk image"},
+        {{"-b", "missing.mgt", "good.mgt"}, "missing.mgt: No such file or directory"},
+        {{"-b", "missing.mgt"}, "missing.mgt: No such file or directory"},
+        {{"-b"}, "-b needs a value"},
+        {{"missing.mgt"}, "missing.mgt: No such file or directory"},
+        {{"noise.dsk"}, "noise.dsk: not a disk image that libdsk's edsk or dsk drivers can read"},
+        {{"good.txt"}, "unknown kind of disk image"},
+        {{"--pc", "D", "good.mgt"}, "--pc wants L=DIR, a drive letter C to Z and a directory, not 'D'"},
+        {{"--pc", "D:pcdir", "good.mgt"}, "--pc wants L=DIR"},
+        {{"--pc", "1=pcdir", "good.mgt"}, "--pc wants L=DIR"},
+        {{"--pc", "A=pcdir", "good.mgt"}, "drive A: cannot be a PC drive (use C to Z)"},
+        {{"--pc=D=nothere", "good.mgt"}, "'nothere' is not a directory"},
+        {{"--pc"}, "--pc needs a value"},
+        {{"--type", "nosuch", "good.mgt"}, "libdsk has no driver named 'nosuch'"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"good.mgt", "short.mgt"}, "only one image for drive A: may be given"},
+        {{"-b", "good.mgt", "./good.mgt"}, "good.mgt: the same disk cannot be in drives A: and B:"},
+    };
+    auto before = files();
+    for (const auto &c : cases) {
+        std::string line;
+        for (const auto &a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        Outcome r = run(c.args, "X");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_TRUE(r.err.rfind("tarnwick: ", 0) == 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_EQ(files(), before);
+    }
+}
+
+TEST_F(Startup, LeavingWithXPrintsTheMenuExactlyAndGivesZero)
+{
+    make("d.mgt", 819200);
+    Outcome r = run({"d.mgt"}, "X");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, MENU);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(file(work + "/d.mgt"), std::string(819200, '\0'));
+}
+
+TEST_F(Startup, EndOfInputGivesThree)
+{
+    make("d.mgt", 819200);
+    Outcome r = run({"d.mgt"}, "");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, MENU);
+    EXPECT_EQ(r.err, "tarnwick: keyboard input ended\n");
+    r = run({"d.mgt"}, "9");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tarnwick: keyboard input ended\n");
+}
+
+TEST_F(Startup, DefaultImageIsMadeBlankWhenMissingAndTheUserTold)
+{
+    Outcome r = run({}, "x");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, MENU);
+    EXPECT_NE(r.err.find("tarnwick: made tarnwick.mgt, a blank 800K disk"), std::string::npos);
+    EXPECT_EQ(file(work + "/tarnwick.mgt"), std::string(819200, '\0'));
+    r = run({}, "x");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Startup, MsdosDiskStopsTheDiskCommands)
+{
+    make("pc.img", 819200);
+    {
+        std::fstream f(work + "/pc.img", std::ios::in | std::ios::out | std::ios::binary);
+        f.put(static_cast<char>(0xEB));
+    }
+    Outcome r = run({"pc.img"}, "1 6 X");
+    const std::string msg = "\nThis is a MSDOS disk!\nPress any key to continue.";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(MENU) + msg + MENU + msg + MENU);
+}
+
+TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
+{
+    make("ro.mgt", 819200);
+    std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((work + "/ro.mgt").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0444), 0);
+    int keys;
+    pid_t pid = start({"ro.mgt"}, keys, true);
+    // List the directory (a read), then copy a text file onto the disk.
+    const std::string typed = "1 3prog.txt\rPROG\r2X";
+    ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    const std::string question = "\n\nDisk is write-protected. Try again (Y/N)?\n";
+    for (int i = 0; i < 500 && file(dir + "/out").find(question) == std::string::npos; ++i)
+        usleep(10000);
+    ASSERT_NE(file(dir + "/out").find(question), std::string::npos) << file(dir + "/out");
+    EXPECT_NE(file(dir + "/out").find("Press any key to continue."), std::string::npos);
+    EXPECT_EQ(file(work + "/ro.mgt"), std::string(819200, '\0'));
+    // Made writable, Y writes.
+    ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0644), 0);
+    ASSERT_EQ(write(keys, "Y", 1), 1);
+    close(keys);
+    Outcome r = finish(pid);
+    EXPECT_EQ(r.status, 3);
+    std::string image = file(work + "/ro.mgt");
+    EXPECT_NE(image.find("PROG      "), std::string::npos);
+}
+
+TEST_F(Startup, PcDrivesFromTheCommandLineAreOffered)
+{
+    make("d.mgt", 819200);
+    mkdir((work + "/pcdir").c_str(), 0755);
+    Outcome r = run({"--pc", "F=pcdir", "d.mgt"}, "92fXX");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("2) Change MSDOS drive (currently F:)."), std::string::npos);
+    EXPECT_NE(r.out.find("3) Copy file(s) from F: to +D/Disciple disc."), std::string::npos);
+}
+
+TEST_F(Startup, SignalEndsTheProgramWithItsImagesClosed)
+{
+    if (std::system("command -v dskform >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dskform missing";
+    ASSERT_EQ(std::system(("dskform -type edsk -format mgt800 '" + work + "/e.dsk' >/dev/null 2>&1").c_str()), 0);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        int keys;
+        pid_t pid = start({"e.dsk"}, keys);
+        // Wait until the menu is out: the program then waits for a key.
+        for (int i = 0; i < 500 && file(dir + "/out").size() < sizeof MENU - 1; ++i)
+            usleep(10000);
+        ASSERT_EQ(file(dir + "/out"), MENU);
+        kill(pid, sig);
+        Outcome r = finish(pid);
+        close(keys);
+        EXPECT_EQ(r.status, 128 + sig);
+        // The working copy of the image is gone.
+        DIR *d = opendir((dir + "/tmp").c_str());
+        int entries = 0;
+        while (readdir(d))
+            ++entries;
+        closedir(d);
+        EXPECT_EQ(entries, 2);
+    }
+}
+
+} // namespace
