@@ -145,12 +145,9 @@ int pack_file(const char *filename, const file_info *data, uint8_t compression, 
 
 void pack()
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
         return;
-    }
     int chosen = select_files(list.get(), SELECT_PACK);
     if (chosen == 0)
         return;

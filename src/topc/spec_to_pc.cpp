@@ -1,7 +1,6 @@
 // Main-menu item 2: copy chosen +D/DISCiPLE files to the PC drive.
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "catalogue/catalogue.h"
 #include "disk/disk.h"
@@ -16,13 +15,9 @@ constexpr int NAME_MAX_LEN = 120;
 
 void spec_to_pc()
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        clrscr();
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
         return;
-    }
     int chosen = select_files(list.get(), SELECT_TO_PC);
     if (chosen == 0)
         return;
