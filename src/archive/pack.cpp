@@ -162,20 +162,8 @@ void pack()
 
     // The drive of a typed name has no effect: the archive goes to the PC
     // drive, into the typed directory.
-    char dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
-    int parts = pc_fnsplit(text, nullptr, dir, base, ext);
-    char filename[MAXFILE + MAXEXT];
-    std::strcpy(filename, base);
-    std::strcat(filename, ext);
-    char pc = static_cast<char>('A' + MS_drive);
-    char saved_dir[MAXDIR + 3] = {pc, ':', '\\', 0};
-    bool changed = false;
-    if (parts & DIRECTORY) {
-        pc_getcurdir(0, saved_dir + 3);
-        char target[MAXDIR + 2] = {pc, ':', 0};
-        std::strcat(target, dir);
-        changed = pc_chdir(target) == 0;
-    }
+    TypedPcPath typed(text, MS_drive);
+    const char *filename = typed.name;
 
     bool go_on = true;
     if (FILE *old = pc_fopen(filename, "rb")) {
@@ -186,6 +174,4 @@ void pack()
     }
     if (go_on && pack_file(filename, list.get(), PLAIN, chosen, 0) != 0)
         pc_remove(filename);
-    if (changed)
-        pc_chdir(saved_dir);
 }
