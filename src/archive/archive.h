@@ -3,13 +3,23 @@
 
 #include <cstdint>
 
+#include "catalogue/catalogue.h"
+
 // Main-menu item 4.
 void spec_to_spec();
 // Main-menu item 5.
 void pack();
 
+// Writes the files of data[0 .. data_len - 1] (read again by their entry
+// numbers) into a new archive `filename` with the compression flag
+// `compression`. function 0: progress as for menu item 5, 1: as for the
+// disk copy. 0 done; -1 a chain ended before its sector count; 1 any
+// other failure. Every failure has been reported; on a non-zero result
+// the caller deletes the (partly written) archive.
+int pack_file(const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
 // Unpacks one archive file onto the disk (msg 0: progress messages as for
-// menu item 6). 0 to go on with the next archive, other values stop.
+// menu item 6, 1: as for the disk copy). 0 to go on with the next
+// archive, other values stop.
 int unpack_file(const char *name, int msg);
 // Lists one archive; line_count is shared by the archives of one command
 // so that the listing pages across them. 0 to go on.

@@ -1,4 +1,61 @@
-// Main-menu item 4: copy files to another disk with one drive.
-#include "archive/archive.h"
+// Main-menu item 4: copy chosen files to another disk with one drive,
+// through a temporary archive on the PC drive.
+#include <memory>
 
-void spec_to_spec() {}
+#include "archive/archive.h"
+#include "catalogue/catalogue.h"
+#include "disk/disk.h"
+#include "platform/console.h"
+#include "platform/pcdrive.h"
+
+namespace {
+
+// The temporary archive: deleted on every way out once it was made, also
+// when the program ends at one of the key waits.
+struct TempFile {
+    char name[11] = "VORNXXXXXX";
+    bool made = false;
+    ~TempFile()
+    {
+        if (made)
+            pc_remove(name);
+    }
+};
+
+} // namespace
+
+void spec_to_spec()
+{
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
+        return;
+    int chosen = select_files(list.get(), SELECT_DISK_COPY);
+    if (chosen == 0)
+        return;
+    clrscr();
+
+    // Made and created at once in the current directory of the PC drive,
+    // so no other program can take the name in between.
+    TempFile temp;
+    temp.made = pc_mkstemp(temp.name) == 0;
+    if (!temp.made) {
+        list.reset();
+        cprintf("Cannot make temporary file on %c:.\nPress any key.", 'A' + MS_drive);
+        getch();
+        return;
+    }
+    int packed = pack_file(temp.name, list.get(), 0, chosen, 1);
+    list.reset();
+    if (packed != 0)
+        return;
+
+    cprintf("\n\nChange disk in %c: then press any key.", 'A' + drive);
+    getch();
+    // Empties the sector cache as well: the disk has changed.
+    if (msdos_disk_test()) {
+        cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
+        getch();
+        return;
+    }
+    unpack_file(temp.name, 1);
+}

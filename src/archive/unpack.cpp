@@ -1,4 +1,277 @@
-// Unpacking an archive onto the disk.
-#include "archive/archive.h"
+// Unpacking an archive onto the disk: a free entry per record, the sector
+// images on free sectors with a new chain, the entry written last.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 
-int unpack_file(const char *, int) { return 0; }
+#include "archive/archive.h"
+#include "archive/archive_format.h"
+#include "catalogue/catalogue.h"
+#include "disk/disk.h"
+#include "platform/console.h"
+#include "platform/pcdrive.h"
+#include "shell/prompts.h"
+
+namespace {
+
+constexpr unsigned DIR_TRACK_BYTES = 10 * 512;
+
+// What one call works with; closed and released on every way out.
+struct Unpacking {
+    FILE *in = nullptr;
+    std::unique_ptr<uint8_t[]> blocks;    // one block, BLOCK_BUFFER bytes
+    std::unique_ptr<uint8_t[]> directory; // every directory sector, in order
+    ~Unpacking()
+    {
+        if (in)
+            std::fclose(in);
+    }
+    uint8_t *entry(unsigned n) const { return directory.get() + (n - 1) * entry::SIZE; }
+};
+
+// Reads the next block of a record into `blocks`, decoded when it is
+// compressed. Its number of sector images, 0 for the record's end mark,
+// -1 when the archive ends or the block is refused (reported). A refused
+// block is never read into the buffer past its end nor decoded outside it.
+int read_block(FILE *in, uint8_t *blocks)
+{
+    uint8_t header[block::HEADER_SIZE];
+    if (!read_archive(in, header + block::LEN, 2))
+        return -1;
+    unsigned block_len = get16(header + block::LEN);
+    if (block_len == 0)
+        return 0;
+    if (!read_archive(in, header + block::COMP_INFO, block::HEADER_SIZE - 2))
+        return -1;
+    unsigned block_secs = header[block::SECS];
+    if (block_len > BLOCK_BUFFER) {
+        cprintf("\nBlock too large: %u bytes!\nPress any key.", block_len);
+        getch();
+        return -1;
+    }
+    if (block_secs == 0 || block_secs > block::MAX_SECS) {
+        cprintf("\nBlock sector count %u out of range!\nPress any key.", block_secs);
+        getch();
+        return -1;
+    }
+    if (!read_archive(in, blocks, block_len))
+        return -1;
+    if (get16(header + block::COMP_INFO) != 0 && !decode_block(blocks, block_len)) {
+        cputs("\nCompressed block is corrupt!\nPress any key.");
+        getch();
+        return -1;
+    }
+    return static_cast<int>(block_secs);
+}
+
+// Reads every block of the record that starts here and puts the archive
+// back where it was: true when all of them can be read and decoded, so
+// that a refused block or a cut archive stops the record before any of
+// its sectors is written.
+bool blocks_readable(FILE *in, uint8_t *blocks)
+{
+    long start = std::ftell(in);
+    int secs;
+    while ((secs = read_block(in, blocks)) > 0) {
+    }
+    if (secs < 0)
+        return false;
+    if (start < 0 || std::fseek(in, start, SEEK_SET) != 0) {
+        errorp("End of file.", 1);
+        return false;
+    }
+    return true;
+}
+
+// Writes directory sector `index` (0-based, track by track) from the image.
+int write_directory_sector(const Unpacking &u, unsigned index)
+{
+    std::memcpy(buffer, u.directory.get() + index * 512, 512);
+    return write_sector(static_cast<uint8_t>(index / 10), static_cast<uint8_t>(index % 10 + 1));
+}
+
+// Reads the disk's directory into the image and builds disk_FAT from the
+// maps of all entries, free ones included. 0 done, 1 failed (reported).
+int scan_target(Unpacking &u)
+{
+    std::memset(disk_FAT, 0, MAP_BYTES);
+    cputs("Scanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b");
+    for (int t = 0; t < dir_size; ++t)
+        for (int s = 1; s <= 10; ++s) {
+            cprintf("%3d\b\b\b", ((t * 10 + s - 1) * 10) / dir_size);
+            if (load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+                return 1;
+            std::memcpy(u.directory.get() + (t * 10 + s - 1) * 512, buffer, 512);
+        }
+    clrscr();
+    for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
+        const uint8_t *map = u.entry(n) + entry::MAP;
+        for (int k = 0; k < MAP_BYTES; ++k) {
+            if (map[k] & disk_FAT[k]) {
+                cputs("File information area is corrupt!\nPress any key.");
+                getch();
+                return 1;
+            }
+            disk_FAT[k] |= map[k];
+        }
+    }
+    return 0;
+}
+
+// The lowest free entry for a record named `name`, after asking about
+// (and freeing) each entry in use that the name matches. The entry
+// number; 0 when there is none (reported); -1 when the user declined or a
+// write failed (reported).
+int choose_entry(Unpacking &u, const char *name)
+{
+    int candidate = 0;
+    for (unsigned n = dir_size * ENTRIES_PER_TRACK; n >= 1; --n) {
+        uint8_t *e = u.entry(n);
+        if (e[entry::TYPE] != 0 && compare(name, reinterpret_cast<const char *>(e + entry::NAME))) {
+            char question[64];
+            std::snprintf(question, sizeof question, "'%s' already exists. Overwrite (Y/N)?\n", name);
+            if ((errorp(question, 0) | 0x20) != 'y')
+                return -1;
+            e[entry::TYPE] = 0;
+            if (write_directory_sector(u, (n - 1) / 2))
+                return -1;
+            for (int k = 0; k < MAP_BYTES; ++k)
+                disk_FAT[k] &= static_cast<uint8_t>(~e[entry::MAP + k]);
+        }
+        if (e[entry::TYPE] == 0)
+            candidate = static_cast<int>(n);
+    }
+    if (candidate == 0) {
+        cputs("No free directory entries!\nPress any key.");
+        getch();
+    }
+    return candidate;
+}
+
+// Writes the sector images of the record's blocks along a new chain that
+// starts at (track, sector), marking each in `map` and disk_FAT. 0 done
+// with exactly `count` sectors; 1 failed (reported, or silent for a
+// sector set_sec refuses).
+int write_blocks(Unpacking &u, unsigned count, uint8_t *map)
+{
+    const unsigned total = count;
+    int secs;
+    while ((secs = read_block(u.in, u.blocks.get())) > 0) {
+        for (int i = 0; i < secs; ++i) {
+            if (count == 0) {
+                cputs("\nFile error!\nPress any key.");
+                getch();
+                return 1;
+            }
+            if (set_sec(map, track, sector, 1) || set_sec(disk_FAT, track, sector, 1))
+                return 1;
+            uint8_t *image = u.blocks.get() + i * 512;
+            if (count == 1) {
+                image[LINK_TRACK] = 0;
+                image[LINK_SECTOR] = 0;
+            } else {
+                if (get_sec())
+                    return 1;
+                image[LINK_TRACK] = ret_track;
+                image[LINK_SECTOR] = ret_sector;
+            }
+            std::memcpy(buffer, image, 512);
+            if (write_sector(track, sector))
+                return 1;
+            cprintf("\b\b\b%3u", (total - count) * 100 / total);
+            track = image[LINK_TRACK];
+            sector = image[LINK_SECTOR];
+            --count;
+        }
+    }
+    if (secs < 0)
+        return 1;
+    if (count != 0) {
+        cputs("\nFile error!\nPress any key.");
+        getch();
+        return 1;
+    }
+    return 0;
+}
+
+// One file record, from its type byte to its end mark. 0 done, 1 stop.
+int unpack_record(Unpacking &u, const char *source_name, int function)
+{
+    uint8_t head[record::SIZE];
+    if (!read_archive(u.in, head, record::NAME + entry::NAME_LEN))
+        return 1;
+    char name[entry::NAME_LEN + 1];
+    std::memcpy(name, head + record::NAME, entry::NAME_LEN);
+    name[entry::NAME_LEN] = 0;
+    int n = choose_entry(u, name);
+    if (n <= 0)
+        return 1;
+
+    if (function == 0)
+        cprintf("Unpacking '%s' from %s :   0%%\b", name, source_name);
+    else
+        cprintf("Saving '%s' :   0%%\b", name);
+    uint8_t *e = u.entry(static_cast<unsigned>(n));
+    e[entry::TYPE] = head[record::TYPE];
+    std::memcpy(e + entry::NAME, name, entry::NAME_LEN);
+    uint8_t map[MAP_BYTES] = {};
+    if (!read_archive(u.in, e + entry::SECTORS_HI, 2) || !read_archive(u.in, e + entry::AREA, entry::AREA_LEN))
+        return 1;
+    if (get_sec())
+        return 1;
+    e[entry::FIRST_TRACK] = track = ret_track;
+    e[entry::FIRST_SECTOR] = sector = ret_sector;
+    if (!blocks_readable(u.in, u.blocks.get()) || write_blocks(u, entry_sectors(e), map))
+        return 1;
+
+    std::memcpy(e + entry::MAP, map, MAP_BYTES);
+    if (load_sector(entry_track(n), entry_sector(n)))
+        return 1;
+    std::memcpy(buffer + entry_offset(n), e, entry::SIZE);
+    if (write_sector(entry_track(n), entry_sector(n)))
+        return 1;
+    cputs("\b\b\b100\n");
+    return 0;
+}
+
+} // namespace
+
+int unpack_file(const char *source_name, int function)
+{
+    clrscr();
+    char directory[MAXDIR];
+    pc_getcurdir(0, directory);
+    Unpacking u;
+    u.in = pc_fopen(source_name, "rb");
+    if (!u.in) {
+        cprintf("Can't open '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, directory, source_name);
+        getch();
+        return 1;
+    }
+    int compres = std::fgetc(u.in);
+    if (compres == EOF || compres > COMPRESSED) {
+        cputs("Unable to handle this file.\nPress any key.");
+        getch();
+        return 1;
+    }
+    u.blocks.reset(new (std::nothrow) uint8_t[BLOCK_BUFFER]());
+    if (u.blocks)
+        u.directory.reset(new (std::nothrow) uint8_t[dir_size * DIR_TRACK_BYTES]);
+    if (!u.directory) {
+        cprintf("Need %iK for this function.\nPress any key.", dir_size * 5 + 16);
+        getch();
+        return 1;
+    }
+    if (scan_target(u))
+        return 1;
+
+    // Any byte but the end-of-archive byte where a separator stands starts
+    // another record; a missing one ends the archive early, which the
+    // record's first read reports.
+    do {
+        if (unpack_record(u, source_name, function))
+            return 1;
+    } while (std::fgetc(u.in) != ARCHIVE_END);
+    return 0;
+}

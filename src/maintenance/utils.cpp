@@ -2,6 +2,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/shell.h"
 
 void utils()
 {
@@ -29,5 +30,6 @@ void utils()
         case '3': un_delete(); break;
         case '4': file_check(); break;
         }
+        make_durable();
     }
 }

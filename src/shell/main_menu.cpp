@@ -61,16 +61,14 @@ void run_command(int key)
     }
 }
 
-// Makes what the command wrote durable in the image files, and says so
-// when that fails.
+} // namespace
+
 void make_durable()
 {
     std::string error;
     if (!flush_disks(error))
         errorpf("Image not saved: %.60s", error.c_str());
 }
-
-} // namespace
 
 int tarnwick()
 {

@@ -6,6 +6,9 @@
 // Start-up, the main menu until X, and the exit steps. Returns the
 // process exit status.
 int tarnwick();
+// Makes what a command wrote durable in the image files (called when a
+// command returns to its menu); tells the user when that fails.
+void make_durable();
 // Main-menu item 9.
 void options();
 // The capacity rule: the data area of a geometry fits the 1560-bit map.

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "catalogue/catalogue.h"
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/raw_image.h"
@@ -201,6 +202,19 @@ TEST_F(Format, ImageFilesOfEachKindAreLeftAllZeros)
         EXPECT_TRUE(all_zero(after));
         EXPECT_EQ(output().find("failed"), std::string::npos);
     }
+}
+
+// A disk whose every byte is 0xE5 lists 80 entries; once formatted it
+// lists none and all of its space is free.
+TEST_F(Format, ListingAfterFormattingShowsNoFileAndAllSpaceFree)
+{
+    flaky();
+    keys("y");
+    form();
+    con->clear_output();
+    keys(" ");
+    EXPECT_EQ(cat_disk(), 1);
+    EXPECT_EQ(output(), "\f\n780 free Kbytes left.\nPress any key to continue.");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // What a command writes is in the image file when the command has
 // returned to the main menu, whatever the back end buffers.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,29 +14,35 @@ namespace {
 
 class Durability : public Scenario {};
 
-TEST_F(Durability, FormattedEdskImageIsInItsFileBackAtTheMenu)
+// Formatting from the utilities menu, then back at the utilities menu
+// (the keys end there) and back at the main menu.
+TEST_F(Durability, FormattedEdskImageIsInItsFileBackAtEitherMenu)
 {
     if (std::system("command -v dskform >/dev/null && command -v dsktrans >/dev/null") != 0)
         GTEST_SKIP() << "libdsk-utils missing";
-    std::string image = pc_path("d.dsk"), raw = pc_path("d.raw");
-    ASSERT_EQ(std::system(("dskform -type edsk -format mgt800 '" + image + "' >/dev/null 2>&1").c_str()), 0);
-    std::string error;
-    auto disk_a = open_disk_image(image, "", error);
-    ASSERT_NE(disk_a, nullptr) << error;
-    insert_disk(0, std::move(disk_a), false);
-    // Utilities, format, yes, back to the main menu; the keys end there.
-    keys("81YX");
-    EXPECT_THROW(tarnwick(), KeyboardEnded);
-    // The image is still open in drive A:.
-    ASSERT_NE(disk_in(0), nullptr);
-    ASSERT_EQ(std::system(("dsktrans -itype edsk -otype raw -format mgt800 '" + image + "' '" + raw +
-                           "' >/dev/null 2>&1")
-                              .c_str()),
-              0);
-    std::ifstream in(raw, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    ASSERT_EQ(bytes.size(), 819200u);
-    EXPECT_EQ(bytes, std::string(819200, '\0'));
+    for (const char *k : {"81Y", "81YX"}) {
+        SCOPED_TRACE(k);
+        std::string image = pc_path("d.dsk"), raw = pc_path("d.raw");
+        std::remove(image.c_str());
+        ASSERT_EQ(std::system(("dskform -type edsk -format mgt800 '" + image + "' >/dev/null 2>&1").c_str()), 0);
+        std::string error;
+        auto disk_a = open_disk_image(image, "", error);
+        ASSERT_NE(disk_a, nullptr) << error;
+        insert_disk(0, std::move(disk_a), false);
+        keys(k);
+        EXPECT_THROW(tarnwick(), KeyboardEnded);
+        // The image is still open in drive A:.
+        ASSERT_NE(disk_in(0), nullptr);
+        ASSERT_EQ(std::system(("dsktrans -itype edsk -otype raw -format mgt800 '" + image + "' '" + raw +
+                               "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        std::ifstream in(raw, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        ASSERT_EQ(bytes.size(), 819200u);
+        EXPECT_EQ(bytes, std::string(819200, '\0'));
+        insert_disk(0, nullptr, false);
+    }
 }
 
 } // namespace
