@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "fuzz_support.h"
 #include "maintenance/maintenance.h"
+#include "shell/shell.h"
 #include "topc/topc.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::string select_all(fuzz::Run &r, uint8_t caller) { return std::string(offere
 
 void check_same(const std::vector<uint8_t> &before, fuzz::Run &r, const char *command)
 {
-    if (before != r.disk->image()) {
+    if (std::memcmp(before.data(), r.disk->image().data(), before.size())) {
         std::fprintf(stderr, "%s changed the disk\n", command);
         std::abort();
     }
@@ -45,19 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    // The first byte: .SNA rather than .Z80 for 48K snapshots.
+    // The first byte: .SNA rather than .Z80 for 48K snapshots (bit 0), and
+    // the drive settings: 40 tracks (bit 1), one side (bit 2), the number
+    // of directory tracks (bits 3-5), as the settings screen allows them.
     const char *cycle = data[0] & 1 ? "\rYX2J N" : "\rYX1J N";
+    static const uint8_t dir_sizes[8] = {4, 1, 2, 3, 6, 10, 20, 39};
+    const int want_tracks = data[0] & 2 ? 40 : 80, want_sides = data[0] & 4 ? 1 : 2;
+    const int want_dir = dir_sizes[(data[0] >> 3) & 7];
     ++data;
     --size;
     fuzz::Run r("");
-    for (size_t i = 0; i < size; ++i) {
-        size_t sector = i / SECTOR_BYTES; // from track 0 sector 1, track codes in order
-        size_t code = sector / 10;
-        if (code >= 160)
-            break;
-        uint8_t t = static_cast<uint8_t>(code < 80 ? code : SIDE_BIT | (code - 80));
-        r.disk->sector_data(t, static_cast<int>(sector % 10) + 1)[i % SECTOR_BYTES] = data[i];
+    if (want_dir <= want_tracks && capacity_ok(want_tracks, want_sides, want_dir)) {
+        tracks = static_cast<uint8_t>(want_tracks);
+        sides = static_cast<uint8_t>(want_sides);
+        dir_size = static_cast<uint8_t>(want_dir);
     }
+    // The bytes fill side 0 from track 0 on, then side 1.
+    for (size_t at = 0, n = 0; at < size && n < 2u * tracks; ++n)
+        for (int s = 1; s <= 10 && at < size; ++s, at += SECTOR_BYTES) {
+            uint8_t t = static_cast<uint8_t>(n < tracks ? n : SIDE_BIT | (n - tracks));
+            std::memcpy(r.disk->sector_data(t, s), data + at, std::min<size_t>(SECTOR_BYTES, size - at));
+        }
     const std::vector<uint8_t> before = r.disk->image();
 
     fuzz::run_command([] { cat_disk(); });
@@ -75,13 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     r.keys(select_all(r, SELECT_UNDELETE), cycle);
     fuzz::run_command([] { un_delete(); });
     const std::vector<uint8_t> &after = r.disk->image();
-    for (size_t i = 0; i < after.size(); ++i) {
-        size_t track_side = i / (SECTOR_BYTES * 10); // cylinder * 2 + head
-        bool type_byte = track_side % 2 == 0 && track_side / 2 < dir_size && i % entry::SIZE == entry::TYPE;
-        if (after[i] != before[i] && !type_byte) {
-            std::fprintf(stderr, "un_delete changed byte %zu of the image\n", i);
-            std::abort();
-        }
+    // Whole sectors compared first: the byte loop is instrumented.
+    for (size_t off = 0; off < after.size(); off += SECTOR_BYTES) {
+        if (!std::memcmp(after.data() + off, before.data() + off, SECTOR_BYTES))
+            continue;
+        size_t track_side = off / (SECTOR_BYTES * 10); // cylinder * 2 + head
+        bool dir = track_side % 2 == 0 && track_side / 2 < dir_size;
+        for (size_t i = off; i < off + SECTOR_BYTES; ++i)
+            if (after[i] != before[i] && !(dir && i % entry::SIZE == entry::TYPE)) {
+                std::fprintf(stderr, "un_delete changed byte %zu of the image\n", i);
+                std::abort();
+            }
     }
     return 0;
 }

@@ -112,12 +112,16 @@ template <class F> void run_command(F f)
     }
 }
 
-// Aborts when a byte differs outside the allowed parts: `allowed_entry`
-// (its 256 bytes) and the sectors that were free in `before_map`.
-inline void check_untouched(const std::vector<uint8_t> &before, MemoryDiskette &disk, unsigned allowed_entry,
-                            const uint8_t *before_map)
+// Aborts when a byte differs outside the allowed parts: the entries whose
+// numbers are in `allowed_entries` and the sectors that were free in
+// `before_map`.
+inline void check_untouched(const std::vector<uint8_t> &before, MemoryDiskette &disk,
+                            const std::vector<unsigned> &allowed_entries, const uint8_t *before_map)
 {
     const std::vector<uint8_t> &after = disk.image();
+    std::vector<bool> allowed(dir_size * ENTRIES_PER_TRACK + 1u);
+    for (unsigned n : allowed_entries)
+        allowed[n] = true;
     for (int side = 0; side < 2; ++side)
         for (int cyl = 0; cyl < 80; ++cyl)
             for (int s = 1; s <= 10; ++s) {
@@ -126,10 +130,12 @@ inline void check_untouched(const std::vector<uint8_t> &before, MemoryDiskette &
                 bool dir = side == 0 && cyl < dir_size;
                 if (!dir && sector_used(before_map, code, static_cast<uint8_t>(s)) == 0)
                     continue; // a free sector: the command may take it
+                if (!std::memcmp(before.data() + off, after.data() + off, SECTOR_BYTES))
+                    continue;
                 for (size_t i = 0; i < SECTOR_BYTES; ++i) {
                     size_t at = off + i;
-                    if (dir && allowed_entry && code == entry_track(allowed_entry) &&
-                        s == entry_sector(allowed_entry) && i / entry::SIZE == entry_offset(allowed_entry) / 256)
+                    unsigned n = static_cast<unsigned>(cyl * ENTRIES_PER_TRACK + (s - 1) * 2 + i / entry::SIZE + 1);
+                    if (dir && allowed[n])
                         continue;
                     if (before[at] != after[at]) {
                         std::fprintf(stderr, "byte changed outside the new file: side %d cyl %d sector %d byte %zu\n",
@@ -138,6 +144,25 @@ inline void check_untouched(const std::vector<uint8_t> &before, MemoryDiskette &
                     }
                 }
             }
+}
+
+// Aborts when two entries in use claim the same sector (the disk was made
+// with disjoint maps, so a command gave a file a sector of another).
+inline void check_maps_disjoint(MemoryDiskette &disk)
+{
+    uint8_t all[MAP_BYTES] = {};
+    for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
+        const uint8_t *e = disk.sector_data(entry_track(n), entry_sector(n)) + entry_offset(n);
+        if (!e[entry::TYPE])
+            continue;
+        for (int k = 0; k < MAP_BYTES; ++k) {
+            if (all[k] & e[entry::MAP + k]) {
+                std::fprintf(stderr, "entry %u shares a sector with an earlier entry\n", n);
+                std::abort();
+            }
+            all[k] |= e[entry::MAP + k];
+        }
+    }
 }
 
 } // namespace fuzz

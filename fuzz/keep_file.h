@@ -33,14 +33,16 @@ inline void put_keep_file(Run &r)
     }
 }
 
-// Aborts when the import touched anything but entry 1 and free sectors.
-inline void check_keep_file(Run &r, const std::vector<uint8_t> &before)
+// Aborts when the command touched anything but these entries and the
+// sectors that were free.
+inline void check_keep_file(Run &r, const std::vector<uint8_t> &before, const std::vector<unsigned> &allowed = {1})
 {
     uint8_t map[MAP_BYTES];
     std::memcpy(map, before.data() + r.disk->offset(0, entry_track(KEEP_ENTRY), entry_sector(KEEP_ENTRY)) +
                          entry_offset(KEEP_ENTRY) + entry::MAP,
                 MAP_BYTES);
-    check_untouched(before, *r.disk, 1, map);
+    check_untouched(before, *r.disk, allowed, map);
+    check_maps_disjoint(*r.disk);
 }
 
 } // namespace fuzz

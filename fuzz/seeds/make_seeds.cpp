@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "disk/disk.h"
+#include "platform/console.h"
+#include "platform/diskette.h"
+#include "platform/headless_console.h"
 #include "platform/memory_diskette.h"
+#include "platform/pcdrive.h"
 #include "snapshot/snapshot_fixture.h"
+#include "archive/archive_format.h"
 
 namespace {
 
@@ -108,5 +114,58 @@ int main(int argc, char **argv)
         bytes.pop_back();
     seed("disk_image", "files", 0, bytes);
     seed("disk_image", "files_sna", 1, bytes);
+
+    // An archive of the disk's files but the snapshot, packed by the
+    // program, and one record whose block is compressed.
+    HeadlessConsole con(std::string(1000, '\r'));
+    set_console(&con);
+    pc_drives_reset(out_dir);
+    auto owned = std::make_unique<MemoryDiskette>(disk);
+    insert_disk(0, std::move(owned), false);
+    std::vector<file_info> files(3);
+    for (unsigned n = 1; n <= 3; ++n) {
+        files[n - 1].filenumber = static_cast<uint16_t>(n);
+        std::memcpy(files[n - 1].filename, disk.sector_data(0, 1) + entry_offset(n) + entry::NAME, 10);
+    }
+    if (pack_file("packed.tmp", files.data(), 0, 3, 0) != 0)
+        return 1;
+    std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
+    if (packed.empty() || packed[0] != PLAIN)
+        return 1;
+    seed("archive", "packed", PLAIN, std::vector<uint8_t>(packed.begin() + 1, packed.end()));
+    std::remove((out_dir + "/packed.tmp").c_str());
+
+    // The compressed block: read backwards from its top, a control byte
+    // (how many bytes follow, at most 127) before each run of literal
+    // bytes, which fill the sector image from its last byte down.
+    std::vector<uint8_t> image(512);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 3);
+    std::vector<uint8_t> backwards;
+    for (int top = 511; top >= 0;) {
+        int n = std::min(top + 1, 127);
+        backwards.push_back(static_cast<uint8_t>(n));
+        for (int k = 0; k < n; ++k)
+            backwards.push_back(image[top - k]);
+        top -= n;
+    }
+    std::vector<uint8_t> blk(backwards.rbegin(), backwards.rend());
+    const unsigned HL = static_cast<unsigned>(blk.size() - 1), DE = 511, BC = 512;
+    for (unsigned v : {HL, DE, BC}) {
+        blk.push_back(static_cast<uint8_t>(v));
+        blk.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    std::vector<uint8_t> arc = {KIND_OPENTYPE, 'C', 'O', 'M', 'P', ' ', ' ', ' ', ' ', ' ', ' ', 0, 1};
+    std::vector<uint8_t> area(46, 0);
+    area[2] = 0xFE; // opentype length 510
+    area[3] = 0x01;
+    arc.insert(arc.end(), area.begin(), area.end());
+    arc.push_back(static_cast<uint8_t>(blk.size()));
+    arc.push_back(static_cast<uint8_t>(blk.size() >> 8));
+    arc.insert(arc.end(), {1, 0, 1});
+    arc.insert(arc.end(), blk.begin(), blk.end());
+    arc.insert(arc.end(), {0, 0, 0});
+    seed("archive", "compressed", COMPRESSED, arc);
+    set_console(nullptr);
     return 0;
 }
