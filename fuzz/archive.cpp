@@ -1,16 +1,20 @@
 // Fuzz target: the bytes are a packed archive, listed (menu item 7) and
 // then unpacked (menu item 6) onto a disk holding one file. The listing
 // must not change the disk; the unpacking may only fill free entries and
-// free sectors. Overwrite questions are answered N.
+// free sectors. Overwrite questions are answered N. The first byte holds
+// the disk's options (bits 1-7, see apply_options); the rest is the archive.
 #include "frompc/frompc.h"
 #include "keep_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    if (size < 1)
+        return 0;
     const char *cycle = "\rNX1J ";
     fuzz::Run r("");
     fuzz::put_keep_file(r);
-    r.write_pc_file("A.PAK", data, size);
+    fuzz::apply_options(r, data[0]);
+    r.write_pc_file("A.PAK", data + 1, size - 1);
     const std::vector<uint8_t> before = r.disk->image();
 
     r.keys("A.PAK\r", cycle);
@@ -24,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::run_command([] { pc_to_spec(2); });
     std::vector<unsigned> free_entries;
     for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n)
-        if (n != fuzz::KEEP_ENTRY)
+        if (!before[r.disk->offset(0, entry_track(n), entry_sector(n)) + entry_offset(n) + entry::TYPE])
             free_entries.push_back(n);
     fuzz::check_keep_file(r, before, free_entries);
     return 0;

@@ -1,6 +1,6 @@
 // Fuzz target: a PC text file imported as BASIC through menu item 3. The
-// first byte picks whether keywords are case-sensitive; the rest is the
-// text.
+// first byte picks whether keywords are case-sensitive (bit 0) and the
+// disk's options (bits 1-7, see apply_options); the rest is the text.
 #include "frompc/frompc.h"
 #include "keep_file.h"
 
@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Name, the details dialog making the file BASIC, the case question.
     fuzz::Run r(std::string("PROG.TXT\rPROG\r1X") + (data[0] & 1 ? "Y" : "N"));
     fuzz::put_keep_file(r);
+    fuzz::apply_options(r, data[0]);
     r.write_pc_file("PROG.TXT", data + 1, size - 1);
     std::vector<uint8_t> before = r.disk->image();
     fuzz::run_command([] { pc_to_spec(1); });

@@ -48,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // The first byte: .SNA rather than .Z80 for 48K snapshots (bit 0), and
     // the drive settings: 40 tracks (bit 1), one side (bit 2), the number
-    // of directory tracks (bits 3-5), as the settings screen allows them.
-    const char *cycle = data[0] & 1 ? "\rYX2J N" : "\rYX1J N";
+    // of directory tracks (bits 3-5), as the settings screen allows them;
+    // bits 6-7 make one early access of each command a read error.
+    const uint8_t options = data[0];
+    const char *cycle = options & 1 ? "\rYX2J N" : "\rYX1J N";
     static const uint8_t dir_sizes[8] = {4, 1, 2, 3, 6, 10, 20, 39};
-    const int want_tracks = data[0] & 2 ? 40 : 80, want_sides = data[0] & 4 ? 1 : 2;
-    const int want_dir = dir_sizes[(data[0] >> 3) & 7];
+    const int want_tracks = options & 2 ? 40 : 80, want_sides = options & 4 ? 1 : 2;
+    const int want_dir = dir_sizes[(options >> 3) & 7];
     ++data;
     --size;
     fuzz::Run r("");
@@ -68,20 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::memcpy(r.disk->sector_data(t, s), data + at, std::min<size_t>(SECTOR_BYTES, size - at));
         }
     const std::vector<uint8_t> before = r.disk->image();
+    static const unsigned fail_after[4] = {0, 7, 30, 90};
+    const unsigned fail = fail_after[options >> 6];
+    auto next_command = [&](const std::string &keys) {
+        r.keys(keys, cycle);
+        if (fail)
+            r.disk->fail_at(r.disk->accesses + fail, STATUS_CRC);
+    };
+    if (fail)
+        r.disk->fail_at(fail, STATUS_CRC);
 
     fuzz::run_command([] { cat_disk(); });
     check_same(before, r, "cat_disk");
 
-    r.keys(select_all(r, SELECT_TO_PC), cycle);
+    next_command(select_all(r, SELECT_TO_PC));
     fuzz::run_command([] { spec_to_pc(); });
     check_same(before, r, "spec_to_pc");
 
-    r.keys(select_all(r, SELECT_ERASE), cycle);
+    next_command(select_all(r, SELECT_ERASE));
     fuzz::run_command([] { file_check(); });
     check_same(before, r, "file_check");
 
     last_sector = 0;
-    r.keys(select_all(r, SELECT_UNDELETE), cycle);
+    next_command(select_all(r, SELECT_UNDELETE));
     fuzz::run_command([] { un_delete(); });
     const std::vector<uint8_t> &after = r.disk->image();
     // Whole sectors compared first: the byte loop is instrumented.

@@ -35,6 +35,8 @@ inline std::string filler_keys(const char *cycle = "\rYX1J N")
     return k;
 }
 
+// The scratch directory behind C:, one per process (libFuzzer ends with
+// _Exit, so it stays behind in /tmp).
 inline const std::string &scratch_dir()
 {
     static const std::string dir = [] {

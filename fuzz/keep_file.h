@@ -1,13 +1,15 @@
-// A file that is on the disk before an import or an unpack: entry 2, code,
-// two sectors (one at the start of the data area, one at the very end), so
-// that a target can check that nothing of it changed.
+// The disk that an import or an unpack meets: a file in entry 2 (code, two
+// sectors: one at the start of the data area, one at the very end), and,
+// as an option byte asks, a file in entry 3 that takes all but a few free
+// sectors and a disk error injected at one access. Afterwards a target
+// checks that nothing of what was there changed.
 #pragma once
 
 #include "fuzz_support.h"
 
 namespace fuzz {
 
-constexpr unsigned KEEP_ENTRY = 2;
+constexpr unsigned KEEP_ENTRY = 2, FULL_ENTRY = 3;
 
 inline void put_keep_file(Run &r)
 {
@@ -33,14 +35,50 @@ inline void put_keep_file(Run &r)
     }
 }
 
+// The option bits 1-7 of a target's first byte. Bits 1-3: 0 leaves the
+// disk empty but for the file in entry 2; otherwise entry 3 holds a file
+// (its map only) that leaves this many sectors free. Bits 4-7: 0 injects
+// no error; otherwise this access answers a read error, write protection
+// or a disk change once.
+inline void apply_options(Run &r, uint8_t options)
+{
+    static const unsigned free_left[8] = {0, 0, 1, 2, 10, 40, 97, 300};
+    if (unsigned left = free_left[(options >> 1) & 7]) {
+        uint8_t *e = r.entry(FULL_ENTRY);
+        e[entry::TYPE] = KIND_OPENTYPE;
+        std::memcpy(e + entry::NAME, "FULL      ", entry::NAME_LEN);
+        const uint8_t *keep = r.entry(KEEP_ENTRY) + entry::MAP;
+        unsigned bits = (tracks * sides - dir_size) * 10u, taken = 0;
+        for (unsigned b = 0; b < bits && b < MAP_BITS; ++b) {
+            bool is_keep = keep[b / 8] >> (b % 8) & 1;
+            bool stays_free = b >= 700 && b < 700 + left;
+            if (!is_keep && !stays_free) {
+                e[entry::MAP + b / 8] |= static_cast<uint8_t>(1 << (b % 8));
+                ++taken;
+            }
+        }
+        set_entry_sectors(e, taken);
+        e[entry::FIRST_TRACK] = 4;
+        e[entry::FIRST_SECTOR] = 2;
+    }
+    static const unsigned access[16] = {0, 1, 2, 3, 5, 8, 13, 21, 34, 41, 42, 43, 44, 60, 100, 200};
+    if (unsigned n = access[options >> 4 & 15]) {
+        static const int statuses[3] = {STATUS_CRC, STATUS_WRITE_PROTECTED, STATUS_DISK_CHANGED};
+        r.disk->fail_at(n, statuses[n % 3]);
+    }
+}
+
 // Aborts when the command touched anything but these entries and the
-// sectors that were free.
+// sectors that were free, or left two entries sharing a sector.
 inline void check_keep_file(Run &r, const std::vector<uint8_t> &before, const std::vector<unsigned> &allowed = {1})
 {
-    uint8_t map[MAP_BYTES];
-    std::memcpy(map, before.data() + r.disk->offset(0, entry_track(KEEP_ENTRY), entry_sector(KEEP_ENTRY)) +
-                         entry_offset(KEEP_ENTRY) + entry::MAP,
-                MAP_BYTES);
+    uint8_t map[MAP_BYTES] = {};
+    for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
+        const uint8_t *e = before.data() + r.disk->offset(0, entry_track(n), entry_sector(n)) + entry_offset(n);
+        if (e[entry::TYPE])
+            for (int k = 0; k < MAP_BYTES; ++k)
+                map[k] |= e[entry::MAP + k];
+    }
     check_untouched(before, *r.disk, allowed, map);
     check_maps_disjoint(*r.disk);
 }

@@ -1,5 +1,6 @@
 // Fuzz target: a PC file imported as a snapshot through menu item 3. The
-// first byte picks .Z80 or .SNA; the rest is the file.
+// first byte picks .Z80 or .SNA (bit 0) and the disk's options (bits 1-7,
+// see apply_options); the rest is the file.
 #include "frompc/frompc.h"
 #include "keep_file.h"
 
@@ -10,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *name = data[0] & 1 ? "F.SNA" : "F.Z80";
     fuzz::Run r(std::string(name) + "\rS\r");
     fuzz::put_keep_file(r);
+    fuzz::apply_options(r, data[0]);
     r.write_pc_file(name, data + 1, size - 1);
     std::vector<uint8_t> before = r.disk->image();
     fuzz::run_command([] { pc_to_spec(1); });

@@ -132,7 +132,7 @@ int main(int argc, char **argv)
     std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
     if (packed.empty() || packed[0] != PLAIN)
         return 1;
-    seed("archive", "packed", PLAIN, std::vector<uint8_t>(packed.begin() + 1, packed.end()));
+    seed("archive", "packed", 0, packed);
     std::remove((out_dir + "/packed.tmp").c_str());
 
     // The compressed block: read backwards from its top, a control byte
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
         blk.push_back(static_cast<uint8_t>(v));
         blk.push_back(static_cast<uint8_t>(v >> 8));
     }
-    std::vector<uint8_t> arc = {KIND_OPENTYPE, 'C', 'O', 'M', 'P', ' ', ' ', ' ', ' ', ' ', ' ', 0, 1};
+    std::vector<uint8_t> arc = {COMPRESSED, KIND_OPENTYPE, 'C', 'O', 'M', 'P', ' ', ' ', ' ', ' ', ' ', ' ', 0, 1};
     std::vector<uint8_t> area(46, 0);
     area[2] = 0xFE; // opentype length 510
     area[3] = 0x01;
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     arc.insert(arc.end(), {1, 0, 1});
     arc.insert(arc.end(), blk.begin(), blk.end());
     arc.insert(arc.end(), {0, 0, 0});
-    seed("archive", "compressed", COMPRESSED, arc);
+    seed("archive", "compressed", 0, arc);
     set_console(nullptr);
     return 0;
 }
