@@ -111,6 +111,8 @@ template <class F> void run_command(F f)
     try {
         f();
     } catch (const KeyboardEnded &) {
+        if (std::getenv("FUZZ_SHOW"))
+            std::fprintf(stderr, "(the keys ran out)\n");
     }
 }
 
