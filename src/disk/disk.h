@@ -47,3 +47,7 @@ int byte_from_spec(int &sectors, const uint8_t *fF, uint32_t &length, uint32_t o
 // `drive` into buffer, status ignored; true when byte 0 is 0xEB. The
 // cache is emptied.
 bool msdos_disk_test();
+// The test as the menus make it before a command: on an MS-DOS disk shows
+// "\nThis is a MSDOS disk!\nPress any key to continue.", waits for a key
+// and returns true (the command is not to run).
+bool refuse_msdos_disk();

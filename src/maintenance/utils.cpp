@@ -19,11 +19,8 @@ void utils()
             return;
         // Formatting may go ahead on an MS-DOS disk; the others read a
         // +D/DISCiPLE directory and refuse one.
-        if (key != '1' && msdos_disk_test()) {
-            cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
-            getch();
+        if (key != '1' && refuse_msdos_disk())
             continue;
-        }
         switch (key) {
         case '1': form(); break;
         case '2': erase(); break;

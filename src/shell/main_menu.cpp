@@ -82,11 +82,8 @@ int tarnwick()
         int key = menu_key();
         if (key == 'X')
             break;
-        if (key >= '1' && key <= '6' && msdos_disk_test()) {
-            cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
-            getch();
+        if (key >= '1' && key <= '6' && refuse_msdos_disk())
             continue;
-        }
         run_command(key);
         make_durable();
     }
