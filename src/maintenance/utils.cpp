@@ -2,6 +2,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 #include "shell/shell.h"
 
 void utils()
@@ -14,7 +15,7 @@ void utils()
         cputs("3) Retreive deleted file(s) on +D/disciple disk.\n");
         cputs("4) File integrity check.\n");
         cputs("X) Return to main menu.\n");
-        int key = wait_for_key("1234X");
+        int key = menu_key("1234X");
         if (key == 'X')
             return;
         // Formatting may go ahead on an MS-DOS disk; the others read a
