@@ -109,11 +109,7 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
             cprintf("A) File is %sauto-run.\n",
                     d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
         cputs("X) Continue.\n");
-        int c;
-        do
-            c = std::toupper(getch());
-        while (!c || !std::strchr("123AX", c));
-        switch (c) {
+        switch (menu_key("123AX")) {
         case '1':
             d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
                          : d.filetype == KIND_BASIC  ? KIND_CODE

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -14,6 +13,7 @@
 #include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 
 namespace {
 
@@ -268,11 +268,7 @@ int hidden_number(const char *text, uint8_t *five)
 int basic_prepare(import_file &f, bool &case_sensitive, uint16_t &start, std::unique_ptr<basic_buffers> &buffers)
 {
     cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
-    int c;
-    do
-        c = std::toupper(getch());
-    while (c != 'Y' && c != 'N');
-    case_sensitive = c == 'Y';
+    case_sensitive = menu_key("YN") == 'Y';
     ++f.counter;
     start = BASIC_START;
     buffers.reset(new (std::nothrow) basic_buffers);
