@@ -17,10 +17,10 @@ void pack();
 // other failure. Every failure has been reported; on a non-zero result
 // the caller deletes the (partly written) archive.
 int pack_file(const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
-// Unpacks one archive file onto the disk (msg 0: progress messages as for
-// menu item 6, 1: as for the disk copy). 0 to go on with the next
+// Unpacks one archive file onto the disk (function 0: progress messages as
+// for menu item 6, 1: as for the disk copy). 0 to go on with the next
 // archive, other values stop.
-int unpack_file(const char *name, int msg);
-// Lists one archive; line_count is shared by the archives of one command
-// so that the listing pages across them. 0 to go on.
-int view_file(const char *name, int16_t *line_count);
+int unpack_file(const char *source_name, int function);
+// Lists one archive; the line counter `lines` is shared by the archives of
+// one command so that the listing pages across them. 0 to go on.
+int view_file(const char *f_name, int16_t *lines);

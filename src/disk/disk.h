@@ -42,8 +42,17 @@ int byte_to_spec(uint8_t byte, int &sectors, uint8_t *fF, uint32_t tl, uint32_t 
 // past it is reported as corrupt ("File FAT is corrupt."), so that every
 // walk ends, loops included.
 int byte_from_spec(int &sectors, const uint8_t *fF, uint32_t &length, uint32_t orig_len);
+// Ends a written file: the rest of buffer is zeroed (so the last link is
+// 0, 0), the sector in hand is marked in the file's map and in disk_FAT
+// and written, the count raised and the figure closed with "100".
+// 0 done, 1 failed (already reported, or an impossible sector).
+int finish_spec_file(int &sectors, uint8_t *fF);
 
 // The MS-DOS disk test: one raw read of track 0, side 0, sector 1 of
 // `drive` into buffer, status ignored; true when byte 0 is 0xEB. The
 // cache is emptied.
 bool msdos_disk_test();
+// The test as the menus make it before a command: on an MS-DOS disk shows
+// "\nThis is a MSDOS disk!\nPress any key to continue.", waits for a key
+// and returns true (the command is not to run).
+bool refuse_msdos_disk();

@@ -1,6 +1,7 @@
-// The program-wide disk state and settings, with their start values.
+// Program-wide disk state and settings, their start values, the MS-DOS test.
 #include "disk/disk.h"
 
+#include "platform/console.h"
 #include "platform/diskette.h"
 
 uint8_t drive = 0;
@@ -40,4 +41,13 @@ bool msdos_disk_test()
     }
     last_sector = 0;
     return buffer[0] == MSDOS_MARK;
+}
+
+bool refuse_msdos_disk()
+{
+    if (!msdos_disk_test())
+        return false;
+    cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
+    getch();
+    return true;
 }

@@ -1,5 +1,7 @@
 // File data streams: bytes appended to or taken from a file's sector
 // chain through buffer, with the progress figure at each sector boundary.
+#include <cstring>
+
 #include "disk/disk.h"
 #include "platform/console.h"
 
@@ -55,4 +57,14 @@ int byte_from_spec(int &sectors, const uint8_t *fF, uint32_t &length, uint32_t o
     }
     --length;
     return buffer[buf_pointer++];
+}
+
+int finish_spec_file(int &sectors, uint8_t *fF)
+{
+    std::memset(buffer + buf_pointer, 0, sizeof buffer - static_cast<size_t>(buf_pointer));
+    if (set_sec(fF, track, sector, 1) || set_sec(disk_FAT, track, sector, 1) || write_sector(track, sector))
+        return 1;
+    ++sectors;
+    cputs("\b\b\b100\n");
+    return 0;
 }

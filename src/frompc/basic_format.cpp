@@ -29,6 +29,15 @@ uint8_t token_of_entry(int entry)
     return alternative_tokens[entry - KEYWORDS];
 }
 
+bool number_character(int c, bool in_number, int last)
+{
+    if ((c >= '0' && c <= '9') || c == '.')
+        return true;
+    if (!in_number)
+        return false;
+    return c == 'E' || c == 'e' || ((c == '+' || c == '-') && (last == 'E' || last == 'e'));
+}
+
 double decode_number(const uint8_t *five)
 {
     if (five[0] == 0) {

@@ -23,6 +23,11 @@ constexpr uint8_t TOKEN_REM = 0xEA;
 constexpr uint16_t BASIC_START = 23755; // start address of a program
 constexpr uint16_t NO_AUTO_RUN = 0xFFFF;
 
+// Whether c belongs to a number's text, as both directions read it: a
+// digit or a point starts one or goes on with it; an E (either case) only
+// goes on with one, and a sign only directly after its E.
+bool number_character(int c, bool in_number, int last);
+
 // The value of a hidden number, in either of its two forms.
 double decode_number(const uint8_t *five);
 // The hidden number of a value of 0 or more: the small-integer form when

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -14,6 +13,7 @@
 #include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 
 namespace {
 
@@ -28,19 +28,7 @@ bool is_hex(uint8_t c) { return std::strchr("1234567890ABCDEFabcdef", c) && c; }
 int hex_value(uint8_t c) { return is_digit(c) ? c - '0' : upper(c) - 'A' + 10; }
 
 // Whether k goes on with a number whose last character is `last`.
-bool continues_number(uint8_t k, uint8_t last)
-{
-    return is_digit(k) || k == '.' || k == 'E' || k == 'e' ||
-           ((k == '+' || k == '-') && (last == 'E' || last == 'e'));
-}
-
-// Whether k is part of a number (outside quotes and comments): digits and
-// points start one; E and a sign after an E only go on with one.
-bool part_of_number(uint8_t k, bool reading, uint8_t last)
-{
-    return is_digit(k) || k == '.' || (reading && (k == 'E' || k == 'e')) ||
-           (reading && (k == '+' || k == '-') && (last == 'E' || last == 'e'));
-}
+bool continues_number(uint8_t k, uint8_t last) { return number_character(k, true, last); }
 
 // Refuses the file after its message: a key, and the result 0.
 int refused()
@@ -75,7 +63,7 @@ int read_line(import_file &f, uint8_t *buf, int first, int line, int &len, int &
         uint8_t last = len ? buf[len - 1] : 0;
         if (number_len && !continues_number(k, last))
             number_len = 0;
-        if (code && part_of_number(k, number_len > 0, last)) {
+        if (code && number_character(k, number_len > 0, last)) {
             ++number_len;
             if (k == 'e')
                 k = 'E';
@@ -159,7 +147,7 @@ int write_pass(const uint8_t *buf, uint8_t *body, int &n, int line)
             post_rem = true;
         if (!in_quote && k == TOKEN_DEF_FN)
             post_def = true;
-        if (!in_quote && !post_rem && part_of_number(k, number_len > 0, last)) {
+        if (!in_quote && !post_rem && number_character(k, number_len > 0, last)) {
             if (number_len == NUMBER_MAX) {
                 cprintf("\nNumber too long in BASIC program at line %i.\nPress any key.", line);
                 return refused();
@@ -280,11 +268,7 @@ int hidden_number(const char *text, uint8_t *five)
 int basic_prepare(import_file &f, bool &case_sensitive, uint16_t &start, std::unique_ptr<basic_buffers> &buffers)
 {
     cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
-    int c;
-    do
-        c = std::toupper(getch());
-    while (c != 'Y' && c != 'N');
-    case_sensitive = c == 'Y';
+    case_sensitive = menu_key("YN") == 'Y';
     ++f.counter;
     start = BASIC_START;
     buffers.reset(new (std::nothrow) basic_buffers);

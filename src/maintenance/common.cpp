@@ -1,21 +1,7 @@
-// What the maintenance commands share: menu keys, the selection list,
-// map overlap and the walk along a file's sector chain.
-#include <cctype>
-#include <cstring>
-
+// What the maintenance commands share: map overlap and the walk along a
+// file's sector chain.
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
-#include "platform/console.h"
-
-int wait_for_key(const char *keys)
-{
-    for (;;) {
-        int c = std::toupper(getch());
-        // Extended keys give 0, which strchr would find as the terminator.
-        if (c && std::strchr(keys, c))
-            return c;
-    }
-}
 
 bool maps_share(const uint8_t *a, const uint8_t *b)
 {

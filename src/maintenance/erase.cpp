@@ -3,6 +3,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 
 int erase_file(const file_info &f)
 {
@@ -10,7 +11,7 @@ int erase_file(const file_info &f)
     if (load_sector(entry_track(n), entry_sector(n)))
         return 1;
     cprintf("Erase '%s' ?(Y/N)", f.filename);
-    if (wait_for_key("YN") == 'Y') {
+    if (menu_key("YN") == 'Y') {
         buffer[entry_offset(n) + entry::TYPE] = 0;
         if (write_sector(entry_track(n), entry_sector(n)))
             return 1;

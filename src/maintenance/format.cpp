@@ -3,6 +3,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 #include "platform/diskette.h"
 
 namespace {
@@ -56,7 +57,7 @@ void form()
     char letter = static_cast<char>('A' + drive);
     clrscr();
     cprintf("Format disk in %c: (Y/N)?", letter);
-    if (wait_for_key("YN") == 'N')
+    if (menu_key("YN") == 'N')
         return;
     clrscr();
     cprintf("Formatting %c:\n%i tracks, 10 sectors per track, %s sided.\n", letter, tracks,

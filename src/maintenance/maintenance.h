@@ -38,8 +38,6 @@ int check_file(const file_info &f);
 
 // Shared by the commands above.
 
-// Reads keys without echo until one, upper-cased, is in `keys`; returns it.
-int wait_for_key(const char *keys);
 // True when two 195-byte maps have a bit in common.
 bool maps_share(const uint8_t *a, const uint8_t *b);
 // True when no bit of a 195-byte map is set.

@@ -5,6 +5,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int undelete_file(const file_info &f)
     cputs("A) BASIC\nB) Numeric Array\nC) String Array\nD)Code\nE)48K Snapshot\n");
     cputs("F) Microdrive\nG) Screen$\nH) Special\nI) 128K Snapshot\n");
     cputs("J) Opentype\nK) Execute\nX) Leave erased\n");
-    int key = wait_for_key(TYPE_LETTERS);
+    int key = menu_key(TYPE_LETTERS);
     if (key == 'X')
         return 0;
     int letter = key - 'A';

@@ -2,6 +2,7 @@
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
+#include "shell/prompts.h"
 #include "shell/shell.h"
 
 void utils()
@@ -14,16 +15,13 @@ void utils()
         cputs("3) Retreive deleted file(s) on +D/disciple disk.\n");
         cputs("4) File integrity check.\n");
         cputs("X) Return to main menu.\n");
-        int key = wait_for_key("1234X");
+        int key = menu_key("1234X");
         if (key == 'X')
             return;
         // Formatting may go ahead on an MS-DOS disk; the others read a
         // +D/DISCiPLE directory and refuse one.
-        if (key != '1' && msdos_disk_test()) {
-            cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
-            getch();
+        if (key != '1' && refuse_msdos_disk())
             continue;
-        }
         switch (key) {
         case '1': form(); break;
         case '2': erase(); break;

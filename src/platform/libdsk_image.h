@@ -27,7 +27,6 @@ public:
     int cylinders() const override { return static_cast<int>(geom.dg_cylinders); }
     int heads() const override { return static_cast<int>(geom.dg_heads); }
     std::string name() const override { return path; }
-    bool read_only() const { return !writable; }
     // The libdsk driver serving the disk.
     std::string driver_name() const;
 

@@ -22,7 +22,6 @@ public:
     int cylinders() const override { return cyls; }
     int heads() const override { return hds; }
     std::string name() const override { return path; }
-    bool read_only() const { return !writable; }
 
 private:
     RawImage(std::string p, int fd, bool w, Order o, int c, int h);

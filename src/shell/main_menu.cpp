@@ -1,5 +1,4 @@
 // Start-up, the main menu with its MS-DOS disk test, and exit.
-#include <cctype>
 #include <string>
 
 #include "archive/archive.h"
@@ -36,15 +35,6 @@ void draw_menu()
     cputs("X) Exit utility.\n");
 }
 
-int menu_key()
-{
-    for (;;) {
-        int c = std::toupper(getch());
-        if (c && std::string("1234567890X").find(static_cast<char>(c)) != std::string::npos)
-            return c;
-    }
-}
-
 void run_command(int key)
 {
     switch (key) {
@@ -79,14 +69,11 @@ int tarnwick()
 
     for (;;) {
         draw_menu();
-        int key = menu_key();
+        int key = menu_key("1234567890X");
         if (key == 'X')
             break;
-        if (key >= '1' && key <= '6' && msdos_disk_test()) {
-            cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
-            getch();
+        if (key >= '1' && key <= '6' && refuse_msdos_disk())
             continue;
-        }
         run_command(key);
         make_durable();
     }

@@ -1,6 +1,5 @@
 // Main-menu item 9: the drive settings.
 #include <cctype>
-#include <cstring>
 
 #include "disk/disk.h"
 #include "platform/console.h"
@@ -70,11 +69,7 @@ void options()
         cprintf("4) Change number of sides per disk (currently %i).\n", sides);
         cprintf("5) Change number of header tracks (currently %i).\n", dir_size);
         cputs("X) Return to main menu.\n");
-        int key;
-        do
-            key = std::toupper(getch());
-        while (!key || !std::strchr("12345X", key));
-        switch (key) {
+        switch (menu_key("12345X")) {
         case '1':
             drive = static_cast<uint8_t>(1 - drive);
             break;

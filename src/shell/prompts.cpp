@@ -1,8 +1,10 @@
-// errorp and instring.
+// errorp, instring and menu_key.
 #include "shell/prompts.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/console.h"
 
@@ -62,5 +64,15 @@ void instring(char *dest, int max_len)
         dest[n++] = static_cast<char>(c);
         dest[n] = 0;
         putch(static_cast<char>(c));
+    }
+}
+
+int menu_key(const char *keys)
+{
+    for (;;) {
+        int c = std::toupper(getch());
+        // Extended keys give 0, which strchr would find as the terminator.
+        if (c && std::strchr(keys, c))
+            return c;
     }
 }

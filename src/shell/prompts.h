@@ -1,5 +1,5 @@
-// The two console prompts every dialogue uses: a message or yes/no
-// question that removes its own lines, and a line editor.
+// The console prompts every dialogue uses: a message or yes/no question
+// that removes its own lines, a line editor, and a menu's key.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,6 @@ int errorp(const char *text, uint8_t key);
 void errorpf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Reads a line of at most max_len characters with echo and backspace.
 void instring(char *dest, int max_len);
+// A menu's key: reads keys without echo until one, upper-cased, is one of
+// `keys` (upper case); returns it. Other keys, extended ones too, do nothing.
+int menu_key(const char *keys);

@@ -273,11 +273,8 @@ int Snap_to_spec(const ffblk &file, unsigned filenumber, const char *filename, F
     std::fclose(input);
 
     // The last sector ends the chain.
-    std::memset(buffer + buf_pointer, 0, sizeof buffer - buf_pointer);
-    if (set_sec(file_FAT, track, sector, 1) || set_sec(disk_FAT, track, sector, 1) || write_sector(track, sector))
+    if (finish_spec_file(sectors, file_FAT))
         return -1;
-    ++sectors;
-    cputs("\b\b\b100\n");
 
     uint32_t saved_SP = (get16(header_buf + (snap_type ? sna::SP : z80::SP)) - (snap_type ? 4u : 6u)) & 0xFFFF;
     if (saved_SP < SAVED_SP_LOW || saved_SP > SAVED_SP_HIGH) {

@@ -11,20 +11,10 @@ constexpr uint8_t PROGRAM_END = 0x80; // the byte that ends a variables area
 constexpr uint8_t POUND = 0x60;       // the pound sign in the Spectrum's set
 constexpr uint8_t PC_POUND = 0xA3;    // and in the PC's
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-// Whether c goes on with the number text being collected: a digit, a
-// point, an exponent letter after a digit, or a sign after the exponent.
+// Whether c goes on with the number text collected so far.
 bool continues_number(int c, const char *number_buf, int num_len)
 {
-    if (is_digit(c) || c == '.')
-        return true;
-    if (num_len == 0)
-        return false;
-    if (c == 'E' || c == 'e')
-        return true;
-    char last = number_buf[num_len - 1];
-    return (c == '+' || c == '-') && (last == 'E' || last == 'e');
+    return number_character(c, num_len != 0, num_len ? number_buf[num_len - 1] : 0);
 }
 
 // A hidden number as the listing shows it: small integers with their

@@ -52,10 +52,7 @@ void spec_to_spec()
     cprintf("\n\nChange disk in %c: then press any key.", 'A' + drive);
     getch();
     // Empties the sector cache as well: the disk has changed.
-    if (msdos_disk_test()) {
-        cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
-        getch();
+    if (refuse_msdos_disk())
         return;
-    }
     unpack_file(temp.name, 1);
 }

@@ -109,11 +109,7 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
             cprintf("A) File is %sauto-run.\n",
                     d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
         cputs("X) Continue.\n");
-        int c;
-        do
-            c = std::toupper(getch());
-        while (!c || !std::strchr("123AX", c));
-        switch (c) {
+        switch (menu_key("123AX")) {
         case '1':
             d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
                          : d.filetype == KIND_BASIC  ? KIND_CODE
@@ -189,16 +185,6 @@ int copy_data(import_file &f, bool is_text, bool is_astrum)
 
 // The last sector: the rest of buffer zero (the link 0, 0), marked in both
 // maps, written and counted. 0, or -1 when it could not be.
-int end_stream(import_file &f)
-{
-    std::memset(buffer + buf_pointer, 0, static_cast<size_t>(512 - buf_pointer));
-    if (set_sec(f.file_FAT, track, sector, 1) || set_sec(disk_FAT, track, sector, 1) || write_sector(track, sector))
-        return -1;
-    ++f.sectors;
-    cputs("\b\b\b100\n");
-    return 0;
-}
-
 } // namespace
 
 int copy_pc_to_spec(const ffblk &file)
@@ -297,7 +283,7 @@ int copy_pc_to_spec(const ffblk &file)
     }
 
     source.reset();
-    if (end_stream(f))
+    if (finish_spec_file(f.sectors, f.file_FAT))
         return -1;
     if (d.filetype != KIND_OPENTYPE) {
         if (f.file_length > 65535) {

@@ -1,5 +1,4 @@
 // One +D/DISCiPLE file to one PC file: questions, name, progress, checks.
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -13,16 +12,6 @@
 
 namespace {
 
-// Waits for one of `keys` (upper case) and returns it.
-int wait_key(const char *keys)
-{
-    for (;;) {
-        int c = std::toupper(getch());
-        if (c && std::strchr(keys, c))
-            return c;
-    }
-}
-
 // The details menu of a code or opentype file; false when the user skips
 // the file.
 bool choose_details(const char *name, bool code, bool &is_text, bool &is_astrum)
@@ -33,7 +22,7 @@ bool choose_details(const char *name, bool code, bool &is_text, bool &is_astrum)
         cprintf("1) File is %s.\n", is_text ? "text" : "code");
         cprintf("2) File is %sAstrum file.\n", is_astrum ? "" : "not ");
         cputs("S) Skip this file.\nX) Continue.\n\n");
-        switch (wait_key("12XS")) {
+        switch (menu_key("12XS")) {
         case '1':
             is_text = !is_text;
             break;
@@ -99,7 +88,7 @@ int cp_spec_to_pc(int offset, char *outfile)
     if (type == KIND_SNAP48) {
         clrscr();
         cprintf("Convert '%s' to :\n1) .Z80 file.\n2) .SNA file.\n", name);
-        snap_type = wait_key("12") == '2';
+        snap_type = menu_key("12") == '2';
     }
     if (type == KIND_SNAP128) {
         clrscr();
