@@ -65,9 +65,10 @@ void install_stop_signals()
 void set_terminal_restore(int fd, const char *bytes)
 {
     size_t n = 0;
-    while (bytes && bytes[n] && n < sizeof restore_bytes)
+    while (bytes && n < sizeof restore_bytes && bytes[n])
         ++n;
-    std::memcpy(restore_bytes, bytes, n);
+    if (n)
+        std::memcpy(restore_bytes, bytes, n);
     restore_len = n;
     restore_fd = fd;
 }
