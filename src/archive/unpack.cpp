@@ -204,6 +204,12 @@ int unpack_record(Unpacking &u, const char *source_name, int function)
     char name[entry::NAME_LEN + 1];
     std::memcpy(name, head + record::NAME, entry::NAME_LEN);
     name[entry::NAME_LEN] = 0;
+    // The whole record is read and checked before a file of the same name
+    // is replaced, so that a damaged record never costs the old file.
+    uint8_t count[2], area[entry::AREA_LEN];
+    if (!read_archive(u.in, count, sizeof count) || !read_archive(u.in, area, sizeof area) ||
+        !blocks_readable(u.in, u.blocks.get()))
+        return 1;
     int n = choose_entry(u, name);
     if (n <= 0)
         return 1;
@@ -215,14 +221,14 @@ int unpack_record(Unpacking &u, const char *source_name, int function)
     uint8_t *e = u.entry(static_cast<unsigned>(n));
     e[entry::TYPE] = head[record::TYPE];
     std::memcpy(e + entry::NAME, name, entry::NAME_LEN);
+    std::memcpy(e + entry::SECTORS_HI, count, sizeof count);
+    std::memcpy(e + entry::AREA, area, sizeof area);
     uint8_t map[MAP_BYTES] = {};
-    if (!read_archive(u.in, e + entry::SECTORS_HI, 2) || !read_archive(u.in, e + entry::AREA, entry::AREA_LEN))
-        return 1;
     if (get_sec())
         return 1;
     e[entry::FIRST_TRACK] = track = ret_track;
     e[entry::FIRST_SECTOR] = sector = ret_sector;
-    if (!blocks_readable(u.in, u.blocks.get()) || write_blocks(u, entry_sectors(e), map))
+    if (write_blocks(u, entry_sectors(e), map))
         return 1;
 
     std::memcpy(e + entry::MAP, map, MAP_BYTES);

@@ -377,6 +377,31 @@ Bytes oversized_block(unsigned len, unsigned secs)
     return b;
 }
 
+// A damaged or cut record is refused before the file it would replace is
+// asked about, so the old file stays whole.
+TEST_F(Unpack, DamagedRecordLeavesTheFileOfItsNameAlone)
+{
+    Bytes cut = archive_of({record_of(record_header(KIND_CODE, "GAME", 1), {stored_block(images(1, 5))})});
+    cut.resize(cut.size() - 100);
+    const Bytes archives[] = {
+        archive_of({record_of(record_header(KIND_CODE, "GAME", 3),
+                              {stored_block(images(2, 5)), oversized_block(16385, 32)})}),
+        cut,
+    };
+    for (const Bytes &arch : archives) {
+        new_disk();
+        put_file(*disk, 1, KIND_CODE, "GAME", {{4, 1}, {4, 2}});
+        const std::vector<uint8_t> before = disk->image();
+        con->clear_output();
+        keys(" ");
+        EXPECT_EQ(unpack(arch), 1);
+        EXPECT_EQ(output().find("Overwrite"), std::string::npos) << output();
+        EXPECT_TRUE(disk->image() == before);
+        EXPECT_EQ(disk->writes, 0u);
+        EXPECT_FALSE(con->keys_left());
+    }
+}
+
 class UnpackHostile : public Unpack, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(UnpackHostile, IsRefusedAndNothingOfItsRecordIsWritten)
