@@ -209,8 +209,9 @@ int write_blocks(Unpacking &u, unsigned count, uint8_t *map)
 // One file record, from its type byte to its end mark. 0 done, 1 stop.
 int unpack_record(Unpacking &u, const char *source_name, int function)
 {
-    uint8_t head[record::SIZE];
-    if (!read_archive(u.in, head, record::NAME + entry::NAME_LEN))
+    // Type and name first: the entry is chosen by the name.
+    uint8_t head[record::SECTORS_HI];
+    if (!read_archive(u.in, head, sizeof head))
         return 1;
     char name[entry::NAME_LEN + 1];
     std::memcpy(name, head + record::NAME, entry::NAME_LEN);
