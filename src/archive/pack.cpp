@@ -145,12 +145,9 @@ int pack_file(const char *filename, const file_info *data, uint8_t compression, 
 
 void pack()
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
         return;
-    }
     int chosen = select_files(list.get(), SELECT_PACK);
     if (chosen == 0)
         return;
@@ -165,20 +162,8 @@ void pack()
 
     // The drive of a typed name has no effect: the archive goes to the PC
     // drive, into the typed directory.
-    char dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
-    int parts = pc_fnsplit(text, nullptr, dir, base, ext);
-    char filename[MAXFILE + MAXEXT];
-    std::strcpy(filename, base);
-    std::strcat(filename, ext);
-    char pc = static_cast<char>('A' + MS_drive);
-    char saved_dir[MAXDIR + 3] = {pc, ':', '\\', 0};
-    bool changed = false;
-    if (parts & DIRECTORY) {
-        pc_getcurdir(0, saved_dir + 3);
-        char target[MAXDIR + 2] = {pc, ':', 0};
-        std::strcat(target, dir);
-        changed = pc_chdir(target) == 0;
-    }
+    TypedPcPath typed(text, MS_drive);
+    const char *filename = typed.name;
 
     bool go_on = true;
     if (FILE *old = pc_fopen(filename, "rb")) {
@@ -189,6 +174,4 @@ void pack()
     }
     if (go_on && pack_file(filename, list.get(), PLAIN, chosen, 0) != 0)
         pc_remove(filename);
-    if (changed)
-        pc_chdir(saved_dir);
 }

@@ -1,7 +1,6 @@
 // Main-menu item 4: copy chosen files to another disk with one drive,
 // through a temporary archive on the PC drive.
 #include <memory>
-#include <new>
 
 #include "archive/archive.h"
 #include "catalogue/catalogue.h"
@@ -27,12 +26,9 @@ struct TempFile {
 
 void spec_to_spec()
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
         return;
-    }
     int chosen = select_files(list.get(), SELECT_DISK_COPY);
     if (chosen == 0)
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // One directory entry as the selection screen hands it over.
 struct file_info {
@@ -35,6 +36,9 @@ enum : uint8_t {
     SELECT_DISK_COPY = 3,
     SELECT_UNDELETE = 4,
 };
+// A selection list of dir_size * 20 records, or nullptr after telling the
+// user that memory is short.
+std::unique_ptr<file_info[]> reserve_selection_list();
 // Lets the user choose files; the chosen records fill to_data (room for
 // dir_size * 20) in the order chosen. Returns how many.
 int select_files(file_info *to_data, uint8_t caller);

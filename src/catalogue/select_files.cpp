@@ -86,16 +86,22 @@ void show_array(const file_info *info, int pos, int x_pos, int size)
     }
 }
 
+std::unique_ptr<file_info[]> reserve_selection_list()
+{
+    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
+    if (!list) {
+        cputs("Insufficient memory for this function.\nPress any key.");
+        getch();
+    }
+    return list;
+}
+
 int select_files(file_info *to_data, uint8_t caller)
 {
     clrscr();
-    const int capacity = dir_size * ENTRIES_PER_TRACK;
-    std::unique_ptr<file_info[]> left(new (std::nothrow) file_info[capacity]);
-    if (!left) {
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> left = reserve_selection_list();
+    if (!left)
         return 0;
-    }
 
     cprintf("Reading %sdisk information :   0%% complete\b\b\b\b\b\b\b\b\b\b", caller == SELECT_ERASE ? "" : "source ");
     int left_size = 0;

@@ -2,8 +2,6 @@
 // operation run on each.
 #include "frompc/frompc.h"
 
-#include <string>
-
 #include "archive/archive.h"
 #include "disk/disk.h"
 #include "platform/console.h"
@@ -26,36 +24,22 @@ void pc_to_spec(uint8_t function)
     } while (!typed[0]);
     cputs("\n");
 
-    char drive_part[MAXDRIVE], dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
-    int flags = pc_fnsplit(typed, drive_part, dir, base, ext);
-    const std::string pattern = std::string(base) + ext;
-    const char letter = static_cast<char>('A' + MS_drive);
-    // The search always runs on the PC drive, whatever drive was typed.
-    const std::string target = std::string(1, letter) + ":" + dir;
-    std::string remembered;
-    if (flags & DIRECTORY) {
-        char current[MAXDIR];
-        pc_getcurdir(0, current);
-        remembered = std::string(1, letter) + ":\\" + current;
-        pc_chdir(target.c_str());
-    }
-
-    ffblk match;
-    for (int done = pc_findfirst(pattern.c_str(), &match); !done; done = pc_findnext(&match)) {
-        if (function == 3 && !copied)
-            clrscr();
-        copied = true;
-        int result = function == 1   ? copy_pc_to_spec(match)
-                     : function == 2 ? unpack_file(match.ff_name, 0)
-                                     : view_file(match.ff_name, &line_count);
-        if (result) {
-            if (!remembered.empty())
-                pc_chdir(remembered.c_str());
-            return;
+    // The search always runs on the PC drive, whatever drive was typed;
+    // the current directory is the PC drive's own again afterwards.
+    {
+        TypedPcPath pattern(typed, MS_drive);
+        ffblk match;
+        for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+            if (function == 3 && !copied)
+                clrscr();
+            copied = true;
+            int result = function == 1   ? copy_pc_to_spec(match)
+                         : function == 2 ? unpack_file(match.ff_name, 0)
+                                         : view_file(match.ff_name, &line_count);
+            if (result)
+                return;
         }
     }
-    if (!remembered.empty())
-        pc_chdir(remembered.c_str());
 
     if (!copied) {
         cprintf("No matches to '%s' found.\nPress any key.", typed);

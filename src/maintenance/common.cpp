@@ -2,7 +2,6 @@
 // map overlap and the walk along a file's sector chain.
 #include <cctype>
 #include <cstring>
-#include <new>
 
 #include "disk/disk.h"
 #include "maintenance/maintenance.h"
@@ -16,16 +15,6 @@ int wait_for_key(const char *keys)
         if (c && std::strchr(keys, c))
             return c;
     }
-}
-
-std::unique_ptr<file_info[]> reserve_selection_list()
-{
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
-    }
-    return list;
 }
 
 bool maps_share(const uint8_t *a, const uint8_t *b)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "catalogue/catalogue.h"
 
@@ -41,9 +40,6 @@ int check_file(const file_info &f);
 
 // Reads keys without echo until one, upper-cased, is in `keys`; returns it.
 int wait_for_key(const char *keys);
-// The selection list of dir_size * 20 records, or nullptr after telling
-// the user that memory is short.
-std::unique_ptr<file_info[]> reserve_selection_list();
 // True when two 195-byte maps have a bit in common.
 bool maps_share(const uint8_t *a, const uint8_t *b);
 // True when no bit of a 195-byte map is set.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -245,6 +246,31 @@ int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext)
     if (ext)
         copy_cut(ext, e, MAXEXT);
     return flags;
+}
+
+TypedPcPath::TypedPcPath(const char *typed, int pc_drive)
+{
+    char dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
+    int parts = pc_fnsplit(typed, nullptr, dir, base, ext);
+    std::snprintf(name, sizeof name, "%s%s", base, ext);
+    if (!(parts & DIRECTORY))
+        return;
+    const char letter = static_cast<char>('A' + pc_drive);
+    saved[0] = letter;
+    saved[1] = ':';
+    saved[2] = '\\';
+    if (pc_getcurdir(pc_drive + 1, saved + 3) != 0)
+        saved[3] = 0;
+    char target[MAXDIR + 2] = {letter, ':', 0};
+    std::strcat(target, dir);
+    pc_chdir(target);
+    in_directory = true;
+}
+
+TypedPcPath::~TypedPcPath()
+{
+    if (in_directory)
+        pc_chdir(saved);
 }
 
 bool pc_wildcard_match(const char *pattern, const char *name)

@@ -36,6 +36,24 @@ constexpr int MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
 enum : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16 };
 int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
 
+// A PC file name as the user typed it. Its drive part is dropped, since
+// PC files always live on the PC drive; a directory part is made the
+// current directory of the PC drive (when it exists) for as long as this
+// lives, and the former one is made current again at the end.
+class TypedPcPath {
+public:
+    TypedPcPath(const char *typed, int pc_drive);
+    ~TypedPcPath();
+    TypedPcPath(const TypedPcPath &) = delete;
+    TypedPcPath &operator=(const TypedPcPath &) = delete;
+    // The base name and extension, each cut as the path splitter cuts it.
+    char name[MAXFILE + MAXEXT - 1];
+
+private:
+    bool in_directory = false;
+    char saved[MAXDIR + 3];
+};
+
 // The directory search: ordinary files of the current directory of the
 // current drive whose names match a DOS pattern (`*`, `?`; letter case
 // ignored; "*.*" matches every name). 0 while a match is in `ff_name`.

@@ -13,21 +13,9 @@
 
 namespace {
 
-void report_write_error()
-{
-    cprintf("\nError writing the PC file: %s.\nPress any key.", std::strerror(errno));
-    getch();
-}
-
-// Writes bytes to the PC file; false, after telling the user, when the
-// PC file cannot take them (disk full, I/O error).
-bool put_bytes(FILE *out, const uint8_t *data, size_t n)
-{
-    if (std::fwrite(data, 1, n, out) == n)
-        return true;
-    report_write_error();
-    return false;
-}
+// Writes bytes to the PC file; false when it cannot take them (disk
+// full, I/O error), errno saying why.
+bool put_bytes(FILE *out, const uint8_t *data, size_t n) { return std::fwrite(data, 1, n, out) == n; }
 
 } // namespace
 
@@ -151,7 +139,7 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
     if (load_sector(s_track, s_sector))
         return -1;
     if (!put_bytes(out, header_buf, header_len))
-        return -1;
+        return SNAPSHOT_WRITE_FAILED;
 
     if (snap_type) {
         uint8_t memory[SECTOR_DATA];
@@ -164,7 +152,7 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
                 memory[n] = static_cast<uint8_t>(c);
             }
             if (!put_bytes(out, memory, n))
-                return -1;
+                return SNAPSHOT_WRITE_FAILED;
         }
     } else {
         uint32_t block = is_128 ? PAGE_LEN : SNAP48_LEN;
@@ -187,15 +175,11 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
                 const uint8_t block_head[3] = {static_cast<uint8_t>(comp_len), static_cast<uint8_t>(comp_len >> 8),
                                                static_cast<uint8_t>(z80::FIRST_128K_PAGE + n)};
                 if (!put_bytes(out, block_head, sizeof block_head))
-                    return -1;
+                    return SNAPSHOT_WRITE_FAILED;
             }
             if (!put_bytes(out, comp_buff.get(), comp_len))
-                return -1;
+                return SNAPSHOT_WRITE_FAILED;
         }
-    }
-    if (std::fflush(out) != 0) {
-        report_write_error();
-        return -1;
     }
     return 1;
 }

@@ -140,6 +140,8 @@ int cp_spec_to_pc(int offset, char *outfile)
     if (snapshot) {
         // An unfinished snapshot export leaves no PC file behind.
         int result = snapshot_to_pc(out, offset, snap_type);
+        if (result == SNAPSHOT_WRITE_FAILED)
+            return write_failed(out, errno, temp_dir, outfile);
         if (result != 1) {
             std::fclose(out);
             pc_remove(outfile);

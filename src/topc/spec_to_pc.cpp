@@ -1,7 +1,6 @@
 // Main-menu item 2: copy chosen +D/DISCiPLE files to the PC drive.
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "catalogue/catalogue.h"
 #include "disk/disk.h"
@@ -16,13 +15,9 @@ constexpr int NAME_MAX_LEN = 120;
 
 void spec_to_pc()
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
-    if (!list) {
-        clrscr();
-        cputs("Insufficient memory for this function.\nPress any key.");
-        getch();
+    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    if (!list)
         return;
-    }
     int chosen = select_files(list.get(), SELECT_TO_PC);
     if (chosen == 0)
         return;
@@ -49,25 +44,14 @@ void spec_to_pc()
 
         // The drive of a typed name has no effect: PC files go to the PC
         // drive, into the typed directory for this one file.
-        char dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
-        int parts = pc_fnsplit(text, nullptr, dir, base, ext);
-        char outfile[OUTFILE_SIZE];
-        std::strcpy(outfile, base);
-        std::strcat(outfile, ext);
-        char pc = static_cast<char>('A' + MS_drive);
-        char saved_dir[MAXDIR + 3] = {pc, ':', '\\', 0};
-        bool changed = false;
-        if (parts & DIRECTORY) {
-            pc_getcurdir(0, saved_dir + 3);
-            char target[MAXDIR + 2] = {pc, ':', 0};
-            std::strcat(target, dir);
-            changed = pc_chdir(target) == 0;
+        int result;
+        {
+            TypedPcPath typed(text, MS_drive);
+            char outfile[OUTFILE_SIZE];
+            std::strcpy(outfile, typed.name);
+            last_sector = 0;
+            result = cp_spec_to_pc(static_cast<int>(entry_offset(f.filenumber)), outfile);
         }
-
-        last_sector = 0;
-        int result = cp_spec_to_pc(static_cast<int>(entry_offset(f.filenumber)), outfile);
-        if (changed)
-            pc_chdir(saved_dir);
         if (result == -1)
             return;
     }

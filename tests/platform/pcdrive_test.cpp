@@ -245,3 +245,37 @@ TEST_F(PcDrive, TemporaryNamesAreUniqueAndMadeAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A typed name: its drive is ignored, its directory is current while the
+// name is in use and the former one afterwards, also when it is missing.
+TEST_F(PcDrive, TypedNameUsesItsDirectoryForItsLifetime)
+{
+    make_dir("games");
+    make_dir("work");
+    ASSERT_EQ(pc_chdir("\\work"), 0);
+    struct Case {
+        const char *typed, *name, *inside;
+    } cases[] = {
+        {"A:\\GAMES\\LONGNAME1.TEXT", "LONGNAME.TEX", "games"},
+        {"X.TXT", "X.TXT", "work"},
+        {"\\NOWHERE\\X.TXT", "X.TXT", "work"},
+        {"..\\games\\", "", "games"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        {
+            TypedPcPath typed(c.typed, 2);
+            EXPECT_STREQ(typed.name, c.name);
+            char dir[MAXDIR];
+            ASSERT_EQ(pc_getcurdir(0, dir), 0);
+            EXPECT_STREQ(dir, c.inside);
+        }
+        char dir[MAXDIR];
+        ASSERT_EQ(pc_getcurdir(0, dir), 0);
+        EXPECT_STREQ(dir, "work");
+    }
+}
+
+} // namespace

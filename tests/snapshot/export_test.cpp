@@ -1,6 +1,7 @@
 // Snapshot export over the memory diskette: the .Z80 and .SNA files made
 // of +D/DISCiPLE snapshots, read back by snapdump and snapconv, the
 // places of the stack bytes and the border, and the damaged snapshots.
+#include <cerrno>
 #include <cstring>
 
 #include "disk/disk.h"
@@ -29,6 +30,10 @@ protected:
         EXPECT_EQ(load_sector(entry_track(n), entry_sector(n)), 0);
         FILE *out = std::fopen(path ? path : pc_path(name).c_str(), "wb");
         EXPECT_NE(out, nullptr);
+        // Unbuffered, so that a PC file that cannot take bytes fails the
+        // write that hands them over.
+        if (path)
+            std::setvbuf(out, nullptr, _IONBF, 0);
         int rc = snapshot_to_pc(out, static_cast<int>(entry_offset(n)), snap_type);
         std::fclose(out);
         return rc;
@@ -341,17 +346,18 @@ TEST_F(SnapshotExport, UnreadableFirstSectorStopsTheCommand)
     EXPECT_NE(output().find("Track 4, sector 1 is corrupt."), std::string::npos) << output();
 }
 
-TEST_F(SnapshotExport, FullPcDiskStopsTheCommandWithAMessage)
+// A full PC disk is handed back to the copy's frame, which reports it
+// and deletes the file; the export itself shows nothing.
+TEST_F(SnapshotExport, FullPcDiskIsHandedBackWithoutAMessage)
 {
     Machine m = sample_machine(false, 15);
     put_plusd_snapshot(*disk, 1, m);
     for (uint8_t type : {uint8_t(0), uint8_t(1)}) {
-        keys(" ");
-        EXPECT_EQ(export_entry(1, type, "", "/dev/full"), -1);
-        EXPECT_NE(output().find("\nError writing the PC file: No space left on device.\nPress any key."),
-                  std::string::npos)
-            << output();
         con->clear_output();
+        errno = 0;
+        EXPECT_EQ(export_entry(1, type, "", "/dev/full"), SNAPSHOT_WRITE_FAILED);
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(output().find("Press any key"), std::string::npos) << output();
     }
 }
 

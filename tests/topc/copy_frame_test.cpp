@@ -117,15 +117,21 @@ TEST_F(CopyFrame, FailedWriteDeletesThePcFileAndStops)
         const char *what;
         size_t size;
         bool basic;
+        bool snapshot = false;
     } cases[] = {
         {"a short code file", 100, false},
         {"a long code file", 40000, false},
         {"a long BASIC listing", 0, true},
+        {"a 48K snapshot as .SNA", 49152, false, true},
     };
     unsigned n = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.basic) {
+        if (c.snapshot) {
+            uint8_t *e = files->add_file(n, KIND_SNAP48, "SNAP", pattern(c.size));
+            put16(e + 240, 0x8000); // the saved SP, with its six stack bytes in the image
+            keys("2y ");
+        } else if (c.basic) {
             Bytes program;
             for (unsigned line = 1; program.size() < 20000; ++line) {
                 Bytes l = basic_line(line, {0xE4, std::string(60, 'z').c_str(), 0x0D});
@@ -137,16 +143,17 @@ TEST_F(CopyFrame, FailedWriteDeletesThePcFileAndStops)
             files->add_code(n, "CODE", pattern(c.size));
             keys("Xy ");
         }
-        ASSERT_EQ(::symlink("/dev/full", pc_path("FULL.BIN").c_str()), 0);
+        const char *pc_name = c.snapshot ? "FULL.SNA" : "FULL.BIN";
+        ASSERT_EQ(::symlink("/dev/full", pc_path(pc_name).c_str()), 0);
         con->clear_output();
         EXPECT_EQ(copy(n, "FULL.BIN"), -1);
-        EXPECT_NE(output().find("\nCannot write to 'C:\\\\FULL.BIN': No space left on device.\n"
+        EXPECT_NE(output().find(std::string("\nCannot write to 'C:\\\\") + pc_name + "': No space left on device.\n"
                                 "The incomplete file has been deleted.\nPress any key."),
                   std::string::npos)
             << output();
         EXPECT_EQ(output().find("\b\b\b100"), std::string::npos);
         struct stat st;
-        EXPECT_NE(::lstat(pc_path("FULL.BIN").c_str(), &st), 0);
+        EXPECT_NE(::lstat(pc_path(pc_name).c_str(), &st), 0);
         EXPECT_FALSE(con->keys_left());
         ++n;
     }
