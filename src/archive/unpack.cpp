@@ -92,7 +92,11 @@ int write_directory_sector(const Unpacking &u, unsigned index)
 }
 
 // Reads the disk's directory into the image and builds disk_FAT from the
-// maps of all entries, free ones included. 0 done, 1 failed (reported).
+// maps of all entries, free ones included, so that the sectors of erased
+// files are never reused. Two files in use that share a sector make the
+// directory corrupt; an erased file's map may share sectors with any
+// other, since copying files in reuses the sectors of erased files. 0
+// done, 1 failed (reported).
 int scan_target(Unpacking &u)
 {
     std::memset(disk_FAT, 0, MAP_BYTES);
@@ -105,17 +109,20 @@ int scan_target(Unpacking &u)
             std::memcpy(u.directory.get() + (t * 10 + s - 1) * 512, buffer, 512);
         }
     clrscr();
-    for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
-        const uint8_t *map = u.entry(n) + entry::MAP;
-        for (int k = 0; k < MAP_BYTES; ++k) {
-            if (map[k] & disk_FAT[k]) {
-                cputs("File information area is corrupt!\nPress any key.");
-                getch();
-                return 1;
+    for (bool in_use : {true, false})
+        for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
+            const uint8_t *e = u.entry(n);
+            if ((e[entry::TYPE] != 0) != in_use)
+                continue;
+            for (int k = 0; k < MAP_BYTES; ++k) {
+                if (in_use && (e[entry::MAP + k] & disk_FAT[k])) {
+                    cputs("File information area is corrupt!\nPress any key.");
+                    getch();
+                    return 1;
+                }
+                disk_FAT[k] |= e[entry::MAP + k];
             }
-            disk_FAT[k] |= map[k];
         }
-    }
     return 0;
 }
 
@@ -133,11 +140,15 @@ int choose_entry(Unpacking &u, const char *name)
             std::snprintf(question, sizeof question, "'%s' already exists. Overwrite (Y/N)?\n", name);
             if ((errorp(question, 0) | 0x20) != 'y')
                 return -1;
+            // The replaced file's sectors become free, so its entry gives
+            // up its map too: otherwise the entry would still claim the
+            // sectors that the new copy may take.
             e[entry::TYPE] = 0;
-            if (write_directory_sector(u, (n - 1) / 2))
-                return -1;
             for (int k = 0; k < MAP_BYTES; ++k)
                 disk_FAT[k] &= static_cast<uint8_t>(~e[entry::MAP + k]);
+            std::memset(e + entry::MAP, 0, MAP_BYTES);
+            if (write_directory_sector(u, (n - 1) / 2))
+                return -1;
         }
         if (e[entry::TYPE] == 0)
             candidate = static_cast<int>(n);
@@ -198,8 +209,9 @@ int write_blocks(Unpacking &u, unsigned count, uint8_t *map)
 // One file record, from its type byte to its end mark. 0 done, 1 stop.
 int unpack_record(Unpacking &u, const char *source_name, int function)
 {
-    uint8_t head[record::SIZE];
-    if (!read_archive(u.in, head, record::NAME + entry::NAME_LEN))
+    // Type and name first: the entry is chosen by the name.
+    uint8_t head[record::SECTORS_HI];
+    if (!read_archive(u.in, head, sizeof head))
         return 1;
     char name[entry::NAME_LEN + 1];
     std::memcpy(name, head + record::NAME, entry::NAME_LEN);

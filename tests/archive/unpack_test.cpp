@@ -128,8 +128,16 @@ TEST_F(Unpack, ReplacementGoesToALowerFreeEntryAndTheOldOneStaysFree)
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "GAME", 1), {stored_block(images(1, 5))})})), 0);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(2)[entry::TYPE], 0);
-    // The old entry's map is free again, so the new copy reuses its sector.
+    // The old entry's sectors are free again, so the new copy reuses its
+    // sector, and the old entry no longer claims it: the disk takes the
+    // next archive.
     EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 1);
+    uint8_t empty[MAP_BYTES] = {};
+    EXPECT_EQ(std::memcmp(entry_at(2) + entry::MAP, empty, MAP_BYTES), 0);
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "NEXT", 1), {stored_block(images(1, 6))})})), 0);
+    EXPECT_EQ(output().find("corrupt"), std::string::npos);
+    expect_sound_chain(2);
+    EXPECT_EQ(entry_at(2)[entry::FIRST_SECTOR], 2);
 }
 
 TEST_F(Unpack, DecliningToReplaceStopsTheArchive)
@@ -220,15 +228,32 @@ TEST_F(Unpack, FileThatFillsTheDiskExactlyFitsAndOneMoreDoesNot)
     EXPECT_FALSE(con->keys_left());
 }
 
-TEST_F(Unpack, OverlappingMapsAreRefusedBeforeAnythingIsWritten)
+TEST_F(Unpack, FilesInUseSharingASectorAreRefusedBeforeAnythingIsWritten)
 {
     put_file(*disk, 1, KIND_CODE, "LIVE", {{4, 1}, {4, 2}});
-    put_file(*disk, 5, 0, "ERASED", {{4, 2}});
+    put_file(*disk, 5, 0, "ERASED", {{4, 3}});
+    put_file(*disk, 9, KIND_BASIC, "ALSO", {{4, 2}});
     unsigned writes = disk->writes;
     keys(" ");
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "NEW", 1), {stored_block(images(1, 1))})})), 1);
     EXPECT_NE(output().find("File information area is corrupt!\nPress any key."), std::string::npos);
     EXPECT_EQ(disk->writes, writes);
+}
+
+TEST_F(Unpack, ErasedFileWhoseSectorsWereReusedIsNoFault)
+{
+    // ERASED's sectors 4/1 and 4/2: 4/1 since taken by LIVE (as a copy
+    // from the PC does), 4/2 still only its own and never reused.
+    put_file(*disk, 1, 0, "ERASED", {{4, 1}, {4, 2}});
+    put_file(*disk, 2, KIND_CODE, "LIVE", {{4, 1}});
+    put_file(*disk, 3, 0, "ERASED2", {{4, 1}, {4, 3}});
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "NEW", 1), {stored_block(images(1, 1))})})), 0);
+    EXPECT_EQ(output().find("corrupt"), std::string::npos);
+    // The new file takes the lowest free entry, the first erased one, and
+    // the first sector no entry claims.
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + 1), 3), "NEW");
+    EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 4);
+    expect_sound_chain(1);
 }
 
 TEST_F(Unpack, NoFreeEntryIsReported)
