@@ -3,31 +3,13 @@
 # image to another, the image changed with F2 at the change prompt; then an
 # MS-DOS image as target refused. No temporary archive is left behind, the
 # target gets the files' entries and data, the MS-DOS image is untouched.
-set -euo pipefail
-
-bin=$(realpath "$1")
-dir=$(mktemp -d /tmp/tarnwick-diskcopy-XXXXXX)
-sock=tarnwick-diskcopy-$$
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/lib/common.sh"
+e2e_start diskcopy "$1"
 
 # Byte offset of (track code, sector) in a .mgt image: sides alternate.
 offset_of() {
     local t=$1 s=$2
     echo $(((((t & 127) * 2 + (t >> 7)) * 10 + s - 1) * 512))
-}
-put() { # image, offset, printf format, arguments...
-    local image=$1 offset=$2
-    shift 2
-    # shellcheck disable=SC2059
-    printf "$@" | dd of="$image" bs=1 seek="$offset" conv=notrunc status=none
 }
 # Entry n (1-based) of an image: type, name, count, first sector, map bit.
 entry_offset() {
@@ -64,20 +46,7 @@ sector "$src" 130 5 0 0
 printf '\353' | dd of="$dir/dos.mgt" bs=1 conv=notrunc status=none
 cp "$dir/dos.mgt" "$dir/dos.orig"
 
-tmux -L "$sock" new-session -d -x 80 -y 25 -s copy "cd '$dir' && '$bin' source.mgt; echo EXITED \$?; sleep 30"
-screen() { tmux -L "$sock" capture-pane -p -t copy; }
-wait_for() {
-    local i
-    for i in $(seq 1 200); do
-        if screen | grep -qF -- "$1"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    screen
-    fail "the screen never showed: $1"
-}
-keys() { tmux -L "$sock" send-keys -t copy "$@"; }
+e2e_run "'$bin' source.mgt; echo EXITED \$?"
 
 wait_for "TARNWICK"
 keys 4

@@ -5,23 +5,10 @@
 # packs them all, item 6 unpacks the archive onto a blank image put in
 # with F2, and item 7 lists it. The new image equals the old one byte for
 # byte (same entries, same sectors, same links).
-set -euo pipefail
-
-bin=$(realpath "$1")
-dir=$(mktemp -d /tmp/tarnwick-roundtrip-XXXXXX)
-trap '[[ -n "${KEEP:-}" ]] || rm -rf "$dir"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$(dirname "$0")/lib/common.sh"
+e2e_start roundtrip "$1"
 cd "$dir"
 
-put() { # image, offset, printf format, arguments...
-    local image=$1 offset=$2
-    shift 2
-    # shellcheck disable=SC2059
-    printf "$@" | dd of="$image" bs=1 seek="$offset" conv=notrunc status=none
-}
 truncate -s 819200 source.mgt target.mgt
 # Entry 1: a numeric array of one sector at 4/1; entry 2: a screen with
 # flag bits (0x47) of two sectors at 4/2, 4/3. Track 4 starts at sector

@@ -3,57 +3,29 @@
 # item 2: the window of 20 rows over a list of 30, the cursor at the ends,
 # records moved between the lists, and X handing them over in the order
 # chosen (the copy then asks for their PC names in that order).
-set -euo pipefail
-
-bin=$(realpath "$1")
-dir=$(mktemp -d /tmp/tarnwick-select-XXXXXX)
-sock=tarnwick-select-$$
-cleanup() {
-    tmux -L "$sock" kill-server 2>/dev/null || true
-    rm -rf "$dir"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/common.sh"
+e2e_start select "$1"
 
 # A blank 800 KB image with 30 code files FILE01..FILE30 (entries 1-30) of
 # length 0, all on sector 4/1, and a numeric array that the copy to the PC
 # does not offer (entry 31).
 image=$dir/disk.mgt
 truncate -s 819200 "$image"
-put() { # offset, printf format, arguments...
-    local offset=$1
-    shift
-    # shellcheck disable=SC2059
-    printf "$@" | dd of="$image" bs=1 seek="$offset" conv=notrunc status=none
-}
 for n in $(seq 1 31); do
     t=$(((n - 1) / 20))
     s=$((((n - 1) / 2) % 10 + 1))
     e=$((t * 10240 + (s - 1) * 512 + ((n - 1) % 2) * 256))
     if ((n <= 30)); then
-        put "$e" '\004FILE%02d    \000\001\004\001\001' "$n"
-        put $((e + 211)) '\003\000\000\000\200'
+        put "$image" "$e" '\004FILE%02d    \000\001\004\001\001' "$n"
+        put "$image" $((e + 211)) '\003\000\000\000\200'
     else
-        put "$e" '\002ARRAY     \000\001\004\002\002'
-        put $((e + 211)) '\001'
+        put "$image" "$e" '\002ARRAY     \000\001\004\002\002'
+        put "$image" $((e + 211)) '\001'
     fi
 done
 
-tmux -L "$sock" new-session -d -x 80 -y 25 -s sel "cd '$dir' && '$bin' disk.mgt; sleep 30"
+e2e_run "'$bin' disk.mgt"
 
-screen() { tmux -L "$sock" capture-pane -p -t sel; }
-# Waits until the screen shows the text (a fixed string), or fails.
-wait_for() {
-    local i
-    for i in $(seq 1 200); do
-        if screen | grep -qF -- "$1"; then
-            return 0
-        fi
-        sleep 0.05
-    done
-    echo "FAIL: the screen never showed: $1"
-    screen
-    exit 1
-}
 left() { screen | sed -n "${1}p" | cut -c1-33 | sed 's/ *$//'; }
 right() { screen | sed -n "${1}p" | cut -c40-72 | sed 's/ *$//'; }
 expect_row() { # side, row, text
@@ -65,7 +37,6 @@ expect_row() { # side, row, text
         exit 1
     fi
 }
-keys() { tmux -L "$sock" send-keys -t sel "$@"; }
 repeat() { # count, key
     local i
     for i in $(seq 1 "$1"); do keys "$2"; done

@@ -1,0 +1,45 @@
+# Shared by the end-to-end scripts (sourced, not run): the program under
+# test, a scratch directory, a tmux server of its own, and helpers to
+# write image bytes and to watch and drive the screen.
+#   e2e_start NAME BINARY   sets bin, dir (removed at exit) and sock
+#   e2e_run COMMAND         runs COMMAND in dir in an 80x25 tmux pane
+set -euo pipefail
+
+e2e_start() {
+    bin=$(realpath "$2")
+    dir=$(mktemp -d "/tmp/tarnwick-$1-XXXXXX")
+    sock=tarnwick-$1-$$
+    trap e2e_cleanup EXIT
+}
+e2e_cleanup() {
+    tmux -L "$sock" kill-server 2>/dev/null || true
+    rm -rf "$dir"
+}
+e2e_run() {
+    tmux -L "$sock" new-session -d -x 80 -y 25 -s e2e "cd '$dir' && $1; sleep 30"
+}
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# Writes printf-formatted bytes into an image at a byte offset.
+put() { # image, offset, printf format, arguments...
+    local image=$1 offset=$2
+    shift 2
+    # shellcheck disable=SC2059
+    printf "$@" | dd of="$image" bs=1 seek="$offset" conv=notrunc status=none
+}
+screen() { tmux -L "$sock" capture-pane -p -t e2e; }
+keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+# Waits until the screen shows the text (a fixed string), or fails.
+wait_for() {
+    local i
+    for i in $(seq 1 200); do
+        if screen | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    screen
+    fail "the screen never showed: $1"
+}
