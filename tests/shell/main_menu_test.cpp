@@ -5,26 +5,9 @@
 #include "platform/pcdrive.h"
 #include "shell/shell.h"
 #include "support/scenario.h"
+#include "expected_menu.h"
 
 namespace {
-
-std::string menu(char pc = 'C')
-{
-    std::string m = "\f                                    TARNWICK\n\n"
-                    "1) Directory of +D/Disciple disc.\n"
-                    "2) Copy +D/Disciple file(s) to C:\n"
-                    "3) Copy file(s) from C: to +D/Disciple disc.\n"
-                    "4) Copy +D/Disciple file(s) to another +D/Disciple disc.\n"
-                    "5) Pack +D/Disciple file(s).\n"
-                    "6) Unpack packed +D/Disciple file(s).\n"
-                    "7) View contents of Packed file.\n"
-                    "8) +D/disciple disk utilities.\n"
-                    "9) Disk drive settings.\n"
-                    "X) Exit utility.\n";
-    for (size_t p = m.find("C:"); p != std::string::npos; p = m.find("C:", p + 1))
-        m[p] = pc;
-    return m;
-}
 
 const char MSDOS_MESSAGE[] = "\nThis is a MSDOS disk!\nPress any key to continue.";
 

@@ -16,19 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_menu.h"
+
 namespace {
 
-const char MENU[] = "\f                                    TARNWICK\n\n"
-                    "1) Directory of +D/Disciple disc.\n"
-                    "2) Copy +D/Disciple file(s) to C:\n"
-                    "3) Copy file(s) from C: to +D/Disciple disc.\n"
-                    "4) Copy +D/Disciple file(s) to another +D/Disciple disc.\n"
-                    "5) Pack +D/Disciple file(s).\n"
-                    "6) Unpack packed +D/Disciple file(s).\n"
-                    "7) View contents of Packed file.\n"
-                    "8) +D/disciple disk utilities.\n"
-                    "9) Disk drive settings.\n"
-                    "X) Exit utility.\n";
+const std::string MENU = menu();
 
 struct Outcome {
     int status = -1; // exit status, or 128 + signal
@@ -225,7 +217,7 @@ TEST_F(Startup, MsdosDiskStopsTheDiskCommands)
     Outcome r = run({"pc.img"}, "1 6 X");
     const std::string msg = "\nThis is a MSDOS disk!\nPress any key to continue.";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(MENU) + msg + MENU + msg + MENU);
+    EXPECT_EQ(r.out, MENU + msg + MENU + msg + MENU);
 }
 
 TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
@@ -278,7 +270,7 @@ TEST_F(Startup, SignalEndsTheProgramWithItsImagesClosed)
         int keys;
         pid_t pid = start({"e.dsk"}, keys);
         // Wait until the menu is out: the program then waits for a key.
-        for (int i = 0; i < 500 && file(dir + "/out").size() < sizeof MENU - 1; ++i)
+        for (int i = 0; i < 500 && file(dir + "/out").size() < MENU.size(); ++i)
             usleep(10000);
         ASSERT_EQ(file(dir + "/out"), MENU);
         kill(pid, sig);
