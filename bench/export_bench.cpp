@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/session.h"
 #include "../tests/support/topc_disk.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
 #include "platform/pcdrive.h"
@@ -116,7 +117,8 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
     std::vector<double> times;
     for (int run = 0; run < RUNS; ++run) {
         pc_drives_reset(pc_dir);
-        reset_disk_state();
+        DriveBay bay;
+        Session session(bay);
         auto memory = std::make_unique<MemoryDiskette>();
         t.bytes = fill_disk(*memory, kind);
         if (from_file) {
@@ -133,16 +135,16 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return false;
             }
-            insert_disk(0, std::move(image), false);
+            bay.insert(0, std::move(image), false);
             std::remove(path.c_str()); // the open image stays readable
         } else {
-            insert_disk(0, std::move(memory), false);
+            bay.insert(0, std::move(memory), false);
         }
         HeadlessConsole con(keys_for(kind));
         set_console(&con);
 
         auto start = std::chrono::steady_clock::now();
-        spec_to_pc();
+        spec_to_pc(session);
         auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 
@@ -153,7 +155,7 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
         }
         bool finished = !con.keys_left() && written == files_of(kind);
         set_console(nullptr);
-        close_disks();
+        bay.close();
         if (!finished) {
             std::fprintf(stderr, "%s: the copy did not finish\n", kind_names[kind]);
             return false;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "disk/format.h"
+#include "core/layout.h"
 #include "shell/prompts.h"
 
 bool read_archive(FILE *in, void *dest, size_t n)

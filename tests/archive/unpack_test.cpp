@@ -12,8 +12,8 @@ protected:
     int unpack(const Bytes &archive, int function = 0)
     {
         write_pc_file("A.PAK", archive);
-        last_sector = 0;
-        return unpack_file("A.PAK", function);
+        vol().forget_cache();
+        return unpack_file(session(), "A.PAK", function);
     }
     Bytes area(uint8_t fill)
     {
@@ -287,7 +287,7 @@ TEST_F(Unpack, ProgressLinesOfBothCallers)
 TEST_F(Unpack, ArchiveThatCannotBeOpenedIsReported)
 {
     keys(" ");
-    EXPECT_EQ(unpack_file("MISSING.PAK", 0), 1);
+    EXPECT_EQ(unpack_file(session(), "MISSING.PAK", 0), 1);
     EXPECT_EQ(output(), "\fCan't open 'C:\\\\MISSING.PAK'.\nPress any key.");
 }
 
