@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/session.h"
+#include "menus/session.h"
 #include "../tests/support/topc_disk.h"
 #include "core/chain.h"
 #include "platform/diskette.h"
@@ -190,9 +190,9 @@ int main()
             status = 1;
             break;
         }
-        std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], memory.bytes / 1024.0,
+        std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], static_cast<double>(memory.bytes) / 1024.0,
                     memory.best, memory.median, file.best, file.median,
-                    file.bytes / (1024.0 * 1024.0) / (file.best / 1000.0));
+                    static_cast<double>(file.bytes) / (1024.0 * 1024.0) / (file.best / 1000.0));
         snapshots = file;
     }
     if (status == 0)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/session.h"
+#include "menus/session.h"
 #include "core/chain.h"
 #include "platform/console.h"
 #include "platform/diskette.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/session.h"
+#include "menus/session.h"
 #include "core/chain.h"
 #include "frompc/frompc.h"
 #include "platform/diskette.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/layout.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 bool read_archive(FILE *in, void *dest, size_t n)
 {

@@ -8,8 +8,8 @@
 #include "archive/archive_format.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
 namespace {
 

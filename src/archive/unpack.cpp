@@ -10,8 +10,8 @@
 #include "catalogue/catalogue.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ constexpr unsigned DIR_TRACK_BYTES = 10 * 512;
 
 // What one call works with; closed and released on every way out.
 struct Unpacking {
+    explicit Unpacking(Volume &vol) : v(vol) {}
     Volume &v;
     FILE *in = nullptr;
     SectorAddr at;                        // the next sector of the chain being written

@@ -9,7 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/session.h"
+#include "menus/session.h"
 
 namespace {
 

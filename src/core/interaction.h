@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Everything the core reports. The parameters a report carries are named
 // beside each; the front end renders the words.
@@ -28,9 +29,23 @@ enum class Problem : uint8_t {
     EndOfFile,           // a read past the file's length
     ChainEnded,          // a link of 0, 0 before the file's end
     ChainCorrupt,        // a link outside the file's map, or past its count
+
+    // The directory listing, the selection, erase, undelete, check, format.
+    // (listing and maintenance reports go here)
+
+    // Copies to the PC: listings, code, Astrum text, snapshots out.
+    // (copy-to-PC reports go here)
+
+    // Copies from the PC: the tokeniser, code and text, snapshots in.
+    // (copy-from-PC reports go here)
+
+    // Packed archives: pack, unpack, view, copies between disks.
+    // (archive reports go here)
 };
 
 struct Report {
+    Report(Problem p, unsigned pa = 0, unsigned pb = 0, unsigned pc = 0) : what(p), a(pa), b(pb), c(pc) {}
+    Report(Problem p, std::string n, unsigned pa = 0, unsigned pb = 0) : what(p), a(pa), b(pb), name(std::move(n)) {}
     Problem what;
     unsigned a = 0, b = 0, c = 0;
     std::string name;

@@ -4,8 +4,8 @@
 
 #include "archive/archive.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
 void pc_to_spec(Session &s, uint8_t function)
 {

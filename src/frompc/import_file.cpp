@@ -12,8 +12,8 @@
 #include "frompc/basic_format.h"
 #include "frompc/tokeniser.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "snapshot/snapshot.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "frompc/basic_format.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // rest of each entry and the data stay for a later undelete.
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 int erase_file(Volume &v, const file_info &f)
 {

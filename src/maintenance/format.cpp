@@ -2,7 +2,7 @@
 // side at a time, each verified before the next is begun.
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 #include "platform/diskette.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 namespace {
 

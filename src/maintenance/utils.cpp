@@ -1,9 +1,9 @@
 // Main-menu item 8: the utilities menu, with its own MS-DOS disk test.
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 void utils(Session &s)
 {

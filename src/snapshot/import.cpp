@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "snapshot/codec.h"
 #include "snapshot/layout.h"
-#include "shell/session.h"
+#include "menus/session.h"
 #include "snapshot/snapshot.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "snapshot/snapshot.h"
 #include "topc/convert.h"
 #include "topc/topc.h"

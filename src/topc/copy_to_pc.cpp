@@ -5,8 +5,8 @@
 #include "catalogue/catalogue.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "topc/topc.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // archives that match a pattern as one paged listing, item 6 unpacks them
 // one after another.
 #include "archive_fixture.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 
 namespace {
 

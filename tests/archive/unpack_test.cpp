@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Places, UnpackCut,
                          ::testing::Values(1, 5, 12, 13, 30, 60, 62, 64, 65, 300, 576, 577, 1000 + 0, 1000 + 11,
                                            1000 + 59, 1000 + 61, 1000 + 64, 1000 + 5000, 1000 + 16448,
                                            1000 + 16460, 1000 + 16600, 1000 + 16975, 1000 + 16976),
-                         [](const auto &info) { return std::to_string(info.param); });
+                         [](const auto &test_param) { return std::to_string(test_param.param); });
 
 TEST_F(Unpack, ArchiveWithoutItsEndByteUnpacksItsRecordsThenReportsTheEnd)
 {
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"source running out", bad_trailer(593, 511, 512), "\nCompressed block is corrupt!\nPress any key."},
         HostileCase{"too short for a trailer", compressed_data(Bytes(5, 0)),
                     "\nCompressed block is corrupt!\nPress any key."}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &test_param) { return std::to_string(test_param.index); });
 
 TEST_F(Unpack, StoredBlockShorterThanItsSectorsTakesTheImagesFromTheBuffer)
 {

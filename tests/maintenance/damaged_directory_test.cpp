@@ -43,7 +43,7 @@ protected:
                 e[i] = byte();
             if (rng() % 3 == 0)
                 e[entry::TYPE] = 0;
-            set_entry_sectors(e, rng() % 2 ? rng() % 4 : rng() % 400);
+            set_entry_sectors(e, static_cast<unsigned>(rng() % 2 ? rng() % 4 : rng() % 400));
             link(e + entry::FIRST_TRACK);
             for (int k = 0; k < MAP_BYTES; ++k)
                 e[entry::MAP + k] = 0;
@@ -51,7 +51,7 @@ protected:
                 set_sec(vol().geo, e + entry::MAP, data_tracks[rng() % sizeof data_tracks],
                         static_cast<uint8_t>(rng() % 10 + 1), 1);
         }
-        for (uint8_t t : {4, 5, 6, 7, 128, 129})
+        for (int t : {4, 5, 6, 7, 128, 129})
             for (uint8_t s = 1; s <= 10; ++s)
                 link(disk->sector_data(t, s) + LINK_TRACK);
         // Some directory sectors link on as well.

@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{"128K, saved SP 0x7FFF: bank 5 and bank 2", true, 0x10, 0x8005},
                       StackCase{"128K, bank 7 paged, saved SP 0xFF00: sector 256", true, 0x17, 0xFF06},
                       StackCase{"128K, saved SP 0x4000: bank 5", true, 0x11, 0x4006}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotExport, InterruptStateFromBit2OfTheStackByte)
 {
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"stack bytes run past 0xFFFF", false, 0xFFFC, -1, 0, NO_REGISTERS},
                       Damage{"sector count ends before the stack", false, -1, 50, 0, NO_REGISTERS},
                       Damage{"no sectors at all", true, -1, 0, 0, NO_REGISTERS}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotExport, ChainThatEndsDuringThePreScanStopsTheCommand)
 {

@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, HardwareModes,
                                            Mode{2, 5, nullptr}, Mode{2, 6, nullptr}, Mode{2, 7, nullptr},
                                            Mode{3, 1, IF1}, Mode{3, 2, SAMRAM}, Mode{3, 3, MGT}, Mode{3, 4, nullptr},
                                            Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 9, nullptr}),
-                         [](const auto &info) {
-                             return "v" + std::to_string(info.param.version) + "mode" + std::to_string(info.param.mode);
+                         [](const auto &test_param) {
+                             return "v" + std::to_string(test_param.param.version) + "mode" + std::to_string(test_param.param.mode);
                          });
 
 TEST_F(SnapshotImport, StackBytesGoIntoTheNewFileAroundOtherFiles)
@@ -482,7 +482,7 @@ TEST_P(HostileFiles, GiveAMessageAndLeaveNoEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, HostileFiles, ::testing::ValuesIn(hostile_files),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                         [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
 {

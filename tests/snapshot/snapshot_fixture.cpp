@@ -214,7 +214,7 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
         std::vector<uint8_t> c = raw ? std::vector<uint8_t>(data, data + 16384) : test_encode(data, 16384);
         size_t at = f.size();
         f.resize(at + 3);
-        put16v(f, at, raw ? 0xFFFF : c.size());
+        put16v(f, at, raw ? 0xFFFF : static_cast<unsigned>(c.size()));
         f[at + 2] = static_cast<uint8_t>(page);
         f.insert(f.end(), c.begin(), c.end());
     };

@@ -10,7 +10,7 @@
 
 #include "platform/headless_console.h"
 #include "platform/memory_diskette.h"
-#include "shell/session.h"
+#include "menus/session.h"
 
 class Scenario : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include "core/chain.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {

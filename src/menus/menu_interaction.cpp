@@ -1,8 +1,8 @@
 // The texts of the core's reports and questions as the menus show them.
-#include "shell/menu_interaction.h"
+#include "menus/menu_interaction.h"
 
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 namespace {
 
@@ -46,6 +46,19 @@ void MenuInteraction::problem(const Report &r)
     case Problem::EndOfFile: told("\nEnd of file!\nPress any key."); break;
     case Problem::ChainEnded: told("\nEnd of File error!\nPress any key."); break;
     case Problem::ChainCorrupt: told("\nFile FAT is corrupt.\nPress any key."); break;
+
+    // The directory listing, the selection, erase, undelete, check, format.
+    // (listing and maintenance reports go here)
+
+    // Copies to the PC: listings, code, Astrum text, snapshots out.
+    // (copy-to-PC reports go here)
+
+    // Copies from the PC: the tokeniser, code and text, snapshots in.
+    // (copy-from-PC reports go here)
+
+    // Packed archives: pack, unpack, view, copies between disks.
+    // (archive reports go here)
+
     case Problem::DiskChanged:
     case Problem::WriteProtected: retry(r); break;
     }

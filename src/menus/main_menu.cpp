@@ -8,9 +8,9 @@
 #include "platform/console.h"
 #include "platform/diskette.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 #include "topc/topc.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/session.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
 {

@@ -4,8 +4,8 @@
 
 #include "platform/console.h"
 #include "platform/disk_image.h"
-#include "shell/session.h"
-#include "shell/shell.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 void change_disk(Session &s)
 {

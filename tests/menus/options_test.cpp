@@ -3,7 +3,7 @@
 
 #include "core/chain.h"
 #include "platform/pcdrive.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/volume.h"
-#include "shell/menu_interaction.h"
+#include "menus/menu_interaction.h"
 
 struct Session {
     explicit Session(DriveBay &bay) : vol(bay, ui) {}

@@ -20,8 +20,8 @@
 #include "platform/pcdrive.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
-#include "shell/session.h"
-#include "shell/shell.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 namespace {
 
