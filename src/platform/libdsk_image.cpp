@@ -65,6 +65,15 @@ std::string base_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool driver_exists(const std::string &name)
+{
+    char *known;
+    for (int i = 0; dsk_type_enum(i, &known) == DSK_ERR_OK; ++i)
+        if (name == known)
+            return true;
+    return false;
+}
+
 bool image_writable(const std::string &path)
 {
     // The new image is made next to the old one, so its directory must
@@ -140,6 +149,10 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         error = path + ": is a directory, not a disk image";
         return nullptr;
     }
+    if (!driver.empty() && !driver_exists(driver)) {
+        error = path + ": libdsk has no driver named '" + driver + "'";
+        return nullptr;
+    }
     std::vector<std::string> drivers;
     if (!driver.empty())
         drivers = {driver};
@@ -154,6 +167,8 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         img->path = real ? real : path;
         std::free(real);
         img->writable = image_writable(img->path);
+        if (!(img->lock = ImageLock::take(path, img->writable, error)))
+            return nullptr;
         // The private copy that libdsk works on, in $TMPDIR or else /tmp.
         const char *tmp = std::getenv("TMPDIR");
         std::string tmpl;
@@ -191,9 +206,7 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     }
     if (err != DSK_ERR_OK) {
         img->dsk = nullptr;
-        if (err == DSK_ERR_NODRVR)
-            error = path + ": libdsk has no driver named '" + driver + "'";
-        else if (drivers.size() > 1 || err == DSK_ERR_NOTME)
+        if (drivers.size() > 1 || err == DSK_ERR_NOTME)
             error = path + ": not a disk image that libdsk's " +
                     (drivers.size() > 1 ? std::string("edsk or dsk drivers") : "'" + drivers[0] + "' driver") +
                     " can read";
@@ -227,7 +240,7 @@ bool LibdskImage::inside(int head, int cylinder, int sector) const
 bool LibdskImage::may_write()
 {
     if (!writable && !work_path.empty())
-        writable = image_writable(path);
+        writable = image_writable(path) && lock->make_exclusive();
     return writable;
 }
 
@@ -324,12 +337,20 @@ bool LibdskImage::flush(std::string &error)
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
+    // The new image is locked before it takes the old one's name.
+    std::unique_ptr<ImageLock> new_lock = ok ? ImageLock::on_new_file(fd, true) : nullptr;
+    if (ok && !new_lock) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
     if (fd >= 0)
         ::close(fd);
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
+    if (ok)
+        lock = std::move(new_lock);
     if (!ok && fd >= 0)
         ::unlink(tmpl.c_str());
     if (ok) {

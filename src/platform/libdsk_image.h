@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include <libdsk.h>
 
 #include "platform/diskette.h"
+#include "platform/image_lock.h"
 
 class LibdskImage : public Diskette {
 public:
@@ -15,7 +17,9 @@ public:
     // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). An
     // image file is worked on in a private copy, written back whole by
     // flush() as a new file renamed over the old, so that the image is
-    // never left half-old, half-new. nullptr with a reason on failure.
+    // never left half-old, half-new. An image file is locked (exclusively
+    // when writable) for as long as this lives. nullptr with a reason on
+    // failure.
     static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
                                              std::string &error);
     ~LibdskImage() override;
@@ -39,6 +43,7 @@ private:
     std::string path;        // the image (or device) the user named
     std::string work_path;   // the private copy libdsk works on ("" for a device)
     std::string driver_used; // the driver that accepted the image
+    std::unique_ptr<ImageLock> lock; // on the image file (none for a device)
     DSK_PDRIVER dsk = nullptr;
     DSK_GEOMETRY geom{};
     bool writable = true;

@@ -28,6 +28,13 @@ void change_disk()
         console().notice(path + " is in drive " + static_cast<char>('A' + 1 - drive) + ": already");
         return;
     }
+    // The disk in the drive put in again: its lock is this program's own.
+    if (Diskette *current = disk_in(drive); current && same_file(current->name(), path)) {
+        mark_disk_changed(drive);
+        last_sector = 0;
+        return;
+    }
+    // The new disk is opened (and locked) before the old one is let go.
     std::string error;
     auto disk = open_disk_image(path, image_driver, error);
     if (!disk) {
