@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/disk_image.h"
+#include "platform/dsk_bytes.h"
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
@@ -296,6 +297,70 @@ TEST_F(ImageKinds, BadImagesAreRefusedWithAReasonAndLeftAlone)
         EXPECT_EQ(bytes_of(c.path), content);
     }
     EXPECT_EQ(names_in_dir(), before);
+}
+
+TEST_F(ImageKinds, HostileDskFilesAreRefusedBeforeLibdskReadsThemAndLeftAlone)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"dsk_endless_write", "cylinder 24 head 1: sector information 3: size code is 152, not 2"},
+        {"dsk_heap_overflow", "cylinder 5 head 0: sector information 7: data length is 647, not 512"},
+        {"dsk_segv", "cylinder 3 head 0: sector information 5: data length is 62976, not 512"},
+    };
+    for (const auto &[name, problem] : cases) {
+        std::string p = path(std::string(name) + ".dsk");
+        ASSERT_EQ(std::system(("gzip -dc tests/fixtures/hostile-dsk/" + std::string(name) + ".dsk.gz > '" + p + "'").c_str()), 0);
+        auto content = bytes_of(p);
+        auto before = names_in_dir();
+        for (const char *driver : {"", "edsk"}) {
+            SCOPED_TRACE(std::string(name) + " " + driver);
+            std::string error;
+            EXPECT_EQ(open_disk_image(p, driver, error), nullptr);
+            EXPECT_EQ(error, p + ": cannot use this .dsk image: track-information block of " + problem);
+            EXPECT_EQ(bytes_of(p), content);
+            EXPECT_EQ(names_in_dir(), before);
+        }
+    }
+}
+
+TEST_F(ImageKinds, DskFilesServeTheirOwnGeometryAndNothingPastIt)
+{
+    // libdsk fails when it writes back a track formatted past the file's
+    // cylinders or heads, so none is asked of it.
+    for (bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        std::string p = path(extended ? "small.edsk" : "small.dsk");
+        auto bytes = dsk_image_bytes(40, 1, extended);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        EXPECT_EQ(disk->cylinders(), 40);
+        EXPECT_EQ(disk->heads(), 1);
+        uint8_t fields[40] = {};
+        auto data = pattern(5);
+        EXPECT_EQ(disk->format_track(0, 40, fields), STATUS_NOT_FOUND);
+        EXPECT_EQ(disk->format_track(1, 0, fields), STATUS_NOT_FOUND);
+        EXPECT_EQ(disk->write(1, 3, 1, data.data()), STATUS_NOT_FOUND);
+        ASSERT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
+        ASSERT_TRUE(disk->flush(error)) << error;
+        disk.reset();
+        EXPECT_EQ(bytes_of(p).size(), bytes.size());
+        auto again = open_disk_image(p, "", error);
+        ASSERT_NE(again, nullptr) << error;
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        ASSERT_EQ(again->read(0, 39, 10, back.data()), STATUS_OK);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(ImageKinds, DskFilesTooLongForTheGeometryAreRefusedUnread)
+{
+    std::string p = make("long.dsk", 860417, 'E');
+    std::string error;
+    EXPECT_EQ(open_disk_image(p, "", error), nullptr);
+    EXPECT_EQ(error, p + ": cannot use this .dsk image: the file is 860417 bytes long, more than an image of 80 "
+                         "cylinders and 2 heads takes (860416)");
 }
 
 // Runs `body` where file permissions count: as an ordinary user when the
