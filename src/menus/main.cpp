@@ -205,6 +205,8 @@ int main(int argc, char **argv)
     } catch (const StopRequested &s) {
         stop = s.signal;
     }
+    // What the menus printed comes out before any line on standard error.
+    std::fflush(stdout);
     // Normally nothing is left to write: the menu made each command's
     // writes durable. After a signal or the end of input in mid-command,
     // what is left is written now, and a failure is said.

@@ -1,18 +1,42 @@
-// libdsk back end: address checks against the MGT geometry, libdsk errors
-// as BIOS statuses, and image files written back whole by rename.
+// libdsk back end: .dsk files checked before libdsk reads them, address
+// checks against the disk's geometry, libdsk errors as BIOS statuses, and
+// image files written back whole by rename, within a bounded size.
 #include "platform/libdsk_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/dsk_check.h"
+#include "platform/file_size_cap.h"
+
 namespace {
+
+// The size of the largest .dsk image of the served geometry.
+constexpr size_t LARGEST = dskfile::image_bytes(dskfile::MAX_CYLINDERS, dskfile::MAX_HEADS);
+
+// Writes all of `data` to an open file; false with the system's reason.
+bool write_all(int fd, const uint8_t *data, size_t size, std::string &error)
+{
+    for (size_t done = 0; done < size;) {
+        ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
 
 // Copies a file's bytes to an open file; false with the system's reason.
 bool copy_file(const std::string &from, int to_fd, std::string &error)
@@ -22,31 +46,60 @@ bool copy_file(const std::string &from, int to_fd, std::string &error)
         error = std::strerror(errno);
         return false;
     }
-    std::vector<char> chunk(65536);
+    std::vector<uint8_t> chunk(65536);
     bool ok = true;
     for (;;) {
         ssize_t n = ::read(in, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            error = std::strerror(errno);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!(ok = write_all(to_fd, chunk.data(), static_cast<size_t>(n), error)))
+            break;
+    }
+    ::close(in);
+    return ok;
+}
+
+// Reads a whole file of at most `most` bytes. False with a reason (the
+// file's size when it is longer).
+bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes, std::string &error)
+{
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(in, &st) == 0;
+    if (!ok)
+        error = std::strerror(errno);
+    else if (static_cast<unsigned long long>(st.st_size) > most) {
+        error = "cannot use this .dsk image: the file is " + std::to_string(st.st_size) +
+                " bytes long, more than an image of " + std::to_string(dskfile::MAX_CYLINDERS) + " cylinders and " +
+                std::to_string(dskfile::MAX_HEADS) + " heads takes (" + std::to_string(most) + ")";
+        ok = false;
+    }
+    // One byte more than allowed is asked for, to find a file that grew.
+    bytes.resize(most + 1);
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+        ssize_t n = ::read(in, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             error = std::strerror(errno);
             ok = false;
-            break;
         }
-        if (n == 0)
+        if (n <= 0)
             break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to_fd, chunk.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                error = std::strerror(errno);
-                ::close(in);
-                return false;
-            }
-            done += w;
-        }
+        got += static_cast<size_t>(n);
     }
+    bytes.resize(got);
     ::close(in);
     return ok;
 }
@@ -63,6 +116,15 @@ std::string base_of(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool driver_exists(const std::string &name)
+{
+    char *known;
+    for (int i = 0; dsk_type_enum(i, &known) == DSK_ERR_OK; ++i)
+        if (name == known)
+            return true;
+    return false;
 }
 
 bool image_writable(const std::string &path)
@@ -140,6 +202,10 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         error = path + ": is a directory, not a disk image";
         return nullptr;
     }
+    if (!driver.empty() && !driver_exists(driver)) {
+        error = path + ": libdsk has no driver named '" + driver + "'";
+        return nullptr;
+    }
     std::vector<std::string> drivers;
     if (!driver.empty())
         drivers = {driver};
@@ -148,68 +214,114 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     else
         drivers = {"edsk", "dsk"};
 
-    std::string opened;
-    if (S_ISREG(st.st_mode)) {
-        char *real = ::realpath(path.c_str(), nullptr);
-        img->path = real ? real : path;
-        std::free(real);
-        img->writable = image_writable(img->path);
-        // The private copy that libdsk works on, in $TMPDIR or else /tmp.
-        const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl;
-        int fd = -1;
-        for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
-            if (folder.empty())
-                continue;
-            tmpl = folder + "/tarnwick-work-XXXXXX";
-            if ((fd = ::mkstemp(tmpl.data())) >= 0)
-                break;
-        }
-        if (fd < 0) {
-            error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        img->work_path = tmpl;
-        bool copied = copy_file(img->path, fd, error);
-        ::close(fd);
-        if (!copied) {
-            error = path + ": " + error;
-            return nullptr; // the destructor removes the copy
-        }
-        opened = img->work_path;
-    } else {
+    if (!S_ISREG(st.st_mode)) {
         img->path = path;
-        opened = path;
+        return img->start_libdsk(path, drivers, error) ? std::move(img) : nullptr;
     }
-    dsk_err_t err = DSK_ERR_NOTME;
-    for (const auto &d : drivers) {
-        err = dsk_open(&img->dsk, opened.c_str(), d.c_str(), nullptr);
-        if (err == DSK_ERR_OK) {
-            img->driver_used = d;
+    char *real = ::realpath(path.c_str(), nullptr);
+    img->path = real ? real : path;
+    std::free(real);
+    img->writable = image_writable(img->path);
+    if (!(img->lock = ImageLock::take(path, img->writable, error)))
+        return nullptr;
+    img->checked = drivers.size() > 1 || driver == "edsk" || driver == "dsk";
+    // Whatever libdsk writes back stays within the size of the image's
+    // geometry (set by load() for a checked kind), or else the size of the
+    // largest served one, or the size the image already had.
+    img->bound = std::max(LARGEST, static_cast<size_t>(st.st_size));
+    // The private copy that libdsk works on, in $TMPDIR or else /tmp.
+    const char *tmp = std::getenv("TMPDIR");
+    std::string tmpl;
+    int fd = -1;
+    for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
+        if (folder.empty())
+            continue;
+        tmpl = folder + "/tarnwick-work-XXXXXX";
+        if ((fd = ::mkstemp(tmpl.data())) >= 0)
             break;
-        }
     }
-    if (err != DSK_ERR_OK) {
-        img->dsk = nullptr;
-        if (err == DSK_ERR_NODRVR)
-            error = path + ": libdsk has no driver named '" + driver + "'";
-        else if (drivers.size() > 1 || err == DSK_ERR_NOTME)
-            error = path + ": not a disk image that libdsk's " +
-                    (drivers.size() > 1 ? std::string("edsk or dsk drivers") : "'" + drivers[0] + "' driver") +
-                    " can read";
-        else
-            error = path + ": " + dsk_strerror(err);
+    if (fd < 0) {
+        error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return img;
+    ::close(fd);
+    img->work_path = tmpl; // the destructor removes it
+    return img->load(path, drivers, error) ? std::move(img) : nullptr;
+}
+
+bool LibdskImage::load(const std::string &shown, const std::vector<std::string> &drivers, std::string &error)
+{
+    int fd = ::open(work_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot make a working copy of " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok;
+    if (checked) {
+        // libdsk is given the bytes that were checked, not the file again.
+        std::vector<uint8_t> bytes;
+        ok = read_file(path, LARGEST, bytes, error);
+        if (ok) {
+            dskfile::Check c = dskfile::check(bytes.data(), bytes.size());
+            if (c.kind == dskfile::Kind::Neither) {
+                error = not_readable(drivers);
+                ok = false;
+            } else if (!c.problem.empty()) {
+                error = "cannot use this .dsk image: " + c.problem;
+                ok = false;
+            } else {
+                // The disk has the file's geometry: libdsk is never asked
+                // for a track past it (formatting one makes it fail).
+                geom.dg_cylinders = static_cast<dsk_pcyl_t>(c.cylinders);
+                geom.dg_heads = static_cast<dsk_phead_t>(c.heads);
+                bound = dskfile::image_bytes(c.cylinders, c.heads);
+            }
+        }
+        ok = ok && write_all(fd, bytes.data(), bytes.size(), error);
+    } else {
+        ok = copy_file(path, fd, error);
+    }
+    if (::close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        error = shown + ": " + error;
+        return false;
+    }
+    return start_libdsk(shown, drivers, error);
+}
+
+std::string LibdskImage::not_readable(const std::vector<std::string> &drivers)
+{
+    return "not a disk image that libdsk's " +
+           (drivers.size() > 1 ? std::string("edsk or dsk drivers") : "'" + drivers[0] + "' driver") + " can read";
+}
+
+bool LibdskImage::start_libdsk(const std::string &shown, const std::vector<std::string> &drivers, std::string &error)
+{
+    const std::string &opened = work_path.empty() ? path : work_path;
+    dsk_err_t err = DSK_ERR_NOTME;
+    for (const auto &d : drivers) {
+        err = dsk_open(&dsk, opened.c_str(), d.c_str(), nullptr);
+        if (err == DSK_ERR_OK) {
+            driver_used = d;
+            return true;
+        }
+    }
+    dsk = nullptr;
+    error = shown + ": " + (drivers.size() > 1 || err == DSK_ERR_NOTME ? not_readable(drivers) : dsk_strerror(err));
+    return false;
 }
 
 LibdskImage::~LibdskImage()
 {
     std::string ignored;
     flush(ignored);
-    if (dsk)
+    if (dsk) {
+        FileSizeCap cap(bound);
         dsk_close(&dsk);
+    }
     if (!work_path.empty())
         ::unlink(work_path.c_str());
 }
@@ -227,7 +339,7 @@ bool LibdskImage::inside(int head, int cylinder, int sector) const
 bool LibdskImage::may_write()
 {
     if (!writable && !work_path.empty())
-        writable = image_writable(path);
+        writable = image_writable(path) && lock->make_exclusive();
     return writable;
 }
 
@@ -248,6 +360,7 @@ int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
     if (!may_write())
         return STATUS_WRITE_PROTECTED;
     errno = 0;
+    FileSizeCap cap(bound);
     dsk_err_t err = dsk_pwrite(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder),
                                static_cast<dsk_phead_t>(head), static_cast<dsk_psect_t>(sector));
     if (err == DSK_ERR_OK)
@@ -268,25 +381,15 @@ int LibdskImage::format_track(int head, int cylinder, const uint8_t *fields)
         ids[i].fmt_sector = fields[4 * i + 2];
         ids[i].fmt_secsize = static_cast<size_t>(128) << (fields[4 * i + 3] & 7);
     }
-    // libdsk may grow the geometry it is given; the checks keep the MGT one.
+    // libdsk may grow the geometry it is given; the checks keep the disk's.
     DSK_GEOMETRY g = geom;
     errno = 0;
+    FileSizeCap cap(bound);
     dsk_err_t err = dsk_pformat(dsk, &g, static_cast<dsk_pcyl_t>(cylinder),
                                 static_cast<dsk_phead_t>(head), ids, 0x00);
     if (err == DSK_ERR_OK)
         dirty = true;
     return bios_status_of(err, errno);
-}
-
-bool LibdskImage::reopen(std::string &error)
-{
-    dsk_err_t err = dsk_open(&dsk, work_path.c_str(), driver_used.c_str(), nullptr);
-    if (err != DSK_ERR_OK) {
-        dsk = nullptr;
-        error = path + ": " + dsk_strerror(err);
-        return false;
-    }
-    return true;
 }
 
 bool LibdskImage::flush(std::string &error)
@@ -298,13 +401,30 @@ bool LibdskImage::flush(std::string &error)
         dirty = false;
         return true;
     }
-    // libdsk writes its image out when it is closed.
-    dsk_err_t err = dsk_close(&dsk);
+    // libdsk writes its image out when it is closed, within the bound.
+    dsk_err_t err;
+    {
+        FileSizeCap cap(bound);
+        errno = 0;
+        err = dsk_close(&dsk);
+    }
     dsk = nullptr;
-    if (err != DSK_ERR_OK) {
-        error = path + ": " + dsk_strerror(err);
+    std::string problem;
+    if (err != DSK_ERR_OK)
+        problem = err == DSK_ERR_SYSERR ? std::strerror(errno) : dsk_strerror(err);
+    // What libdsk wrote must be an image that this program opens again.
+    std::vector<uint8_t> bytes;
+    if (problem.empty() && checked && read_file(work_path, LARGEST, bytes, problem)) {
+        dskfile::Check c = dskfile::check(bytes.data(), bytes.size());
+        if (!c.problem.empty())
+            problem = "libdsk wrote an image that cannot be used: " + c.problem;
+    }
+    if (!problem.empty()) {
+        // The changes since the last write-back are lost; the disk goes on
+        // as the image file has it.
+        error = path + ": " + problem;
         std::string ignored;
-        reopen(ignored);
+        load(path, {driver_used}, ignored);
         return false;
     }
     // The new image is written beside the old and renamed over it.
@@ -324,12 +444,20 @@ bool LibdskImage::flush(std::string &error)
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
+    // The new image is locked before it takes the old one's name.
+    std::unique_ptr<ImageLock> new_lock = ok ? ImageLock::on_new_file(fd, true) : nullptr;
+    if (ok && !new_lock) {
+        error = path + ": " + std::strerror(errno);
+        ok = false;
+    }
     if (fd >= 0)
         ::close(fd);
     if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
         error = path + ": " + std::strerror(errno);
         ok = false;
     }
+    if (ok)
+        lock = std::move(new_lock);
     if (!ok && fd >= 0)
         ::unlink(tmpl.c_str());
     if (ok) {
@@ -341,7 +469,7 @@ bool LibdskImage::flush(std::string &error)
         dirty = false;
     }
     std::string reopen_error;
-    if (!reopen(reopen_error)) {
+    if (!start_libdsk(path, {driver_used}, reopen_error)) {
         error = reopen_error;
         return false;
     }

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-RawImage::RawImage(std::string p, int f, bool w, Order o, int c, int h)
-    : path(std::move(p)), fd(f), writable(w), order(o), cyls(c), hds(h)
+RawImage::RawImage(std::string p, int f, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h)
+    : path(std::move(p)), fd(f), lock(std::move(l)), writable(w), order(o), cyls(c), hds(h)
 {
 }
 
@@ -61,7 +61,12 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         error = path + ": not a disk image file";
         return nullptr;
     }
-    return std::unique_ptr<RawImage>(new RawImage(path, fd, writable, order, c, h));
+    auto lock = ImageLock::take(path, writable, error);
+    if (!lock) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RawImage>(new RawImage(path, fd, std::move(lock), writable, order, c, h));
 }
 
 bool RawImage::inside(int head, int cylinder, int sector) const
@@ -86,7 +91,8 @@ int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
 }
 
 // A read-only image is tried again for writing, so that a user who makes
-// the file writable and answers Y goes on.
+// the file writable and answers Y goes on (unless another program reads
+// it meanwhile).
 bool RawImage::make_writable()
 {
     if (writable)
@@ -94,6 +100,10 @@ bool RawImage::make_writable()
     int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (f < 0)
         return false;
+    if (!lock->make_exclusive()) {
+        ::close(f);
+        return false;
+    }
     ::close(fd);
     fd = f;
     writable = true;
