@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/chain.h"
-#include "snapshot/snapshot.h"
-#include "snapshot_fixture.h"
+#include "menus/snapshot_lines.h"
+#include "ops/snapshot_export.h"
+#include "ops/snapshot_import.h"
+#include "support/snapshot_fixture.h"
 #include "support/scenario.h"
 
 namespace {
@@ -36,12 +38,11 @@ protected:
     {
         write_pc_file(name, bytes);
         build_disk_FAT(*disk, vol());
-        ffblk ff{};
-        std::snprintf(ff.ff_name, sizeof ff.ff_name, "%s", name.c_str());
-        ff.ff_fsize = static_cast<uint32_t>(bytes.size());
         FILE *in = std::fopen(pc_path(name).c_str(), "rb");
         EXPECT_NE(in, nullptr);
-        return Snap_to_spec(session(), ff, 1, "GAME      ", in, snap_type, "");
+        int rc = Snap_to_spec(vol(), 1, "GAME      ", in, snap_type, snapshot_import_lines('C', "", name));
+        std::fclose(in);
+        return rc;
     }
 
     int export_machine(const Machine &m, uint8_t snap_type)
@@ -57,7 +58,7 @@ protected:
         EXPECT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT").c_str(), "wb");
         EXPECT_NE(out, nullptr);
-        int rc = snapshot_to_pc(vol(), out, 0, snap_type);
+        int rc = snapshot_to_pc(vol(), out, 0, snap_type, snapshot_figure);
         std::fclose(out);
         return rc;
     }
@@ -168,8 +169,9 @@ TEST_F(SnapshotTranscript, ExportWithoutRegisterDataEndsWithItsMessage)
     EXPECT_EQ(output(), expected + message);
 }
 
-// Refusals that come before the first sector would be written: the
-// message follows the header's line or the "Copying" line at once.
+// Every refusal comes before the first sector is written: the message
+// follows the header's line or the "Copying" line at once, also for a
+// fault in the last page or in the stack pointer.
 TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
 {
     Machine m48 = sample_machine(false, 24);
@@ -188,8 +190,22 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         return f;
     };
     const std::string reading = "\nReading register data.\n";
-    const std::string copying =
-        reading + "Copying 'C:\\\\GAME.Z80' to 48K Snap shot :   0% complete" + std::string(10, '\b');
+    auto copying_to = [&reading](const char *name, const char *k) {
+        return reading + "Copying 'C:\\\\" + name + "' to " + k + "K Snap shot :   0% complete" + std::string(10, '\b');
+    };
+    const std::string copying = copying_to("GAME.Z80", "48");
+    const char SP_CORRUPT[] = "\nStack Pointer is corrupt!\nPress any key\n";
+    Machine m128 = sample_machine(true, 26);
+    Bytes last_page_short = z80_v23(m128, 2);
+    {
+        size_t at = 55;
+        for (int k = 0; k < 7; ++k)
+            at += 3 + get16(&last_page_short[at]);
+        put16(&last_page_short[at], get16(&last_page_short[at]) - 1);
+    }
+    Bytes z80_sp = z80_v1(m48, true), sna_sp = sna_file(m48);
+    put16(&z80_sp[8], 0x0010);
+    put16(&sna_sp[23], 0x4002);
     struct {
         const char *what;
         Bytes file;
@@ -204,6 +220,9 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         {".SNA too long", Bytes(49180, 0), 1, reading + "Cannot handle this .SNA file.\nPress any key.\n"},
         {"48K page unknown", z80_v23(m48, 2, {4, 5, 0}), 0,
          copying + "\ncompression data is corrupt.\nPress any key.\n"},
+        {"128K, last page one byte short", last_page_short, 0, copying_to("GAME.Z80", "128") + "Compressed data is corrupt!16383\nPress any key.\n"},
+        {".Z80 stack pointer corrupt", z80_sp, 0, copying + SP_CORRUPT},
+        {".SNA stack pointer corrupt", sna_sp, 1, copying_to("GAME.SNA", "48") + SP_CORRUPT},
         {"version 1 data of 10 bytes", cut_to_run(z80_v1(m48, true)), 0,
          copying + "Compressed data is corrupt!10\nPress any key.\n"},
     };

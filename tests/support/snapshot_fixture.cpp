@@ -1,5 +1,5 @@
 // Snapshot test support: machine states, their files, and the tools.
-#include "snapshot_fixture.h"
+#include "support/snapshot_fixture.h"
 
 #include <dirent.h>
 
