@@ -3,6 +3,8 @@
 // the stack bytes put into the image.
 #include "ops/snapshot_import.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -89,11 +91,13 @@ int refuse(Volume &v, const Report &r)
     return 0;
 }
 
-std::vector<uint8_t> read_all(FILE *input)
+// The PC file from where it stands to its end, or to `limit` bytes.
+std::vector<uint8_t> read_file(FILE *input, size_t limit)
 {
     std::vector<uint8_t> bytes;
     uint8_t chunk[16384];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, input)) > 0;)
+    for (size_t n; bytes.size() < limit &&
+                   (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), input)) > 0;)
         bytes.insert(bytes.end(), chunk, chunk + n);
     return bytes;
 }
@@ -174,7 +178,8 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
 {
     if (lines.reading)
         lines.reading();
-    const std::vector<uint8_t> file = read_all(input);
+    // Of a .SNA file no more is read than tells a 48K one from a longer one.
+    const std::vector<uint8_t> file = read_file(input, snap_type ? sna::FILE_LEN + 1 : SIZE_MAX);
     Z80Header z80_header;
     PlusdForm p;
     if (snap_type == 0) {
@@ -209,6 +214,7 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
     } else if (SnaFault f = read_sna_memory(file, memory); f != SnaFault::None) {
         return refuse(v, report_of(f));
     }
+    // The stack bytes must lie wholly in RAM.
     if (p.saved_sp < SAVED_SP_LOW || p.saved_sp > SAVED_SP_HIGH)
         return refuse(v, {Problem::SnapshotStackCorrupt});
 

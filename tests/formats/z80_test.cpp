@@ -294,23 +294,8 @@ struct Malformed {
     uint32_t produced = 0;
 };
 
-Bytes cut(Bytes b, size_t n)
-{
-    b.resize(n);
-    return b;
-}
-
 Machine m48() { return sample_machine(false, 3); }
 Machine m128() { return sample_machine(true, 4); }
-
-// The offset of the length field of block `k` (from 0) of a version 2/3 file.
-size_t block_at(const Bytes &f, int k)
-{
-    size_t at = 30 + 2 + get16(&f[30]);
-    for (int i = 0; i < k; ++i)
-        at += 3 + (get16(&f[at]) == 0xFFFF ? 16384 : get16(&f[at]));
-    return at;
-}
 
 const Malformed malformed_files[] = {
     {"empty file", [] { return Bytes(); }, Z80Fault::HeaderCut},
@@ -343,19 +328,19 @@ const Malformed malformed_files[] = {
     {"128K cut in a page",
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 4) + 100);
+         return cut(f, z80_block_at(f, 4) + 100);
      },
      Z80Fault::EndOfFile},
     {"128K cut in a block head",
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 2) + 2);
+         return cut(f, z80_block_at(f, 2) + 2);
      },
      Z80Fault::EndOfFile},
     {"128K second page numbered 5",
      [] {
          Bytes f = z80_v23(m128(), 2);
-         f[block_at(f, 1) + 2] = 5;
+         f[z80_block_at(f, 1) + 2] = 5;
          return f;
      },
      Z80Fault::CorruptPages},
@@ -363,19 +348,19 @@ const Malformed malformed_files[] = {
     {"48K page unknown", [] { return z80_v23(m48(), 3, {4, 5, 0}); }, Z80Fault::CorruptPages},
     {"48K, two blocks", [] {
          Bytes f = z80_v23(m48(), 3);
-         return cut(f, block_at(f, 2));
+         return cut(f, z80_block_at(f, 2));
      },
      Z80Fault::EndOfFile},
     {"version 3 raw block cut",
      [] {
          Bytes f = z80_v23(m48(), 3, {4, 5, 8}, true);
-         return cut(f, block_at(f, 2) + 1000);
+         return cut(f, z80_block_at(f, 2) + 1000);
      },
      Z80Fault::EndOfFile},
     {"a version 2 block of 0xFFFF is compressed data",
      [] {
          Bytes f = z80_v23(m48(), 2, {8});
-         f.resize(block_at(f, 0));
+         f.resize(z80_block_at(f, 0));
          f.insert(f.end(), {0xFF, 0xFF, 8});
          f.resize(f.size() + 0xFFFF, 0x11);
          return f;
@@ -384,7 +369,7 @@ const Malformed malformed_files[] = {
     {"block length 0",
      [] {
          Bytes f = z80_v23(m48(), 2);
-         put16(&f[block_at(f, 1)], 0);
+         put16(&f[z80_block_at(f, 1)], 0);
          return f;
      },
      Z80Fault::CorruptData, 0},

@@ -324,23 +324,8 @@ struct Hostile {
     const char *message;
 };
 
-Bytes cut(Bytes b, size_t n)
-{
-    b.resize(n);
-    return b;
-}
-
 Machine m48() { return sample_machine(false, 12); }
 Machine m128() { return sample_machine(true, 13); }
-
-// The offset of the length field of block `k` (from 0) of a version 2/3 file.
-size_t block_at(const Bytes &f, int k)
-{
-    size_t at = 30 + 2 + get16(&f[30]);
-    for (int i = 0; i < k; ++i)
-        at += 3 + (get16(&f[at]) == 0xFFFF ? 16384 : get16(&f[at]));
-    return at;
-}
 
 const char END_OF_FILE[] = "\nEnd of file.\nPress any key.\n";
 const char PAGES[] = "\ncompression data is corrupt.\nPress any key.\n";
@@ -361,19 +346,19 @@ const Hostile hostile_files[] = {
     {"128K cut in the fifth page", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 4) + 100);
+         return cut(f, z80_block_at(f, 4) + 100);
      },
      END_OF_FILE},
     {"128K cut before a page byte", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 2) + 2);
+         return cut(f, z80_block_at(f, 2) + 2);
      },
      END_OF_FILE},
     {"128K second page numbered 5", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         f[block_at(f, 1) + 2] = 5;
+         f[z80_block_at(f, 1) + 2] = 5;
          return f;
      },
      PAGES},
@@ -382,34 +367,34 @@ const Hostile hostile_files[] = {
     {"48K page missing: only two blocks", 0,
      [] {
          Bytes f = z80_v23(m48(), 3);
-         return cut(f, block_at(f, 2));
+         return cut(f, z80_block_at(f, 2));
      },
      END_OF_FILE},
     {"block one byte short", 0,
      [] {
          Bytes f = z80_v23(m48(), 2);
-         put16(&f[block_at(f, 0)], get16(&f[block_at(f, 0)]) - 1);
+         put16(&f[z80_block_at(f, 0)], get16(&f[z80_block_at(f, 0)]) - 1);
          return f;
      },
      "Compressed data is corrupt!"},
     {"block length 0", 0,
      [] {
          Bytes f = z80_v23(m48(), 2);
-         put16(&f[block_at(f, 1)], 0);
+         put16(&f[z80_block_at(f, 1)], 0);
          return f;
      },
      "Compressed data is corrupt!0\n"},
     {"block length far too long", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         put16(&f[block_at(f, 0)], 0xFFFE);
+         put16(&f[z80_block_at(f, 0)], 0xFFFE);
          return f;
      },
      "Compressed data is corrupt!"},
     {"version 3 raw block cut", 0,
      [] {
          Bytes f = z80_v23(m48(), 3, {4, 5, 8}, true);
-         return cut(f, block_at(f, 2) + 1000);
+         return cut(f, z80_block_at(f, 2) + 1000);
      },
      END_OF_FILE},
     {"run past the page", 0,
@@ -417,7 +402,7 @@ const Hostile hostile_files[] = {
          Machine m = m48();
          Bytes f = z80_v23(m, 2, {8});
          Bytes block = {0xED, 0xED, 0xFF, 0x00};
-         f.resize(block_at(f, 0));
+         f.resize(z80_block_at(f, 0));
          f.insert(f.end(), {0x04, 0x01, 0x04}); // 260 bytes: 65 runs of 255
          for (int k = 0; k < 65; ++k)
              f.insert(f.end(), block.begin(), block.end());
@@ -489,7 +474,7 @@ TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
 {
     Machine m = m48();
     Bytes f = z80_v23(m, 2, {8});
-    f.resize(block_at(f, 0));
+    f.resize(z80_block_at(f, 0));
     f.insert(f.end(), {0x08, 0x00, 0x08, 0xED, 0xED, 0xFF, 0x00, 0xED, 0xED, 0xFF, 0x01});
     keys(" ");
     // 510 bytes only: the rest of the page is missing.
@@ -498,7 +483,7 @@ TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
     con->clear_output();
     Bytes page(16383, 7);
     Bytes g = z80_v23(m, 2, {8});
-    g.resize(block_at(g, 0));
+    g.resize(z80_block_at(g, 0));
     Bytes c = test_encode(page.data(), page.size());
     g.insert(g.end(), {static_cast<uint8_t>(c.size()), static_cast<uint8_t>(c.size() >> 8), 8});
     g.insert(g.end(), c.begin(), c.end());
@@ -543,10 +528,6 @@ TEST_F(SnapshotImport, DiskErrorWhileWritingMemoryStopsTheCommand)
     EXPECT_EQ(entry_at(1)[0], 0);
 }
 
-} // namespace
-
-namespace {
-
 // A refused file writes no sector: the erased file in the first free
 // sectors can still be undeleted, and the disk is as it was.
 TEST_F(SnapshotImport, RefusedFileWritesNoSector)
@@ -559,13 +540,13 @@ TEST_F(SnapshotImport, RefusedFileWritesNoSector)
         {"128K, last page corrupt", 0,
          [] {
              Bytes f = z80_v23(m128(), 2);
-             put16(&f[block_at(f, 7)], get16(&f[block_at(f, 7)]) - 1);
+             put16(&f[z80_block_at(f, 7)], get16(&f[z80_block_at(f, 7)]) - 1);
              return f;
          }},
         {"128K, last page numbered 3", 0,
          [] {
              Bytes f = z80_v23(m128(), 3);
-             f[block_at(f, 7) + 2] = 3;
+             f[z80_block_at(f, 7) + 2] = 3;
              return f;
          }},
         {"128K, cut in the last page", 0,

@@ -179,10 +179,6 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         f[at] = value;
         return f;
     };
-    auto cut = [](Bytes f, size_t n) {
-        f.resize(n);
-        return f;
-    };
     // A version 1 file whose data are one run of 10 bytes.
     auto cut_to_run = [](Bytes f) {
         f.resize(30);
@@ -197,12 +193,8 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
     const char SP_CORRUPT[] = "\nStack Pointer is corrupt!\nPress any key\n";
     Machine m128 = sample_machine(true, 26);
     Bytes last_page_short = z80_v23(m128, 2);
-    {
-        size_t at = 55;
-        for (int k = 0; k < 7; ++k)
-            at += 3 + get16(&last_page_short[at]);
-        put16(&last_page_short[at], get16(&last_page_short[at]) - 1);
-    }
+    const size_t last = z80_block_at(last_page_short, 7);
+    put16(&last_page_short[last], get16(&last_page_short[last]) - 1);
     Bytes z80_sp = z80_v1(m48, true), sna_sp = sna_file(m48);
     put16(&z80_sp[8], 0x0010);
     put16(&sna_sp[23], 0x4002);
