@@ -47,17 +47,23 @@ Z80Error block_data(std::span<const uint8_t> file, size_t &at, uint8_t version, 
     return decompress_block(file, at, len, page);
 }
 
-// Fills n bytes from the source; false when it failed.
-bool fill(ByteSource &source, uint8_t *dest, size_t n)
+// The work area compress_block needs for a block of n bytes: the
+// compressed block, followed by the n bytes read.
+constexpr uint32_t compress_area(uint32_t n) { return compressed_max(n) + n; }
+
+// Takes the next `length` bytes from the source and compresses them into
+// `area` (compress_area(length) bytes). Returns the block's length, end
+// marker included, or 0 when the source failed.
+uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source)
 {
-    while (n > 0) {
-        size_t got = source.next(dest, n);
+    uint8_t *raw = area + compressed_max(length);
+    for (uint32_t done = 0; done < length;) {
+        const size_t got = source.next(raw + done, length - done);
         if (got == 0)
-            return false;
-        dest += got;
-        n -= got;
+            return 0;
+        done += static_cast<uint32_t>(got);
     }
-    return true;
+    return compress_bytes(raw, length, area);
 }
 
 } // namespace
@@ -194,16 +200,14 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     if (!out.put(head, head_len))
         return WriteResult::SinkFailed;
 
-    // One work area: the compressed block, then the bytes it is made of.
     const uint32_t block = h.is_128 ? z80::PAGE_LEN : z80::MEMORY_48;
-    std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[compressed_max(block) + block]);
+    std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[compress_area(block)]);
     if (!area)
         return WriteResult::NoMemory;
-    uint8_t *raw = area.get() + compressed_max(block);
     for (unsigned n = 0; n < (h.is_128 ? 8u : 1u); ++n) {
-        if (!fill(memory, raw, block))
+        const uint32_t comp_len = compress_block(area.get(), block, memory);
+        if (comp_len == 0)
             return WriteResult::SourceFailed;
-        const uint32_t comp_len = compress_bytes(raw, block, area.get());
         if (h.is_128) {
             const uint8_t block_head[z80::BLOCK_HEAD] = {static_cast<uint8_t>(comp_len),
                                                          static_cast<uint8_t>(comp_len >> 8),
