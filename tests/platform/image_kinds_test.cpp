@@ -578,6 +578,43 @@ TEST_F(ImageKinds, OpeningAnImageRemovesWhatAKilledRunLeftBesideIt)
     EXPECT_EQ(names_in_dir(), (std::vector<std::string>{".e.dsk.tarnwick-work-" + alive + "-abcdef", "a.mgt"}));
 }
 
+TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeverWritten)
+{
+    struct Case {
+        const char *name;
+        size_t size, changed_to;
+    };
+    const Case cases[] = {
+        {"cut.mgt", 819200, 409600},   // to a size a start would take for another geometry
+        {"short.img", 819200, 1000},   // to one no start takes
+        {"long.mgt", 409600, 409601},  // longer
+        {"gone.img", 204800, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = make(c.name, c.size, 0x33);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.changed_to)), 0);
+        auto data = pattern(1);
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        EXPECT_EQ(disk->read(0, 0, 1, back.data()), STATUS_CONTROLLER);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_CONTROLLER);
+        uint8_t fields[40] = {};
+        EXPECT_EQ(disk->format_track(0, 39, fields), STATUS_CONTROLLER);
+        EXPECT_EQ(bytes_of(p).size(), c.changed_to);
+        EXPECT_FALSE(disk->flush(error));
+        EXPECT_EQ(error, p + " changed size on the disk");
+        // Told once: the disk can then be taken out.
+        EXPECT_TRUE(disk->flush(error));
+        // Back at its size, the image serves again.
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.size)), 0);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
+        EXPECT_TRUE(disk->flush(error)) << error;
+    }
+}
+
 TEST(LibdskErrors, BecomeTheNearestBiosStatus)
 {
     const std::pair<dsk_err_t, int> cases[] = {
