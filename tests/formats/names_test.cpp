@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
 
 namespace {
 
