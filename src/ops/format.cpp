@@ -7,6 +7,15 @@ namespace {
 
 constexpr int ATTEMPTS = 5;
 
+// One sector's address field in the list a track side is formatted with.
+namespace field {
+constexpr int SIZE = 4;
+constexpr int CYLINDER = 0;
+constexpr int HEAD = 1;
+constexpr int SECTOR = 2;    // 1 to 10
+constexpr int SIZE_CODE = 3; // 2: 512 bytes
+} // namespace field
+
 // Runs one BIOS diskette command until it succeeds, at most ATTEMPTS times;
 // true when it succeeded.
 bool with_retries(Volume &v, int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
@@ -31,12 +40,13 @@ DiskError format_track(Volume &v, uint8_t t, uint8_t head, const FormatProgressF
 {
     // The address fields of the 10 sectors, in order 1 to 10 (no interleave),
     // each of size code 2 (512 bytes).
-    uint8_t form_buffer[4 * SECTORS_PER_TRACK];
+    uint8_t form_buffer[field::SIZE * SECTORS_PER_TRACK];
     for (int i = 0; i < SECTORS_PER_TRACK; ++i) {
-        form_buffer[4 * i] = t;
-        form_buffer[4 * i + 1] = head;
-        form_buffer[4 * i + 2] = static_cast<uint8_t>(i + 1);
-        form_buffer[4 * i + 3] = 2;
+        uint8_t *f = form_buffer + field::SIZE * i;
+        f[field::CYLINDER] = t;
+        f[field::HEAD] = head;
+        f[field::SECTOR] = static_cast<uint8_t>(i + 1);
+        f[field::SIZE_CODE] = 2;
     }
     FormatProgress at{t, head, static_cast<unsigned>((t * 2 + head) * 100 / 160), false};
     if (progress)

@@ -68,6 +68,18 @@ TEST(MgtToMs, MakesEightDotThreeNames)
     }
 }
 
+TEST(MgtToMs, AZeroByteEndsAShorterName)
+{
+    const struct {
+        const char *name, *pc;
+    } cases[] = {{"GAME", "GAME"}, {"AB.C", "AB.C"}, {"prog bas", "PROG.BAS"}, {"", ""}, {"A\0BCDEFGHI", "A"}};
+    for (const auto &c : cases) {
+        char dest[13];
+        MGT_to_MS(c.name, dest);
+        EXPECT_STREQ(dest, c.pc) << c.name;
+    }
+}
+
 TEST(MgtToMs, NeverLeavesASeparatorWhateverTheBytes)
 {
     // Every byte value in every position of a name.
