@@ -11,7 +11,7 @@ namespace {
 // Palette entry n: colour n & 7 (bit 0 blue, bit 1 red, bit 2 green), at
 // the bright level for n of 8 and up.
 constexpr int COLOURS = 16;
-std::array<uint8_t, 3 * COLOURS> palette()
+constexpr std::array<uint8_t, 3 * COLOURS> palette()
 {
     std::array<uint8_t, 3 * COLOURS> p{};
     for (int n = 0; n < COLOURS; ++n) {
@@ -31,6 +31,8 @@ size_t bitmap_offset(int y, int c)
     return static_cast<size_t>((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2 | c);
 }
 
+constexpr std::array<uint8_t, 3 * COLOURS> COLOUR_MAP = palette();
+
 } // namespace
 
 std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
@@ -49,7 +51,6 @@ std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
                 pixels[static_cast<size_t>(y * screen::WIDTH + c * 8 + b)] = bits & 0x80 >> b ? ink : paper;
         }
 
-    static const std::array<uint8_t, 3 * COLOURS> colours = palette();
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = screen::WIDTH;
@@ -57,10 +58,10 @@ std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = COLOURS;
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, colours.data()))
+    if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, COLOUR_MAP.data()))
         return std::nullopt;
     std::vector<uint8_t> png(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, colours.data()))
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, COLOUR_MAP.data()))
         return std::nullopt;
     png.resize(size);
     return png;

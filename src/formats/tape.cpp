@@ -35,6 +35,9 @@ void start_libspectrum()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // What it sets up beyond the tape functions (a cryptography
+        // library for signed snapshots) is not needed here, so its result
+        // does not matter.
         libspectrum_init();
         libspectrum_error_function = quiet;
     });
@@ -76,12 +79,12 @@ Carries carries(libspectrum_tape_block *b)
 {
     switch (libspectrum_tape_block_type(b)) {
     case LIBSPECTRUM_TAPE_BLOCK_ROM:
-        return libspectrum_tape_block_data_length(b) <= MAX_DATA + tape_block::OVERHEAD ? Carries::Bytes
-                                                                                       : Carries::Signal;
+        return Carries::Bytes; // its length field is 16 bits
     case LIBSPECTRUM_TAPE_BLOCK_TURBO:
     case LIBSPECTRUM_TAPE_BLOCK_PURE_DATA:
         // The bytes matter, not the speed they were recorded at; a last
-        // byte of fewer than 8 bits is no ROM byte.
+        // byte of fewer than 8 bits is no ROM byte, and these blocks'
+        // 24-bit lengths allow more than a ROM loader takes in.
         return libspectrum_tape_block_bits_in_last_byte(b) == 8 &&
                        libspectrum_tape_block_data_length(b) <= MAX_DATA + tape_block::OVERHEAD
                    ? Carries::Bytes

@@ -79,7 +79,7 @@ enum class TapeEvent {
                       // nothing from either
     HeaderWithoutData, // a header that no data block follows: nothing
     Damaged,          // libspectrum could not read the tape from here on
-                      // (cut short, or not such a tape at all)
+                      // (cut short, not such a tape at all, or compressed)
 };
 
 // One block's outcome. Blocks are counted from 1, every kind of block on
@@ -96,8 +96,13 @@ struct TapeItem {
 };
 
 // The blocks of a tape in tape order, and how many blocks were skipped
-// because a ROM loader could not read them (tones, pulses, recorded
-// signals, symbol-coded data, a last byte of fewer than 8 bits).
+// because a ROM loader could not read them: tones, pulses, recorded
+// signals (direct recording, CSW), symbol-coded data, and byte blocks
+// whose last byte has fewer than 8 bits or which hold more than 65535
+// bytes between flag and checksum. Standard, turbo and pure data blocks
+// are read whatever their timings: their bytes are what the disk holds.
+// Blocks that carry no signal (pauses, groups, loops, texts, archive and
+// hardware information) are neither read nor counted.
 struct TapeContents {
     std::vector<TapeItem> items;
     unsigned skipped = 0;

@@ -374,9 +374,12 @@ TEST(TapeRead, TzxBlocksThatCarryBytesAreTakenAndSignalsSkipped)
         .turbo(rom_block(0xFF, turbo_code))
         .pure_data(rom_block(0xFF, loose))
         .pure_data(rom_block(0xFF, pattern(20, 11)), 6)
+        .pure_data(rom_block(0xFF, pattern(65536, 14)))
         .direct_recording(pattern(64, 12));
     const TapeContents got = read_tape(tzx.bytes, TapeKind::Tzx, "mixed");
-    EXPECT_EQ(got.skipped, 4u); // the tone, the pulses, 6 bits in a last byte, the recording
+    // The tone, the pulses, 6 bits in a last byte, more bytes than a
+    // header can give, the recording.
+    EXPECT_EQ(got.skipped, 5u);
     ASSERT_EQ(got.items.size(), 3u);
 
     EXPECT_EQ(got.items[0].event, TapeEvent::File);
