@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "menus/session.h"
 #include "../tests/support/topc_disk.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
 #include "platform/pcdrive.h"
@@ -116,7 +117,8 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
     std::vector<double> times;
     for (int run = 0; run < RUNS; ++run) {
         pc_drives_reset(pc_dir);
-        reset_disk_state();
+        DriveBay bay;
+        Session session(bay);
         auto memory = std::make_unique<MemoryDiskette>();
         t.bytes = fill_disk(*memory, kind);
         if (from_file) {
@@ -133,16 +135,16 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return false;
             }
-            insert_disk(0, std::move(image), false);
+            bay.insert(0, std::move(image), false);
             std::remove(path.c_str()); // the open image stays readable
         } else {
-            insert_disk(0, std::move(memory), false);
+            bay.insert(0, std::move(memory), false);
         }
         HeadlessConsole con(keys_for(kind));
         set_console(&con);
 
         auto start = std::chrono::steady_clock::now();
-        spec_to_pc();
+        spec_to_pc(session);
         auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 
@@ -153,7 +155,7 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
         }
         bool finished = !con.keys_left() && written == files_of(kind);
         set_console(nullptr);
-        close_disks();
+        bay.close();
         if (!finished) {
             std::fprintf(stderr, "%s: the copy did not finish\n", kind_names[kind]);
             return false;
@@ -188,9 +190,9 @@ int main()
             status = 1;
             break;
         }
-        std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], memory.bytes / 1024.0,
+        std::printf("%-16s %8.1f %8.2f / %7.2f %8.2f / %7.2f %10.1f\n", kind_names[kind], static_cast<double>(memory.bytes) / 1024.0,
                     memory.best, memory.median, file.best, file.median,
-                    file.bytes / (1024.0 * 1024.0) / (file.best / 1000.0));
+                    static_cast<double>(file.bytes) / (1024.0 * 1024.0) / (file.best / 1000.0));
         snapshots = file;
     }
     if (status == 0)

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "menus/session.h"
+#include "core/chain.h"
 #include "platform/console.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
@@ -105,7 +106,9 @@ int main()
     }
     const std::string dir = tmpl;
     pc_drives_reset(dir);
-    reset_disk_state();
+    DriveBay bay;
+    Session session(bay);
+    Volume &vol = session.vol;
     HeadlessConsole con{std::string()};
     set_console(&con);
 
@@ -122,17 +125,16 @@ int main()
     const int runs = 40;
     double import_ms = 0, export_ms = 0;
     for (int r = 0; r < runs; ++r) {
-        insert_disk(0, std::make_unique<MemoryDiskette>(), false);
-        last_sector = 0;
-        std::memset(disk_FAT, 0, sizeof disk_FAT);
-        uint8_t file_FAT[MAP_BYTES] = {};
+        bay.insert(0, std::make_unique<MemoryDiskette>(), false);
+        vol.forget_cache();
+        std::memset(vol.map, 0, sizeof vol.map);
         ffblk ff{};
         std::snprintf(ff.ff_name, sizeof ff.ff_name, "%s", source_name.c_str());
         ff.ff_fsize = static_cast<uint32_t>(file_size(source));
 
         auto start = Clock::now();
         FILE *in = std::fopen(source.c_str(), "rb");
-        int rc = in ? Snap_to_spec(ff, 1, "GAME      ", in, 0, "", file_FAT) : -1;
+        int rc = in ? Snap_to_spec(session, ff, 1, "GAME      ", in, 0, "") : -1;
         import_ms += ms_since(start);
         if (rc != 0) {
             std::fprintf(stderr, "import failed:\n%s\n", con.output().c_str());
@@ -140,9 +142,9 @@ int main()
         }
 
         start = Clock::now();
-        last_sector = 0;
+        vol.forget_cache();
         FILE *o = std::fopen(out.c_str(), "wb");
-        rc = (o && load_sector(0, 1) == 0) ? snapshot_to_pc(o, 0, 0) : -1;
+        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0) : -1;
         if (o)
             std::fclose(o);
         export_ms += ms_since(start);
@@ -176,7 +178,7 @@ int main()
         std::printf("  snapconv is not installed: no comparison\n");
     }
 
-    close_disks();
+    bay.close();
     set_console(nullptr);
     std::string cleanup = "rm -rf '" + dir + "'";
     (void)!std::system(cleanup.c_str());

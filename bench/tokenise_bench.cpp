@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "menus/session.h"
+#include "core/chain.h"
 #include "frompc/frompc.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
@@ -54,15 +55,16 @@ Clock::duration import_once(const char *name, const char *keys, uint8_t kind, un
 {
     auto disk = std::make_unique<MemoryDiskette>(80, 2);
     MemoryDiskette *image = disk.get();
-    insert_disk(0, std::move(disk), false);
-    reset_disk_state();
-    pc_setdisk(MS_drive);
+    DriveBay bay;
+    bay.insert(0, std::move(disk), false);
+    Session session(bay);
+    pc_setdisk(session.pc_drive);
     HeadlessConsole con(keys);
     set_console(&con);
     ffblk match;
     pc_findfirst(name, &match);
     auto begin = Clock::now();
-    int result = copy_pc_to_spec(match);
+    int result = copy_pc_to_spec(session, match);
     auto took = Clock::now() - begin;
     set_console(nullptr);
     const uint8_t *e = image->sector_data(0, 1);

@@ -19,7 +19,7 @@ export CXX FLAGS
 lib=$out/libtarnwick_fuzz.a
 if [[ ! -e $lib || -n $(find "$top/src" -newer "$lib" -print -quit) ]]; then
   rm -f "$out"/obj/*.o "$lib"
-  find "$top/src" -name '*.cpp' ! -path '*/shell/main.cpp' | sort |
+  find "$top/src" -name '*.cpp' ! -path '*/menus/main.cpp' | sort |
     xargs -P "$(nproc)" -I{} sh -c 'o="$1/obj/$(echo "${2#$3/src/}" | tr / _).o"; $CXX $FLAGS -fsanitize=fuzzer-no-link -c "$2" -o "$o"' \
       sh "$out" {} "$top"
   ar rcs "$lib" "$out"/obj/*.o

@@ -6,7 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "fuzz_support.h"
 #include "maintenance/maintenance.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "topc/topc.h"
 
 namespace {

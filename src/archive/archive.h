@@ -5,10 +5,12 @@
 
 #include "catalogue/catalogue.h"
 
+struct Session;
+
 // Main-menu item 4.
-void spec_to_spec();
+void spec_to_spec(Session &s);
 // Main-menu item 5.
-void pack();
+void pack(Session &s);
 
 // Writes the files of data[0 .. data_len - 1] (read again by their entry
 // numbers) into a new archive `filename` with the compression flag
@@ -16,11 +18,11 @@ void pack();
 // disk copy. 0 done; -1 a chain ended before its sector count; 1 any
 // other failure. Every failure has been reported; on a non-zero result
 // the caller deletes the (partly written) archive.
-int pack_file(const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
+int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
 // Unpacks one archive file onto the disk (function 0: progress messages as
 // for menu item 6, 1: as for the disk copy). 0 to go on with the next
 // archive, other values stop.
-int unpack_file(const char *source_name, int function);
+int unpack_file(Session &s, const char *source_name, int function);
 // Lists one archive; the line counter `lines` is shared by the archives of
 // one command so that the listing pages across them. 0 to go on.
-int view_file(const char *f_name, int16_t *lines);
+int view_file(Session &s, const char *f_name, int16_t *lines);

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "disk/format.h"
-#include "shell/prompts.h"
+#include "core/layout.h"
+#include "menus/prompts.h"
 
 bool read_archive(FILE *in, void *dest, size_t n)
 {

@@ -4,9 +4,9 @@
 
 #include "archive/archive.h"
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
+#include "menus/session.h"
 
 namespace {
 
@@ -24,12 +24,13 @@ struct TempFile {
 
 } // namespace
 
-void spec_to_spec()
+void spec_to_spec(Session &s)
 {
-    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
     if (!list)
         return;
-    int chosen = select_files(list.get(), SELECT_DISK_COPY);
+    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
     if (chosen == 0)
         return;
     clrscr();
@@ -40,19 +41,19 @@ void spec_to_spec()
     temp.made = pc_mkstemp(temp.name) == 0;
     if (!temp.made) {
         list.reset();
-        cprintf("Cannot make temporary file on %c:.\nPress any key.", 'A' + MS_drive);
+        cprintf("Cannot make temporary file on %c:.\nPress any key.", 'A' + s.pc_drive);
         getch();
         return;
     }
-    int packed = pack_file(temp.name, list.get(), 0, chosen, 1);
+    int packed = pack_file(s, temp.name, list.get(), 0, chosen, 1);
     list.reset();
     if (packed != 0)
         return;
 
-    cprintf("\n\nChange disk in %c: then press any key.", 'A' + drive);
+    cprintf("\n\nChange disk in %c: then press any key.", 'A' + v.drive);
     getch();
     // Empties the sector cache as well: the disk has changed.
-    if (refuse_msdos_disk())
+    if (refuse_msdos_disk(v))
         return;
-    unpack_file(temp.name, 1);
+    unpack_file(s, temp.name, 1);
 }

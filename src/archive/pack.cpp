@@ -6,10 +6,10 @@
 
 #include "archive/archive.h"
 #include "archive/archive_format.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
 namespace {
 
@@ -18,6 +18,7 @@ constexpr int NAME_MAX_LEN = 80;
 // The archive being written, with what its messages name; closed on
 // every way out.
 struct Archive {
+    char pc;
     FILE *out;
     const char *filename;
     const char *directory;
@@ -31,7 +32,7 @@ struct Archive {
 // A full or failing PC drive must not pass for a complete archive.
 void report_write_error(const Archive &a)
 {
-    cprintf("Can't write '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, a.directory, a.filename);
+    cprintf("Can't write '%c:\\%s\\%s'.\nPress any key.", a.pc, a.directory, a.filename);
     getch();
 }
 
@@ -60,15 +61,15 @@ int finish(Archive &a, int result)
 // One file record: the entry's own bytes, its chain in blocks of up to 32
 // sectors, the end mark. 0 done, -1 the chain ends early, 1 other failures
 // (all reported).
-int pack_record(Archive &a, const file_info &f, uint8_t *blocks, uint8_t function)
+int pack_record(Volume &v, Archive &a, const file_info &f, uint8_t *blocks, uint8_t function)
 {
     if (function == 0)
         cprintf("Packing '%10s' into %s :   0%%\b", f.filename, a.filename);
     else
         cprintf("Reading '%10s' :   0%%\b", f.filename);
-    if (load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
+    if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
         return 1;
-    const uint8_t *e = buffer + entry_offset(f.filenumber);
+    const uint8_t *e = v.buffer + entry_offset(f.filenumber);
     uint8_t head[record::SIZE];
     std::memcpy(head, e, record::HEAD_LEN);
     std::memcpy(head + record::AREA, e + entry::AREA, entry::AREA_LEN);
@@ -77,8 +78,8 @@ int pack_record(Archive &a, const file_info &f, uint8_t *blocks, uint8_t functio
 
     const unsigned total = entry_sectors(e);
     unsigned remaining = total;
-    track = e[entry::FIRST_TRACK];
-    sector = e[entry::FIRST_SECTOR];
+    uint8_t track = e[entry::FIRST_TRACK];
+    uint8_t sector = e[entry::FIRST_SECTOR];
     while (remaining) {
         unsigned n = 0;
         for (; n < block::MAX_SECS && remaining; ++n, --remaining) {
@@ -87,12 +88,12 @@ int pack_record(Archive &a, const file_info &f, uint8_t *blocks, uint8_t functio
                 getch();
                 return -1;
             }
-            if (load_sector(track, sector))
+            if (v.load_sector(track, sector))
                 return 1;
             cprintf("\b\b\b%3u", (total - remaining) * 100 / total);
-            std::memcpy(blocks + n * 512, buffer, 512);
-            track = buffer[LINK_TRACK];
-            sector = buffer[LINK_SECTOR];
+            std::memcpy(blocks + n * 512, v.buffer, 512);
+            track = v.buffer[LINK_TRACK];
+            sector = v.buffer[LINK_SECTOR];
         }
         uint8_t header[block::HEADER_SIZE] = {};
         put16(header + block::LEN, n * 512);
@@ -114,7 +115,7 @@ int pack_record(Archive &a, const file_info &f, uint8_t *blocks, uint8_t functio
 
 } // namespace
 
-int pack_file(const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
+int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
 {
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]);
     if (!blocks) {
@@ -124,9 +125,10 @@ int pack_file(const char *filename, const file_info *data, uint8_t compression, 
     }
     char directory[MAXDIR];
     pc_getcurdir(0, directory);
-    Archive a{pc_fopen(filename, "wb"), filename, directory};
+    const char pc = static_cast<char>('A' + s.pc_drive);
+    Archive a{pc, pc_fopen(filename, "wb"), filename, directory};
     if (!a.out) {
-        cprintf("Can't open '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, directory, filename);
+        cprintf("Can't open '%c:\\%s\\%s'.\nPress any key.", pc, directory, filename);
         getch();
         return 1;
     }
@@ -135,7 +137,7 @@ int pack_file(const char *filename, const file_info *data, uint8_t compression, 
     for (int i = 0; i < data_len; ++i) {
         if (i > 0 && !put(a, &SEPARATOR, 1))
             return finish(a, 1);
-        if (int result = pack_record(a, data[i], blocks.get(), function))
+        if (int result = pack_record(s.vol, a, data[i], blocks.get(), function))
             return finish(a, result);
     }
     if (!put(a, &ARCHIVE_END, 1))
@@ -143,12 +145,12 @@ int pack_file(const char *filename, const file_info *data, uint8_t compression, 
     return finish(a, 0);
 }
 
-void pack()
+void pack(Session &s)
 {
-    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    std::unique_ptr<file_info[]> list = reserve_selection_list(s.vol.geo);
     if (!list)
         return;
-    int chosen = select_files(list.get(), SELECT_PACK);
+    int chosen = select_files(s.vol, list.get(), SELECT_PACK);
     if (chosen == 0)
         return;
 
@@ -162,7 +164,7 @@ void pack()
 
     // The drive of a typed name has no effect: the archive goes to the PC
     // drive, into the typed directory.
-    TypedPcPath typed(text, MS_drive);
+    TypedPcPath typed(text, s.pc_drive);
     const char *filename = typed.name;
 
     bool go_on = true;
@@ -172,6 +174,6 @@ void pack()
         std::snprintf(question, sizeof question, "%s already exists. Overwrite (Y/N)?\n", filename);
         go_on = (errorp(question, 0) | 0x20) == 'y';
     }
-    if (go_on && pack_file(filename, list.get(), PLAIN, chosen, 0) != 0)
+    if (go_on && pack_file(s, filename, list.get(), PLAIN, chosen, 0) != 0)
         pc_remove(filename);
 }

@@ -8,10 +8,10 @@
 #include "archive/archive.h"
 #include "archive/archive_format.h"
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
 namespace {
 
@@ -19,7 +19,10 @@ constexpr unsigned DIR_TRACK_BYTES = 10 * 512;
 
 // What one call works with; closed and released on every way out.
 struct Unpacking {
+    explicit Unpacking(Volume &vol) : v(vol) {}
+    Volume &v;
     FILE *in = nullptr;
+    SectorAddr at;                        // the next sector of the chain being written
     std::unique_ptr<uint8_t[]> blocks;    // one block, BLOCK_BUFFER bytes
     std::unique_ptr<uint8_t[]> directory; // every directory sector, in order
     ~Unpacking()
@@ -87,11 +90,11 @@ bool blocks_readable(FILE *in, uint8_t *blocks)
 // Writes directory sector `index` (0-based, track by track) from the image.
 int write_directory_sector(const Unpacking &u, unsigned index)
 {
-    std::memcpy(buffer, u.directory.get() + index * 512, 512);
-    return write_sector(static_cast<uint8_t>(index / 10), static_cast<uint8_t>(index % 10 + 1));
+    std::memcpy(u.v.buffer, u.directory.get() + index * 512, 512);
+    return u.v.write_sector(static_cast<uint8_t>(index / 10), static_cast<uint8_t>(index % 10 + 1)) ? 1 : 0;
 }
 
-// Reads the disk's directory into the image and builds disk_FAT from the
+// Reads the disk's directory into the image and builds the map from the
 // maps of all entries, free ones included, so that the sectors of erased
 // files are never reused. Two files in use that share a sector make the
 // directory corrupt; an erased file's map may share sectors with any
@@ -99,28 +102,29 @@ int write_directory_sector(const Unpacking &u, unsigned index)
 // done, 1 failed (reported).
 int scan_target(Unpacking &u)
 {
-    std::memset(disk_FAT, 0, MAP_BYTES);
+    Volume &v = u.v;
+    std::memset(v.map, 0, MAP_BYTES);
     cputs("Scanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b");
-    for (int t = 0; t < dir_size; ++t)
+    for (int t = 0; t < v.geo.dir_size; ++t)
         for (int s = 1; s <= 10; ++s) {
-            cprintf("%3d\b\b\b", ((t * 10 + s - 1) * 10) / dir_size);
-            if (load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+            cprintf("%3d\b\b\b", ((t * 10 + s - 1) * 10) / v.geo.dir_size);
+            if (v.load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
                 return 1;
-            std::memcpy(u.directory.get() + (t * 10 + s - 1) * 512, buffer, 512);
+            std::memcpy(u.directory.get() + (t * 10 + s - 1) * 512, v.buffer, 512);
         }
     clrscr();
     for (bool in_use : {true, false})
-        for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
+        for (unsigned n = 1; n <= v.geo.entries(); ++n) {
             const uint8_t *e = u.entry(n);
             if ((e[entry::TYPE] != 0) != in_use)
                 continue;
             for (int k = 0; k < MAP_BYTES; ++k) {
-                if (in_use && (e[entry::MAP + k] & disk_FAT[k])) {
+                if (in_use && (e[entry::MAP + k] & v.map[k])) {
                     cputs("File information area is corrupt!\nPress any key.");
                     getch();
                     return 1;
                 }
-                disk_FAT[k] |= e[entry::MAP + k];
+                v.map[k] |= e[entry::MAP + k];
             }
         }
     return 0;
@@ -133,7 +137,7 @@ int scan_target(Unpacking &u)
 int choose_entry(Unpacking &u, const char *name)
 {
     int candidate = 0;
-    for (unsigned n = dir_size * ENTRIES_PER_TRACK; n >= 1; --n) {
+    for (unsigned n = u.v.geo.entries(); n >= 1; --n) {
         uint8_t *e = u.entry(n);
         if (e[entry::TYPE] != 0 && compare(name, reinterpret_cast<const char *>(e + entry::NAME))) {
             char question[64];
@@ -145,7 +149,7 @@ int choose_entry(Unpacking &u, const char *name)
             // sectors that the new copy may take.
             e[entry::TYPE] = 0;
             for (int k = 0; k < MAP_BYTES; ++k)
-                disk_FAT[k] &= static_cast<uint8_t>(~e[entry::MAP + k]);
+                u.v.map[k] &= static_cast<uint8_t>(~e[entry::MAP + k]);
             std::memset(e + entry::MAP, 0, MAP_BYTES);
             if (write_directory_sector(u, (n - 1) / 2))
                 return -1;
@@ -161,11 +165,12 @@ int choose_entry(Unpacking &u, const char *name)
 }
 
 // Writes the sector images of the record's blocks along a new chain that
-// starts at (track, sector), marking each in `map` and disk_FAT. 0 done
+// starts at u.at, marking each in `map` and the volume's map. 0 done
 // with exactly `count` sectors; 1 failed (reported, or silent for a
 // sector set_sec refuses).
 int write_blocks(Unpacking &u, unsigned count, uint8_t *map)
 {
+    Volume &v = u.v;
     const unsigned total = count;
     int secs;
     while ((secs = read_block(u.in, u.blocks.get())) > 0) {
@@ -175,24 +180,24 @@ int write_blocks(Unpacking &u, unsigned count, uint8_t *map)
                 getch();
                 return 1;
             }
-            if (set_sec(map, track, sector, 1) || set_sec(disk_FAT, track, sector, 1))
+            if (set_sec(v.geo, map, u.at.track, u.at.sector, 1) || set_sec(v.geo, v.map, u.at.track, u.at.sector, 1))
                 return 1;
             uint8_t *image = u.blocks.get() + i * 512;
             if (count == 1) {
                 image[LINK_TRACK] = 0;
                 image[LINK_SECTOR] = 0;
             } else {
-                if (get_sec())
+                SectorAddr next;
+                if (v.get_sec(next))
                     return 1;
-                image[LINK_TRACK] = ret_track;
-                image[LINK_SECTOR] = ret_sector;
+                image[LINK_TRACK] = next.track;
+                image[LINK_SECTOR] = next.sector;
             }
-            std::memcpy(buffer, image, 512);
-            if (write_sector(track, sector))
+            std::memcpy(v.buffer, image, 512);
+            if (v.write_sector(u.at.track, u.at.sector))
                 return 1;
             cprintf("\b\b\b%3u", (total - count) * 100 / total);
-            track = image[LINK_TRACK];
-            sector = image[LINK_SECTOR];
+            u.at = {image[LINK_TRACK], image[LINK_SECTOR]};
             --count;
         }
     }
@@ -236,18 +241,18 @@ int unpack_record(Unpacking &u, const char *source_name, int function)
     std::memcpy(e + entry::SECTORS_HI, count, sizeof count);
     std::memcpy(e + entry::AREA, area, sizeof area);
     uint8_t map[MAP_BYTES] = {};
-    if (get_sec())
+    if (u.v.get_sec(u.at))
         return 1;
-    e[entry::FIRST_TRACK] = track = ret_track;
-    e[entry::FIRST_SECTOR] = sector = ret_sector;
+    e[entry::FIRST_TRACK] = u.at.track;
+    e[entry::FIRST_SECTOR] = u.at.sector;
     if (write_blocks(u, entry_sectors(e), map))
         return 1;
 
     std::memcpy(e + entry::MAP, map, MAP_BYTES);
-    if (load_sector(entry_track(n), entry_sector(n)))
+    if (u.v.load_sector(entry_track(n), entry_sector(n)))
         return 1;
-    std::memcpy(buffer + entry_offset(n), e, entry::SIZE);
-    if (write_sector(entry_track(n), entry_sector(n)))
+    std::memcpy(u.v.buffer + entry_offset(n), e, entry::SIZE);
+    if (u.v.write_sector(entry_track(n), entry_sector(n)))
         return 1;
     cputs("\b\b\b100\n");
     return 0;
@@ -255,15 +260,15 @@ int unpack_record(Unpacking &u, const char *source_name, int function)
 
 } // namespace
 
-int unpack_file(const char *source_name, int function)
+int unpack_file(Session &s, const char *source_name, int function)
 {
     clrscr();
     char directory[MAXDIR];
     pc_getcurdir(0, directory);
-    Unpacking u;
+    Unpacking u{s.vol};
     u.in = pc_fopen(source_name, "rb");
     if (!u.in) {
-        cprintf("Can't open '%c:\\%s\\%s'.\nPress any key.", 'A' + MS_drive, directory, source_name);
+        cprintf("Can't open '%c:\\%s\\%s'.\nPress any key.", 'A' + s.pc_drive, directory, source_name);
         getch();
         return 1;
     }
@@ -275,9 +280,9 @@ int unpack_file(const char *source_name, int function)
     }
     u.blocks.reset(new (std::nothrow) uint8_t[BLOCK_BUFFER]());
     if (u.blocks)
-        u.directory.reset(new (std::nothrow) uint8_t[dir_size * DIR_TRACK_BYTES]);
+        u.directory.reset(new (std::nothrow) uint8_t[s.vol.geo.dir_size * DIR_TRACK_BYTES]);
     if (!u.directory) {
-        cprintf("Need %iK for this function.\nPress any key.", dir_size * 5 + 16);
+        cprintf("Need %iK for this function.\nPress any key.", s.vol.geo.dir_size * 5 + 16);
         getch();
         return 1;
     }

@@ -7,9 +7,9 @@
 #include "archive/archive.h"
 #include "archive/archive_format.h"
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
+#include "menus/session.h"
 
 namespace {
 
@@ -84,12 +84,12 @@ void show_record(const uint8_t *head)
 
 } // namespace
 
-int view_file(const char *f_name, int16_t *lines)
+int view_file(Session &s, const char *f_name, int16_t *lines)
 {
     char directory[MAXDIR];
     pc_getcurdir(0, directory);
     std::unique_ptr<FILE, int (*)(FILE *)> in(pc_fopen(f_name, "rb"), std::fclose);
-    char pc = static_cast<char>('A' + MS_drive);
+    char pc = static_cast<char>('A' + s.pc_drive);
     if (!in) {
         cprintf("Can't read '%c:\\%s\\%s'.\nPress any key.", pc, directory, f_name);
         getch();

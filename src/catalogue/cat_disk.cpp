@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 
 namespace {
@@ -17,18 +16,18 @@ void scroll_pause()
 
 } // namespace
 
-int cat_disk()
+int cat_disk(Volume &v)
 {
     clrscr();
     int on_page = 0;
     // Wider than the sector counts can add up to, so that a damaged
     // directory cannot wrap the total round to a plausible figure.
     unsigned long used = 0;
-    const unsigned entries = dir_size * ENTRIES_PER_TRACK;
+    const unsigned entries = v.geo.entries();
     for (unsigned n = 1; n <= entries; ++n) {
-        if (load_sector(entry_track(n), entry_sector(n)))
+        if (v.load_sector(entry_track(n), entry_sector(n)))
             return -1;
-        const uint8_t *e = buffer + entry_offset(n);
+        const uint8_t *e = v.buffer + entry_offset(n);
         uint8_t type = e[entry::TYPE];
         if (type == 0 && e[entry::NAME] == 0)
             continue;
@@ -79,7 +78,7 @@ int cat_disk()
         scroll_pause();
 
     // A directory claiming more sectors than the disk has leaves no room.
-    unsigned long data_sectors = tracks * sides * 10ul - dir_size * 10ul;
+    unsigned long data_sectors = v.geo.data_sectors();
     unsigned free_k = used < data_sectors ? static_cast<unsigned>((data_sectors - used) / 2) : 0;
     cprintf("\n%u free Kbytes left.\nPress any key to continue.", free_k);
     getch();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/volume.h"
+
 // One directory entry as the selection screen hands it over.
 struct file_info {
     uint16_t filenumber; // entry number, from 1
@@ -26,7 +28,7 @@ void MS_to_MGT(const char *filename, char *dest);
 int compare(const char *name, const char *name2);
 
 // Main-menu item 1.
-int cat_disk();
+int cat_disk(Volume &v);
 
 // Caller codes of the selection screen.
 enum : uint8_t {
@@ -36,10 +38,10 @@ enum : uint8_t {
     SELECT_DISK_COPY = 3,
     SELECT_UNDELETE = 4,
 };
-// A selection list of dir_size * 20 records, or nullptr after telling the
+// A selection list of one record per directory entry, or nullptr after telling the
 // user that memory is short.
-std::unique_ptr<file_info[]> reserve_selection_list();
+std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g);
 // Lets the user choose files; the chosen records fill to_data (room for
-// dir_size * 20) in the order chosen. Returns how many.
-int select_files(file_info *to_data, uint8_t caller);
+// one per directory entry) in the order chosen. Returns how many.
+int select_files(Volume &v, file_info *to_data, uint8_t caller);
 void show_array(const file_info *info, int pos, int x_pos, int size);

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 
 namespace {
@@ -86,9 +85,9 @@ void show_array(const file_info *info, int pos, int x_pos, int size)
     }
 }
 
-std::unique_ptr<file_info[]> reserve_selection_list()
+std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g)
 {
-    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[dir_size * ENTRIES_PER_TRACK]);
+    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[g.entries()]);
     if (!list) {
         cputs("Insufficient memory for this function.\nPress any key.");
         getch();
@@ -96,22 +95,22 @@ std::unique_ptr<file_info[]> reserve_selection_list()
     return list;
 }
 
-int select_files(file_info *to_data, uint8_t caller)
+int select_files(Volume &v, file_info *to_data, uint8_t caller)
 {
     clrscr();
-    std::unique_ptr<file_info[]> left = reserve_selection_list();
+    std::unique_ptr<file_info[]> left = reserve_selection_list(v.geo);
     if (!left)
         return 0;
 
     cprintf("Reading %sdisk information :   0%% complete\b\b\b\b\b\b\b\b\b\b", caller == SELECT_ERASE ? "" : "source ");
     int left_size = 0;
-    for (int t = 0; t < dir_size; ++t)
+    for (int t = 0; t < v.geo.dir_size; ++t)
         for (int s = 1; s <= 10; ++s) {
-            if (load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+            if (v.load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
                 return 0;
-            cprintf("\b\b\b%3d", ((t * 10 + s - 1) * 10) / dir_size);
+            cprintf("\b\b\b%3d", ((t * 10 + s - 1) * 10) / v.geo.dir_size);
             for (int half = 0; half < 2; ++half) {
-                const uint8_t *e = buffer + half * entry::SIZE;
+                const uint8_t *e = v.buffer + half * entry::SIZE;
                 if (offered(e, caller))
                     fill_info(left[left_size++], e, static_cast<unsigned>(t * ENTRIES_PER_TRACK + 2 * s - 1 + half));
             }

@@ -3,11 +3,11 @@
 #include "frompc/frompc.h"
 
 #include "archive/archive.h"
-#include "disk/disk.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 
-void pc_to_spec(uint8_t function)
+void pc_to_spec(Session &s, uint8_t function)
 {
     static const char *const prompts[] = {
         "Enter file(s) to be copied to +D/Disciple disk :",
@@ -27,15 +27,15 @@ void pc_to_spec(uint8_t function)
     // The search always runs on the PC drive, whatever drive was typed;
     // the current directory is the PC drive's own again afterwards.
     {
-        TypedPcPath pattern(typed, MS_drive);
+        TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
         for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
             if (function == 3 && !copied)
                 clrscr();
             copied = true;
-            int result = function == 1   ? copy_pc_to_spec(match)
-                         : function == 2 ? unpack_file(match.ff_name, 0)
-                                         : view_file(match.ff_name, &line_count);
+            int result = function == 1   ? copy_pc_to_spec(s, match)
+                         : function == 2 ? unpack_file(s, match.ff_name, 0)
+                                         : view_file(s, match.ff_name, &line_count);
             if (result)
                 return;
         }

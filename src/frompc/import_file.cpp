@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "frompc/tokeniser.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "snapshot/snapshot.h"
 
 namespace {
@@ -49,20 +49,20 @@ bool has_extension(const char *name, const char *ext)
 }
 
 // Walks the directory from its last entry to its first: offers entries of
-// the same name for overwriting (erasing them at once), builds disk_FAT
+// the same name for overwriting (erasing them at once), builds the map
 // from the entries in use and chooses the lowest free entry (0: none).
 // 0 when done, 1 when the user declined to overwrite, -1 to stop.
-int target_scan(const char *name, unsigned &chosen)
+int target_scan(Volume &v, const char *name, unsigned &chosen)
 {
     cputs("\n\n\nReading target disk information.    0%\b");
     chosen = 0;
-    for (int t = dir_size - 1; t >= 0; --t) {
+    for (int t = v.geo.dir_size - 1; t >= 0; --t) {
         for (int s = 10; s >= 1; --s) {
-            if (load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+            if (v.load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
                 return -1;
-            cprintf("\b\b\b%3d", ((dir_size - t - 1) * 10 + 10 - s) * 10 / dir_size);
+            cprintf("\b\b\b%3d", ((v.geo.dir_size - t - 1) * 10 + 10 - s) * 10 / v.geo.dir_size);
             for (int half = 1; half >= 0; --half) {
-                uint8_t *e = buffer + entry::SIZE * half;
+                uint8_t *e = v.buffer + entry::SIZE * half;
                 if (e[entry::TYPE]) {
                     char entry_name[entry::NAME_LEN + 1];
                     std::memcpy(entry_name, e + entry::NAME, entry::NAME_LEN);
@@ -72,7 +72,7 @@ int target_scan(const char *name, unsigned &chosen)
                         if (answer == 'N' || answer == 'n')
                             return 1;
                         e[entry::TYPE] = 0;
-                        if (write_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+                        if (v.write_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
                             return -1;
                     }
                 }
@@ -81,12 +81,12 @@ int target_scan(const char *name, unsigned &chosen)
                     continue;
                 }
                 for (int k = 0; k < MAP_BYTES; ++k) {
-                    if (e[entry::MAP + k] & disk_FAT[k]) {
+                    if (e[entry::MAP + k] & v.map[k]) {
                         cputs("\nFile information area is corrupt!\nPress any key.");
                         getch();
                         return -1;
                     }
-                    disk_FAT[k] |= e[entry::MAP + k];
+                    v.map[k] |= e[entry::MAP + k];
                 }
             }
         }
@@ -133,7 +133,7 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
 
 int put_byte(import_file &f, uint8_t k)
 {
-    if (byte_to_spec(k, f.sectors, f.file_FAT, f.tot_length, f.counter))
+    if (f.out->byte_to_spec(k))
         return 1;
     ++f.file_length;
     return 0;
@@ -187,12 +187,13 @@ int copy_data(import_file &f, bool is_text, bool is_astrum)
 // maps, written and counted. 0, or -1 when it could not be.
 } // namespace
 
-int copy_pc_to_spec(const ffblk &file)
+int copy_pc_to_spec(Session &ses, const ffblk &file)
 {
+    Volume &v = ses.vol;
     clrscr();
     char temp_dir[MAXDIR];
     pc_getcurdir(0, temp_dir);
-    const char letter = static_cast<char>('A' + MS_drive);
+    const char letter = static_cast<char>('A' + ses.pc_drive);
     source_file source(pc_fopen(file.ff_name, "rb"));
     if (!source) {
         cprintf("Can't open '%c:\\%s\\%s' to read.\nPress any key.", letter, temp_dir, file.ff_name);
@@ -200,7 +201,7 @@ int copy_pc_to_spec(const ffblk &file)
         return 0;
     }
     import_file f;
-    std::memset(disk_FAT, 0, MAP_BYTES);
+    std::memset(v.map, 0, MAP_BYTES);
     char name[entry::NAME_LEN + 1];
     std::memset(name, ' ', entry::NAME_LEN);
     name[entry::NAME_LEN] = 0;
@@ -213,7 +214,7 @@ int copy_pc_to_spec(const ffblk &file)
     std::memcpy(name, typed, std::min(std::strlen(typed), static_cast<size_t>(entry::NAME_LEN)));
 
     unsigned n;
-    int scan = target_scan(name, n);
+    int scan = target_scan(v, name, n);
     if (scan)
         return scan < 0 ? -1 : 0;
     if (!n) {
@@ -223,8 +224,8 @@ int copy_pc_to_spec(const ffblk &file)
     }
     // Host names keep their case: .z80 and .sna are snapshots too.
     if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA"))
-        return Snap_to_spec(file, n, name, source.release(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
-                            temp_dir, f.file_FAT);
+        return Snap_to_spec(ses, file, n, name, source.release(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
+                            temp_dir);
 
     import_details d;
     details_dialog(name, file.ff_fsize, d);
@@ -249,11 +250,13 @@ int copy_pc_to_spec(const ffblk &file)
         auto_run = d.filetype == KIND_BASIC ? NO_AUTO_RUN : 0;
     }
 
-    if (get_sec())
+    SectorAddr first;
+    if (v.get_sec(first))
         return -1;
-    const uint8_t first_track = ret_track, first_sector = ret_sector;
-    track = ret_track;
-    sector = ret_sector;
+    const uint8_t first_track = first.track, first_sector = first.sector;
+    ChainWriter out(v, first);
+    out.on_sector = [&f] { cprintf("\b\b\b%3u", percent_done(f.tot_length, f.counter)); };
+    f.out = &out;
     f.source = source.get();
     f.counter = f.tot_length = file.ff_fsize;
     bool case_sensitive = false;
@@ -264,14 +267,13 @@ int copy_pc_to_spec(const ffblk &file)
     clrscr();
     cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
             name);
-    buf_pointer = 0;
-    last_sector = 0; // buffer now holds the new file's data, no disk sector
+    v.forget_cache();
     if (d.filetype != KIND_OPENTYPE) {
         const uint8_t head[header::SIZE] = {static_cast<uint8_t>(d.filetype - 1), 0, 0,
                                             static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8), 0, 0,
                                             static_cast<uint8_t>(auto_run), static_cast<uint8_t>(auto_run >> 8)};
         for (uint8_t b : head)
-            if (byte_to_spec(b, f.sectors, f.file_FAT, 0, 0))
+            if (out.byte_to_spec(b))
                 return -1;
     }
     if (d.filetype == KIND_BASIC) {
@@ -283,19 +285,20 @@ int copy_pc_to_spec(const ffblk &file)
     }
 
     source.reset();
-    if (finish_spec_file(f.sectors, f.file_FAT))
+    if (out.finish_spec_file())
         return -1;
+    cputs("\b\b\b100\n");
     if (d.filetype != KIND_OPENTYPE) {
         if (f.file_length > 65535) {
             cprintf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", name);
             getch();
             return 0;
         }
-        if (load_sector(first_track, first_sector))
+        if (v.load_sector(first_track, first_sector))
             return -1;
-        put16(buffer + header::LENGTH, f.file_length);
-        put16(buffer + header::PROG_LEN, d.filetype == KIND_BASIC ? f.file_length : 0);
-        if (write_sector(first_track, first_sector))
+        put16(v.buffer + header::LENGTH, f.file_length);
+        put16(v.buffer + header::PROG_LEN, d.filetype == KIND_BASIC ? f.file_length : 0);
+        if (v.write_sector(first_track, first_sector))
             return -1;
     }
     if (f.counter) {
@@ -304,15 +307,15 @@ int copy_pc_to_spec(const ffblk &file)
         return 0;
     }
 
-    if (load_sector(entry_track(n), entry_sector(n)))
+    if (v.load_sector(entry_track(n), entry_sector(n)))
         return -1;
-    uint8_t *e = buffer + entry_offset(n);
+    uint8_t *e = v.buffer + entry_offset(n);
     e[entry::TYPE] = d.filetype;
     std::memcpy(e + entry::NAME, name, entry::NAME_LEN);
-    set_entry_sectors(e, static_cast<unsigned>(f.sectors));
+    set_entry_sectors(e, static_cast<unsigned>(out.sectors));
     e[entry::FIRST_TRACK] = first_track;
     e[entry::FIRST_SECTOR] = first_sector;
-    std::memcpy(e + entry::MAP, f.file_FAT, MAP_BYTES);
+    std::memcpy(e + entry::MAP, out.file_map, MAP_BYTES);
     if (d.filetype == KIND_OPENTYPE) {
         set_opentype_length(e, f.file_length);
         put16(e + entry::START, 0);
@@ -325,7 +328,7 @@ int copy_pc_to_spec(const ffblk &file)
         put16(e + entry::PROG_LEN, d.filetype == KIND_BASIC ? f.file_length : 0);
         put16(e + entry::AUTO_RUN, auto_run);
     }
-    return write_sector(entry_track(n), entry_sector(n)) ? -1 : 0;
+    return v.write_sector(entry_track(n), entry_sector(n)) ? -1 : 0;
 }
 
 uint16_t get_number()

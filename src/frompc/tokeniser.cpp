@@ -10,10 +10,9 @@
 #include <cstring>
 #include <new>
 
-#include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 namespace {
 
@@ -178,10 +177,10 @@ int write_line(import_file &f, int line, const uint8_t *body, int n)
     const uint8_t head[4] = {static_cast<uint8_t>(line >> 8), static_cast<uint8_t>(line),
                              static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
     for (uint8_t b : head)
-        if (byte_to_spec(b, f.sectors, f.file_FAT, f.tot_length, f.counter))
+        if (f.out->byte_to_spec(b))
             return 1;
     for (int i = 0; i < n; ++i)
-        if (byte_to_spec(body[i], f.sectors, f.file_FAT, f.tot_length, f.counter))
+        if (f.out->byte_to_spec(body[i]))
             return 1;
     f.file_length += static_cast<uint32_t>(n) + 4;
     return 0;

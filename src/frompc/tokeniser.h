@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "disk/format.h"
+#include "core/chain.h"
 
 // What one import of a PC file shares with the BASIC conversion.
 struct import_file {
@@ -15,8 +15,7 @@ struct import_file {
     uint32_t counter = 0;     // source bytes not yet read (BASIC: one more)
     uint32_t tot_length = 0;  // the source's size, for the percentage
     uint32_t file_length = 0; // data bytes written after the file header
-    int sectors = 0;          // sectors of the new file written so far
-    uint8_t file_FAT[MAP_BYTES] = {};
+    ChainWriter *out = nullptr; // the new file's data stream
 };
 
 // One byte of the source, or -1 at its end. Every read counts down

@@ -1,6 +1,5 @@
 // What the maintenance commands share: map overlap and the walk along a
 // file's sector chain.
-#include "disk/disk.h"
 #include "maintenance/maintenance.h"
 
 bool maps_share(const uint8_t *a, const uint8_t *b)
@@ -19,7 +18,7 @@ bool map_empty(const uint8_t *map)
     return true;
 }
 
-ChainEnd walk_chain(uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool check_address)
+ChainEnd walk_chain(Volume &v, uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool check_address)
 {
     // The count bounds the walk, so a looping chain outside the map (through
     // the directory tracks, say) still ends.
@@ -27,18 +26,18 @@ ChainEnd walk_chain(uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool c
         if (t == 0 && s == 0)
             return ChainEnd::Missing;
         if (check_address) {
-            if ((t & 0x7F) > tracks - 1 || (t > 127 && sides == 1))
+            if ((t & 0x7F) > v.geo.tracks - 1 || (t > 127 && v.geo.sides == 1))
                 return ChainEnd::BadTrack;
             if (s < 1 || s > 10)
                 return ChainEnd::BadSector;
         }
-        if (sector_used(map, t, s) == 0)
+        if (sector_used(v.geo, map, t, s) == 0)
             return ChainEnd::NotInMap;
-        set_sec(map, t, s, 0);
-        if (load_sector(t, s))
+        set_sec(v.geo, map, t, s, 0);
+        if (v.load_sector(t, s))
             return ChainEnd::ReadFailed;
-        t = buffer[LINK_TRACK];
-        s = buffer[LINK_SECTOR];
+        t = v.buffer[LINK_TRACK];
+        s = v.buffer[LINK_SECTOR];
     }
     return t || s ? ChainEnd::TooLong : ChainEnd::Complete;
 }

@@ -3,7 +3,6 @@
 // and the file header against the first bytes of the data.
 #include <cstring>
 
-#include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
 
@@ -11,17 +10,17 @@ namespace {
 
 // Check 2: every other entry in use whose map meets the file's. Returns
 // -1 when a directory read failed, otherwise whether a sharer was found.
-int report_sharers(unsigned n, const uint8_t *file_FAT)
+int report_sharers(Volume &v, unsigned n, const uint8_t *file_FAT)
 {
     bool found = false;
     cputs("Verifying file sector Integrity:\n");
-    for (int t = 0; t < dir_size; ++t) {
+    for (int t = 0; t < v.geo.dir_size; ++t) {
         for (int s = 1; s <= 10; ++s) {
-            if (load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
+            if (v.load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
                 return -1;
             for (int half = 0; half < 2; ++half) {
                 unsigned other = static_cast<unsigned>(t * ENTRIES_PER_TRACK + 2 * s - 1 + half);
-                const uint8_t *e = buffer + half * entry::SIZE;
+                const uint8_t *e = v.buffer + half * entry::SIZE;
                 if (other == n || e[entry::TYPE] == 0 || !maps_share(e + entry::MAP, file_FAT))
                     continue;
                 char name[entry::NAME_LEN + 1];
@@ -39,9 +38,9 @@ int report_sharers(unsigned n, const uint8_t *file_FAT)
 
 // Check 3: the chain walked against the map. Returns -1 when a read
 // failed, otherwise whether a fault was found.
-int report_chain(uint8_t t, uint8_t s, unsigned count, uint8_t *file_FAT)
+int report_chain(Volume &v, uint8_t t, uint8_t s, unsigned count, uint8_t *file_FAT)
 {
-    switch (walk_chain(t, s, count, file_FAT, true)) {
+    switch (walk_chain(v, t, s, count, file_FAT, true)) {
     case ChainEnd::ReadFailed:
         return -1;
     case ChainEnd::Missing:
@@ -72,15 +71,15 @@ int report_chain(uint8_t t, uint8_t s, unsigned count, uint8_t *file_FAT)
 
 } // namespace
 
-int check_file(const file_info &f)
+int check_file(Volume &v, const file_info &f)
 {
     unsigned n = f.filenumber;
     cprintf("Checking '%s'....\n", f.filename);
-    if (load_sector(entry_track(n), entry_sector(n)))
+    if (v.load_sector(entry_track(n), entry_sector(n)))
         return 1;
     // The checks below read other sectors into buffer: the entry's fields
     // are taken first.
-    const uint8_t *e = buffer + entry_offset(n);
+    const uint8_t *e = v.buffer + entry_offset(n);
     uint8_t type = e[entry::TYPE];
     unsigned sectors = entry_sectors(e);
     uint8_t first_track = e[entry::FIRST_TRACK], first_sector = e[entry::FIRST_SECTOR];
@@ -94,18 +93,18 @@ int check_file(const file_info &f)
         cputs("File type and file byte in file data area don't match!\n");
         fault = true;
     }
-    int shared = report_sharers(n, file_FAT);
+    int shared = report_sharers(v, n, file_FAT);
     if (shared < 0)
         return 1;
-    int chain = report_chain(first_track, first_sector, sectors, file_FAT);
+    int chain = report_chain(v, first_track, first_sector, sectors, file_FAT);
     if (chain < 0)
         return 1;
     fault = fault || shared || chain;
     // Only the tape-style types carry a header, flag bits excluded.
     if (type < KIND_SNAP48) {
-        if (load_sector(first_track, first_sector))
+        if (v.load_sector(first_track, first_sector))
             return 1;
-        if (std::memcmp(buffer, header_data, header::SIZE) != 0) {
+        if (std::memcmp(v.buffer, header_data, header::SIZE) != 0) {
             cputs("File header data does not match first 9 bytes of file.\n");
             fault = true;
         }
@@ -115,18 +114,18 @@ int check_file(const file_info &f)
     return 0;
 }
 
-void file_check()
+void file_check(Volume &v)
 {
     clrscr();
-    auto list = reserve_selection_list();
+    auto list = reserve_selection_list(v.geo);
     if (!list)
         return;
-    int chosen = select_files(list.get(), SELECT_ERASE);
+    int chosen = select_files(v, list.get(), SELECT_ERASE);
     if (chosen <= 0)
         return;
     clrscr();
     for (int i = 0; i < chosen; ++i)
-        if (check_file(list[i]))
+        if (check_file(v, list[i]))
             return;
     list.reset();
     cputs("All done.\nPress any key.\n");

@@ -1,9 +1,8 @@
 // Utilities item 1: formatting a disk in the +D/DISCiPLE layout, one track
 // side at a time, each verified before the next is begun.
-#include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 #include "platform/diskette.h"
 
 namespace {
@@ -12,19 +11,19 @@ constexpr int ATTEMPTS = 5;
 
 // Runs one BIOS diskette command until it succeeds, at most ATTEMPTS times;
 // true when it succeeded.
-bool with_retries(int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
+bool with_retries(Volume &v, int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
 {
     for (int i = 0; i < ATTEMPTS; ++i)
-        if (biosdisk(cmd, drive, head, t, first, SECTORS_PER_TRACK, fields) == STATUS_OK)
+        if (v.bay().biosdisk(cmd, v.drive, head, t, first, SECTORS_PER_TRACK, fields) == STATUS_OK)
             return true;
     return false;
 }
 
 // Resets the diskette system after a failed format or verify and tells
 // the user.
-int failed(const char *message)
+int failed(Volume &v, const char *message)
 {
-    biosdisk(BIOS_RESET, 0, 0, 0, 0, 0, nullptr);
+    v.bay().biosdisk(BIOS_RESET, 0, 0, 0, 0, 0, nullptr);
     cputs(message);
     getch();
     return 1;
@@ -32,7 +31,7 @@ int failed(const char *message)
 
 } // namespace
 
-int format_track(uint8_t t, uint8_t head)
+int format_track(Volume &v, uint8_t t, uint8_t head)
 {
     // The address fields of the 10 sectors, in order 1 to 10 (no interleave),
     // each of size code 2 (512 bytes).
@@ -44,33 +43,33 @@ int format_track(uint8_t t, uint8_t head)
         form_buffer[4 * i + 3] = 2;
     }
     cprintf("\rTrack:%d Head:%d %3d%% F", t, head, (t * 2 + head) * 100 / 160);
-    if (!with_retries(BIOS_FORMAT, t, head, 0, form_buffer))
-        return failed("\nFormat failed......\nPress any key");
+    if (!with_retries(v, BIOS_FORMAT, t, head, 0, form_buffer))
+        return failed(v, "\nFormat failed......\nPress any key");
     cputs("\bV");
-    if (!with_retries(BIOS_VERIFY, t, head, 1, form_buffer))
-        return failed("\nVerify failed......\nPress any key");
+    if (!with_retries(v, BIOS_VERIFY, t, head, 1, form_buffer))
+        return failed(v, "\nVerify failed......\nPress any key");
     return 0;
 }
 
-void form()
+void form(Volume &v)
 {
-    char letter = static_cast<char>('A' + drive);
+    char letter = static_cast<char>('A' + v.drive);
     clrscr();
     cprintf("Format disk in %c: (Y/N)?", letter);
     if (menu_key("YN") == 'N')
         return;
     clrscr();
-    cprintf("Formatting %c:\n%i tracks, 10 sectors per track, %s sided.\n", letter, tracks,
-            sides == 1 ? "single" : "double");
-    biosdisk(BIOS_RESET, drive, 0, 0, 0, 0, nullptr);
-    biosdisk(BIOS_SET_MEDIA, drive, 0, tracks - 1, SECTORS_PER_TRACK, 0, nullptr);
+    cprintf("Formatting %c:\n%i tracks, 10 sectors per track, %s sided.\n", letter, v.geo.tracks,
+            v.geo.sides == 1 ? "single" : "double");
+    v.bay().biosdisk(BIOS_RESET, v.drive, 0, 0, 0, 0, nullptr);
+    v.bay().biosdisk(BIOS_SET_MEDIA, v.drive, 0, v.geo.tracks - 1, SECTORS_PER_TRACK, 0, nullptr);
     // The disk's contents change under the sector cache.
-    last_sector = 0;
-    biosdisk(BIOS_RESET, drive, 0, 0, 0, 0, nullptr);
-    for (track = 0; track < tracks; ++track) {
-        if (format_track(track, 0))
+    v.forget_cache();
+    v.bay().biosdisk(BIOS_RESET, v.drive, 0, 0, 0, 0, nullptr);
+    for (uint8_t track = 0; track < v.geo.tracks; ++track) {
+        if (format_track(v, track, 0))
             return;
-        if (sides == 2 && format_track(track, 1))
+        if (v.geo.sides == 2 && format_track(v, track, 1))
             return;
     }
 }

@@ -4,37 +4,40 @@
 #include <cstdint>
 
 #include "catalogue/catalogue.h"
+#include "core/volume.h"
+
+struct Session;
 
 // Main-menu item 8.
-void utils();
+void utils(Session &s);
 
 // Utilities item 1: formats the disk in `drive`, every track side verified.
-void form();
+void form(Volume &v);
 // Formats cylinder t on side head and verifies it, each up to 5 attempts.
 // 0 done; 1 failed (reported).
-int format_track(uint8_t t, uint8_t head);
+int format_track(Volume &v, uint8_t t, uint8_t head);
 
 // Utilities item 2: erases chosen files (type byte set to 0).
-void erase();
+void erase(Volume &v);
 // Asks about one chosen file and erases it on Y. 0 go on; 1 a disk error
 // (reported) ends the command.
-int erase_file(const file_info &f);
+int erase_file(Volume &v, const file_info &f);
 
 // Utilities item 3: gives erased files a type again after checking them.
-void un_delete();
-// Builds disk_FAT from the maps of the entries in use, showing progress.
+void un_delete(Volume &v);
+// Builds the volume's map from the maps of the entries in use, showing progress.
 // 0 done; 1 a read failed or two maps overlap (reported).
-int build_disk_map();
-// Checks one erased file against disk_FAT and its own chain and map,
+int build_disk_map(Volume &v);
+// Checks one erased file against the volume's map and its own chain and map,
 // asks for its type and restores it. 0 go on; 1 a disk error (reported)
 // ends the command.
-int undelete_file(const file_info &f);
+int undelete_file(Volume &v, const file_info &f);
 
 // Utilities item 4: reports for chosen files whether entry, map, chain and
 // header agree. Writes nothing.
-void file_check();
+void file_check(Volume &v);
 // The four checks of one file. 0 go on; 1 a read failed (reported).
-int check_file(const file_info &f);
+int check_file(Volume &v, const file_info &f);
 
 // Shared by the commands above.
 
@@ -57,4 +60,4 @@ enum class ChainEnd {
 // visited sector in `map`. With `check_address` an impossible track or
 // sector ends the walk before it is read; otherwise load_sector judges
 // it. On return (t, s) is the link where the walk stopped.
-ChainEnd walk_chain(uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool check_address);
+ChainEnd walk_chain(Volume &v, uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool check_address);

@@ -1,11 +1,11 @@
 // Main-menu item 8: the utilities menu, with its own MS-DOS disk test.
-#include "disk/disk.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
-#include "shell/prompts.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
-void utils()
+void utils(Session &s)
 {
     for (;;) {
         clrscr();
@@ -20,14 +20,14 @@ void utils()
             return;
         // Formatting may go ahead on an MS-DOS disk; the others read a
         // +D/DISCiPLE directory and refuse one.
-        if (key != '1' && refuse_msdos_disk())
+        if (key != '1' && refuse_msdos_disk(s.vol))
             continue;
         switch (key) {
-        case '1': form(); break;
-        case '2': erase(); break;
-        case '3': un_delete(); break;
-        case '4': file_check(); break;
+        case '1': form(s.vol); break;
+        case '2': erase(s.vol); break;
+        case '3': un_delete(s.vol); break;
+        case '4': file_check(s.vol); break;
         }
-        make_durable();
+        make_durable(s);
     }
 }

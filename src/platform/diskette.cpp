@@ -1,17 +1,6 @@
-// The two drives and biosdisk(): dispatch to the back ends, empty drives
-// and the disk-changed status after a swap.
+// The two drives and their BIOS service: dispatch to the back ends, empty
+// drives and the disk-changed status after a swap.
 #include "platform/diskette.h"
-
-#include <vector>
-
-namespace {
-struct DriveSlot {
-    std::unique_ptr<Diskette> disk;
-    bool changed = false;
-};
-DriveSlot slots[2];
-DriveParams params_in_use = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x2A, 0xFF, 0x50, 0xF6, 0x0F, 0x08};
-}
 
 int Diskette::verify(int head, int cylinder, int first, int count)
 {
@@ -24,11 +13,11 @@ int Diskette::verify(int head, int cylinder, int first, int count)
     return STATUS_OK;
 }
 
-int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer)
+int DriveBay::biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer)
 {
     if (drive < 0 || drive > 1)
         return STATUS_BAD_COMMAND;
-    DriveSlot &slot = slots[drive];
+    Slot &slot = slots[drive];
     if (cmd == BIOS_RESET) {
         if (slot.disk)
             slot.disk->reset();
@@ -65,9 +54,9 @@ int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, vo
     }
 }
 
-void insert_disk(int drive, std::unique_ptr<Diskette> disk, bool changed)
+void DriveBay::insert(int drive, std::unique_ptr<Diskette> disk, bool changed)
 {
-    DriveSlot &slot = slots[drive];
+    Slot &slot = slots[drive];
     if (slot.disk) {
         std::string ignored;
         slot.disk->flush(ignored);
@@ -76,18 +65,18 @@ void insert_disk(int drive, std::unique_ptr<Diskette> disk, bool changed)
     slot.changed = changed;
 }
 
-Diskette *disk_in(int drive) { return drive >= 0 && drive <= 1 ? slots[drive].disk.get() : nullptr; }
+Diskette *DriveBay::disk_in(int drive) const { return drive >= 0 && drive <= 1 ? slots[drive].disk.get() : nullptr; }
 
-void mark_disk_changed(int drive) { slots[drive].changed = true; }
+void DriveBay::mark_changed(int drive) { slots[drive].changed = true; }
 
-DriveParams install_drive_params(const DriveParams &params)
+DriveParams DriveBay::install_params(const DriveParams &p)
 {
-    DriveParams old = params_in_use;
-    params_in_use = params;
+    DriveParams old = params;
+    params = p;
     return old;
 }
 
-bool flush_disks(std::string &error)
+bool DriveBay::flush(std::string &error)
 {
     bool ok = true;
     for (auto &slot : slots)
@@ -96,7 +85,7 @@ bool flush_disks(std::string &error)
     return ok;
 }
 
-void close_disks()
+void DriveBay::close()
 {
     std::string ignored;
     for (auto &slot : slots) {

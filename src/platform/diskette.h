@@ -62,25 +62,45 @@ public:
     virtual std::string name() const = 0;
 };
 
-// The BIOS diskette service over the two drives. `buffer` is one sector
-// (or, for BIOS_FORMAT, the 40-byte address-field list). A drive without
-// a disk answers STATUS_NO_DISK; the first access after a disk change
-// answers STATUS_DISK_CHANGED.
-int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer);
-
-// Puts a disk into a drive (nullptr empties it). `changed` makes the next
-// access report STATUS_DISK_CHANGED, as a real drive does after a swap.
-void insert_disk(int drive, std::unique_ptr<Diskette> disk, bool changed);
-Diskette *disk_in(int drive);
-// The next access to the drive reports STATUS_DISK_CHANGED once.
-void mark_disk_changed(int drive);
-
-// The drive parameter table in use: installing one returns the previous.
+// The drive parameter table in use (the BIOS's diskette parameters).
 using DriveParams = std::array<uint8_t, 11>;
-DriveParams install_drive_params(const DriveParams &params);
 
-// Makes the writes of both drives durable. Returns false, with the
-// reason, when a disk could not be written out.
-bool flush_disks(std::string &error);
-// Flushes and removes both disks (exit).
-void close_disks();
+// The two +D/DISCiPLE drives, A: (0) and B: (1), with the BIOS diskette
+// service over them. A drive without a disk answers STATUS_NO_DISK; the
+// first access after a disk change answers STATUS_DISK_CHANGED.
+class DriveBay {
+public:
+    DriveBay() = default;
+    DriveBay(const DriveBay &) = delete;
+    DriveBay &operator=(const DriveBay &) = delete;
+    ~DriveBay() { close(); }
+
+    // `buffer` is one sector (or, for BIOS_FORMAT, the 40-byte
+    // address-field list).
+    int biosdisk(int cmd, int drive, int head, int track, int sector, int nsects, void *buffer);
+
+    // Puts a disk into a drive (nullptr empties it). `changed` makes the
+    // next access report STATUS_DISK_CHANGED, as a real drive does after a
+    // swap.
+    void insert(int drive, std::unique_ptr<Diskette> disk, bool changed);
+    Diskette *disk_in(int drive) const;
+    // The next access to the drive reports STATUS_DISK_CHANGED once.
+    void mark_changed(int drive);
+
+    // Installing a parameter table returns the previous one.
+    DriveParams install_params(const DriveParams &params);
+
+    // Makes the writes of both drives durable. Returns false, with the
+    // reason, when a disk could not be written out.
+    bool flush(std::string &error);
+    // Flushes and removes both disks (exit).
+    void close();
+
+private:
+    struct Slot {
+        std::unique_ptr<Diskette> disk;
+        bool changed = false;
+    };
+    Slot slots[2];
+    DriveParams params = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x2A, 0xFF, 0x50, 0xF6, 0x0F, 0x08};
+};

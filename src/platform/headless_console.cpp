@@ -19,7 +19,6 @@ void HeadlessConsole::write(const char *text, size_t len)
         screen.put(text[i]);
     if (out) {
         fwrite(text, 1, len, out);
-        fflush(out);
     } else {
         printed.append(text, len);
     }
@@ -30,7 +29,6 @@ void HeadlessConsole::clear_screen()
     screen.clear();
     if (out) {
         fputc('\f', out);
-        fflush(out);
     } else {
         printed += '\f';
     }
@@ -108,8 +106,16 @@ uint16_t HeadlessConsole::read_key()
     return static_cast<uint16_t>(c);
 }
 
+void HeadlessConsole::refresh()
+{
+    if (out)
+        fflush(out);
+}
+
 void HeadlessConsole::notice(const std::string &text)
 {
+    // What was printed before the notice comes out before it.
+    refresh();
     if (out)
         std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
     else

@@ -23,6 +23,9 @@ public:
     void go_to(int x, int y) override { screen.go_to(x, y); }
     void delete_line() override { screen.delete_line(); }
     uint16_t read_key() override;
+    // Output is kept in the stream's buffer between key waits: this writes
+    // it out (called before every key wait).
+    void refresh() override;
     std::string ask_bottom_line(const char *prompt) override;
     void notice(const std::string &text) override;
     char char_at(int x, int y) const override { return screen.at(x, y); }

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "snapshot/layout.h"
 
@@ -69,12 +68,11 @@ uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out)
     return n + sizeof marker;
 }
 
-uint32_t compress_block(uint8_t *comp_buff, uint32_t length, int &sectors, const uint8_t *sector_list,
-                        uint32_t &file_length, uint32_t tot_length)
+uint32_t compress_block(uint8_t *comp_buff, uint32_t length, ChainReader &in)
 {
     uint8_t *raw = comp_buff + compressed_max(length);
     for (uint32_t i = 0; i < length; ++i) {
-        int c = byte_from_spec(sectors, sector_list, file_length, tot_length);
+        int c = in.byte_from_spec();
         if (c < 0)
             return 0;
         raw[i] = static_cast<uint8_t>(c);

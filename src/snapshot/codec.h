@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/chain.h"
+
 // Bytes the compressed form of n bytes can take at most: every pair of ED
 // bytes doubles, and the end marker adds four.
 constexpr uint32_t compressed_max(uint32_t n) { return 2 * n + 4; }
@@ -18,12 +20,11 @@ constexpr uint32_t compress_area(uint32_t n) { return compressed_max(n) + n; }
 // of bytes written, marker included.
 uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out);
 
-// Reads the next `length` bytes of the file in hand through
-// byte_from_spec and compresses them into `comp_buff` (room for
+// Reads the next `length` bytes of the file through the reader and
+// compresses them into `comp_buff` (room for
 // compress_area(length)). Returns the block's length, marker included, or
 // 0 when a read failed (the reason has been shown).
-uint32_t compress_block(uint8_t *comp_buff, uint32_t length, int &sectors, const uint8_t *sector_list,
-                        uint32_t &file_length, uint32_t tot_length);
+uint32_t compress_block(uint8_t *comp_buff, uint32_t length, ChainReader &in);
 
 // Decodes `block_len` compressed bytes of `input` into `block_point`,
 // which holds `final_len` bytes and is never written past. Returns 0 when

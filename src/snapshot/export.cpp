@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "snapshot/codec.h"
 #include "snapshot/layout.h"
@@ -19,18 +18,17 @@ bool put_bytes(FILE *out, const uint8_t *data, size_t n) { return std::fwrite(da
 
 } // namespace
 
-int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
+int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type)
 {
     // The entry is kept: buffer is needed for the file's sectors.
     uint8_t e[entry::SIZE];
-    std::memcpy(e, buffer + offset, sizeof e);
+    std::memcpy(e, v.buffer + offset, sizeof e);
     const bool is_128 = (e[entry::TYPE] & KIND_MASK) == KIND_SNAP128;
     uint32_t file_length = is_128 ? SNAP128_LEN : SNAP48_LEN;
     uint32_t tot_length = file_length;
-    buf_pointer = 0;
     uint32_t SP = get16(e + snap::SP);
     const uint8_t s_track = e[entry::FIRST_TRACK], s_sector = e[entry::FIRST_SECTOR];
-    int sectors = static_cast<int>(entry_sectors(e));
+    const unsigned sectors = entry_sectors(e);
     uint8_t sector_list[MAP_BYTES];
     std::memcpy(sector_list, e + entry::MAP, sizeof sector_list);
 
@@ -39,12 +37,12 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
     for (const RegisterPlace &r : entry_registers)
         std::memcpy(header_buf + (snap_type ? r.sna : r.z80), e + r.entry, r.width);
 
-    if (load_sector(s_track, s_sector))
+    if (v.load_sector(s_track, s_sector))
         return -1;
     uint8_t port = 0;
     uint32_t col_point;
     if (is_128) {
-        port = buffer[0];
+        port = v.buffer[0];
         col_point = image_offset_128(BORDCR, port);
         header_len = z80::V2_LEN;
         put16(header_buf + z80::EXTRA_LEN, z80::V2_EXTRA);
@@ -73,27 +71,27 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
 
     // Pre-scan: the header comes first in the PC file, but the border and
     // A, F, R, PC and the interrupt state lie in the image.
-    last_sector = 0;
-    buffer[LINK_TRACK] = s_track;
-    buffer[LINK_SECTOR] = s_sector;
+    v.forget_cache();
+    v.buffer[LINK_TRACK] = s_track;
+    v.buffer[LINK_SECTOR] = s_sector;
     uint8_t colour = 8;
     uint8_t data_temp[stack::SIZE] = {};
     int stack_taken = 0;
-    for (uint32_t d = 0; d < static_cast<uint32_t>(sectors) && (colour == 8 || stack_taken < stack::SIZE); ++d) {
-        uint8_t t = buffer[LINK_TRACK], s = buffer[LINK_SECTOR];
+    for (uint32_t d = 0; d < sectors && (colour == 8 || stack_taken < stack::SIZE); ++d) {
+        uint8_t t = v.buffer[LINK_TRACK], s = v.buffer[LINK_SECTOR];
         if (t == 0 && s == 0) {
             cputs("\nEnd of File error.\nPress any key.\n");
             getch();
             return -1;
         }
-        if (load_sector(t, s))
+        if (v.load_sector(t, s))
             return -1;
         cprintf("\b\b\b%3u", static_cast<unsigned>((d + 1) * 51000u / tot_length));
         if (col_point / SECTOR_DATA == d)
-            colour = (buffer[col_point % SECTOR_DATA] / 8) & 7;
+            colour = (v.buffer[col_point % SECTOR_DATA] / 8) & 7;
         for (int i = 0; i < stack::SIZE; ++i) {
             if (wanted[i] / SECTOR_DATA == d) {
-                data_temp[i] = buffer[wanted[i] % SECTOR_DATA];
+                data_temp[i] = v.buffer[wanted[i] % SECTOR_DATA];
                 ++stack_taken;
             }
         }
@@ -135,8 +133,11 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
         }
     }
 
-    last_sector = 0;
-    if (load_sector(s_track, s_sector))
+    v.forget_cache();
+    ChainReader in(v, sectors, sector_list, is_128 ? file_length - 1 : file_length, tot_length);
+    in.on_progress = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    // A 128K image's port byte is in the header already.
+    if (in.start({s_track, s_sector}, is_128 ? 1 : 0))
         return -1;
     if (!put_bytes(out, header_buf, header_len))
         return SNAPSHOT_WRITE_FAILED;
@@ -146,7 +147,7 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
         for (uint32_t done = 0; done < SNAP48_LEN;) {
             uint32_t n = 0;
             for (; n < sizeof memory && done < SNAP48_LEN; ++n, ++done) {
-                int c = byte_from_spec(sectors, sector_list, file_length, tot_length);
+                int c = in.byte_from_spec();
                 if (c < 0)
                     return -1;
                 memory[n] = static_cast<uint8_t>(c);
@@ -163,12 +164,8 @@ int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type)
             getch();
             return 0;
         }
-        if (is_128) {
-            buf_pointer = 1; // the port byte is in the header
-            file_length -= 1;
-        }
         for (int n = 0; n < (is_128 ? 8 : 1); ++n) {
-            uint32_t comp_len = compress_block(comp_buff.get(), block, sectors, sector_list, file_length, tot_length);
+            uint32_t comp_len = compress_block(comp_buff.get(), block, in);
             if (comp_len == 0)
                 return -1;
             if (is_128) {

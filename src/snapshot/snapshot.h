@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/chain.h"
 #include "platform/pcdrive.h"
 
-// The snapshot part of a copy to the PC: the directory sector is in
-// buffer with the entry at `offset`, `out` is the open PC file, and the
+struct Session;
+
+// The snapshot part of a copy to the PC: the directory sector is in the
+// volume's buffer with the entry at `offset`, `out` is the open PC file, and the
 // progress line has been printed. snap_type 0 writes .Z80, 1 .SNA (for
 // a 48K snapshot only).
 // Returns 1 when the PC file's bytes are all written (the caller flushes
@@ -16,11 +19,10 @@
 // SNAPSHOT_WRITE_FAILED, with errno set and nothing shown, when the PC
 // file could not take the bytes. It never closes `out`.
 constexpr int SNAPSHOT_WRITE_FAILED = -2;
-int snapshot_to_pc(FILE *out, int offset, uint8_t snap_type);
+int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type);
 
 // Writes a .Z80 (snap_type 0) or .SNA (1) file to the disk as a snapshot
-// in entry `filenumber` (from 1). disk_FAT holds the disk's map and
-// file_FAT is empty. `input` is closed on every path.
+// in entry `filenumber` (from 1). The volume's map holds the disk's map. `input` is closed on every path.
 // 0: written, or stopped with its own message; -1: the copy must stop.
-int Snap_to_spec(const ffblk &file, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
-                 const char *temp_dir, uint8_t *file_FAT);
+int Snap_to_spec(Session &ses, const ffblk &file, unsigned filenumber, const char *filename, FILE *input,
+                 uint8_t snap_type, const char *temp_dir);

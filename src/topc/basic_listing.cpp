@@ -1,5 +1,4 @@
 // BASIC programs as text listings: keywords spelled out, hidden numbers shown.
-#include "disk/disk.h"
 #include "frompc/basic_format.h"
 #include "platform/console.h"
 #include "topc/convert.h"
@@ -33,16 +32,14 @@ void write_number(FILE *out, const uint8_t *five)
 
 } // namespace
 
-int next_byte(spec_stream &in) { return byte_from_spec(in.sectors, in.sector_list, in.file_length, in.tot_length); }
-
-int list_basic(FILE *out, spec_stream &in)
+int list_basic(FILE *out, ChainReader &in)
 {
     char number_buf[200];
-    while (in.file_length != 0) {
-        int high = next_byte(in);
+    while (in.length != 0) {
+        int high = in.byte_from_spec();
         if (high < 0)
             return CONVERT_STOP;
-        int low = next_byte(in);
+        int low = in.byte_from_spec();
         if (low < 0)
             return CONVERT_STOP;
         unsigned line_number = static_cast<unsigned>(high * 256 + low);
@@ -54,10 +51,10 @@ int list_basic(FILE *out, spec_stream &in)
         fprintf(out, "%u ", line_number);
         int lastchar = ' ';
 
-        low = next_byte(in);
+        low = in.byte_from_spec();
         if (low < 0)
             return CONVERT_STOP;
-        high = next_byte(in);
+        high = in.byte_from_spec();
         if (high < 0)
             return CONVERT_STOP;
         unsigned line_len = static_cast<unsigned>(low + high * 256);
@@ -66,7 +63,7 @@ int list_basic(FILE *out, spec_stream &in)
 
         int c = -1;
         for (unsigned p = 0; p < line_len; ++p) {
-            c = next_byte(in);
+            c = in.byte_from_spec();
             if (c < 0)
                 return CONVERT_STOP;
             // A number's text is written unless its hidden value follows.
@@ -85,7 +82,7 @@ int list_basic(FILE *out, spec_stream &in)
                 if (c == BASIC_ENTER) {
                     // Bytes after an early ENTER are kept as escapes.
                     for (; p + 1 < line_len; ++p) {
-                        int rest = next_byte(in);
+                        int rest = in.byte_from_spec();
                         if (rest < 0)
                             return CONVERT_STOP;
                         fprintf(out, "^%02X", rest);
@@ -94,7 +91,7 @@ int list_basic(FILE *out, spec_stream &in)
                 } else if (c == NUMBER_MARK) {
                     uint8_t five[5];
                     for (uint8_t &b : five) {
-                        int v = next_byte(in);
+                        int v = in.byte_from_spec();
                         if (v < 0)
                             return CONVERT_STOP;
                         b = static_cast<uint8_t>(v);
@@ -104,16 +101,16 @@ int list_basic(FILE *out, spec_stream &in)
                     if (!post_def)
                         write_number(out, five);
                 } else if ((c >= 0x10 && c <= 0x15) || c == 0x17) {
-                    int d = next_byte(in);
+                    int d = in.byte_from_spec();
                     if (d < 0)
                         return CONVERT_STOP;
                     p += 1;
                     fprintf(out, "^%02X^%02X", c, d);
                 } else if (c == 0x16) {
-                    int d = next_byte(in);
+                    int d = in.byte_from_spec();
                     if (d < 0)
                         return CONVERT_STOP;
-                    int e = next_byte(in);
+                    int e = in.byte_from_spec();
                     if (e < 0)
                         return CONVERT_STOP;
                     p += 2;
@@ -153,7 +150,7 @@ int list_basic(FILE *out, spec_stream &in)
         }
         // A line that ends on the end-of-variables byte ends the program.
         if (c == PROGRAM_END)
-            in.file_length = 0;
+            in.length = 0;
         if (ferror(out))
             return CONVERT_WRITE_FAILED;
     }

@@ -7,14 +7,14 @@ constexpr int PC_LINE_END = 0x0A;
 constexpr int TAB = 0x09;
 } // namespace
 
-int copy_code(FILE *out, spec_stream &in, bool is_text, bool is_astrum)
+int copy_code(FILE *out, ChainReader &in, bool is_text, bool is_astrum)
 {
     // Spaces seen in the current line; a comment line counts as past the
     // two field separators. It never needs to count beyond 3.
     unsigned spaces = 0;
     int previous = -1;
-    while (in.file_length != 0) {
-        int c = next_byte(in);
+    while (in.length != 0) {
+        int c = in.byte_from_spec();
         if (c < 0)
             return CONVERT_STOP;
         if (c == ';' && spaces == 0)
@@ -34,7 +34,7 @@ int copy_code(FILE *out, spec_stream &in, bool is_text, bool is_astrum)
             return CONVERT_WRITE_FAILED;
         // An empty line ends an Astrum source.
         if (is_astrum && c == SPECTRUM_ENTER && previous == SPECTRUM_ENTER)
-            in.file_length = 0;
+            in.length = 0;
         previous = c;
     }
     return CONVERT_DONE;

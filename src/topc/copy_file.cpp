@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "snapshot/snapshot.h"
 #include "topc/convert.h"
 #include "topc/topc.h"
@@ -50,12 +50,12 @@ void snapshot_name(char *outfile, uint8_t snap_type)
 
 // Ends a copy whose PC file could not be written (`out` is still open
 // unless null): the incomplete file is deleted and the command stops.
-int write_failed(FILE *out, int error, const char *temp_dir, const char *outfile)
+int write_failed(char pc, FILE *out, int error, const char *temp_dir, const char *outfile)
 {
     if (out)
         std::fclose(out);
     bool removed = pc_remove(outfile) == 0;
-    cprintf("\nCannot write to '%c:\\%s\\%s': %s.\n%s\nPress any key.", 'A' + MS_drive, temp_dir, outfile,
+    cprintf("\nCannot write to '%c:\\%s\\%s': %s.\n%s\nPress any key.", pc, temp_dir, outfile,
             std::strerror(error ? error : EIO),
             removed ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
     getch();
@@ -64,10 +64,11 @@ int write_failed(FILE *out, int error, const char *temp_dir, const char *outfile
 
 } // namespace
 
-int cp_spec_to_pc(int offset, char *outfile)
+int cp_spec_to_pc(Session &ses, int offset, char *outfile)
 {
+    Volume &v = ses.vol;
     clrscr();
-    const uint8_t *e = buffer + offset;
+    const uint8_t *e = v.buffer + offset;
     uint8_t type = e[entry::TYPE] & KIND_MASK;
     char name[entry::NAME_LEN + 1];
     std::memcpy(name, e + entry::NAME, entry::NAME_LEN);
@@ -77,12 +78,12 @@ int cp_spec_to_pc(int offset, char *outfile)
         return 0; // no PC form for this kind
 
     // Everything the copy needs from the entry, before buffer is reused.
-    spec_stream in;
     uint32_t length = type == KIND_OPENTYPE ? opentype_length(e) : get16(e + entry::LENGTH);
     uint16_t bas_len = get16(e + entry::PROG_LEN);
     uint8_t first_track = e[entry::FIRST_TRACK], first_sector = e[entry::FIRST_SECTOR];
-    in.sectors = static_cast<int>(entry_sectors(e));
-    std::memcpy(in.sector_list, e + entry::MAP, MAP_BYTES);
+    const unsigned sectors = entry_sectors(e);
+    uint8_t map[MAP_BYTES];
+    std::memcpy(map, e + entry::MAP, MAP_BYTES);
 
     uint8_t snap_type = 0;
     if (type == KIND_SNAP48) {
@@ -104,13 +105,14 @@ int cp_spec_to_pc(int offset, char *outfile)
     // A BASIC file's program alone is listed; the figure counts its
     // variables too. A program length beyond the total (a damaged entry)
     // counts as the total, so that the figure stays within 0-100.
-    in.file_length = type == KIND_BASIC ? bas_len : length;
-    in.tot_length = length > in.file_length ? length : in.file_length;
+    const uint32_t to_read = type == KIND_BASIC ? bas_len : length;
+    ChainReader in(v, sectors, map, to_read, length > to_read ? length : to_read);
+    in.on_progress = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
 
     char temp_dir[MAXDIR];
     if (pc_getcurdir(0, temp_dir) != 0)
         temp_dir[0] = 0;
-    char pc = static_cast<char>('A' + MS_drive);
+    char pc = static_cast<char>('A' + ses.pc_drive);
     if (pc_exists(outfile)) {
         char question[160];
         std::snprintf(question, sizeof question, "'%c:\\%s\\%s' already exists. Overwrite (Y/N)?\n", pc, temp_dir,
@@ -128,9 +130,9 @@ int cp_spec_to_pc(int offset, char *outfile)
 
     if (snapshot) {
         // An unfinished snapshot export leaves no PC file behind.
-        int result = snapshot_to_pc(out, offset, snap_type);
+        int result = snapshot_to_pc(v, out, offset, snap_type);
         if (result == SNAPSHOT_WRITE_FAILED)
-            return write_failed(out, errno, temp_dir, outfile);
+            return write_failed(pc, out, errno, temp_dir, outfile);
         if (result != 1) {
             std::fclose(out);
             pc_remove(outfile);
@@ -138,25 +140,24 @@ int cp_spec_to_pc(int offset, char *outfile)
         }
     } else {
         // A read error keeps what was written so far.
-        if (load_sector(first_track, first_sector)) {
+        if (in.start({first_track, first_sector}, type == KIND_OPENTYPE ? 0 : header::SIZE)) {
             std::fclose(out);
             return -1;
         }
-        buf_pointer = type == KIND_OPENTYPE ? 0 : header::SIZE;
         int result = type == KIND_BASIC ? list_basic(out, in) : copy_code(out, in, is_text, is_astrum);
         if (result == CONVERT_WRITE_FAILED)
-            return write_failed(out, errno, temp_dir, outfile);
+            return write_failed(pc, out, errno, temp_dir, outfile);
         if (result == CONVERT_STOP) {
             std::fclose(out);
             return -1;
         }
     }
     if (std::fflush(out) != 0 || std::ferror(out))
-        return write_failed(out, errno, temp_dir, outfile);
+        return write_failed(pc, out, errno, temp_dir, outfile);
 
     cputs("\b\b\b100");
     if (std::fclose(out) != 0)
-        return write_failed(nullptr, errno, temp_dir, outfile);
+        return write_failed(pc, nullptr, errno, temp_dir, outfile);
     putch('\n');
     return 0;
 }

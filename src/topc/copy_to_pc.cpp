@@ -3,28 +3,29 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
 #include "topc/topc.h"
 
 namespace {
 constexpr int NAME_MAX_LEN = 120;
 }
 
-void spec_to_pc()
+void spec_to_pc(Session &s)
 {
-    std::unique_ptr<file_info[]> list = reserve_selection_list();
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
     if (!list)
         return;
-    int chosen = select_files(list.get(), SELECT_TO_PC);
+    int chosen = select_files(v, list.get(), SELECT_TO_PC);
     if (chosen == 0)
         return;
     clrscr();
     for (int i = 0; i < chosen; ++i) {
         const file_info &f = list[i];
-        if (load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
+        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
             return;
 
         clrscr();
@@ -46,11 +47,11 @@ void spec_to_pc()
         // drive, into the typed directory for this one file.
         int result;
         {
-            TypedPcPath typed(text, MS_drive);
+            TypedPcPath typed(text, s.pc_drive);
             char outfile[OUTFILE_SIZE];
             std::strcpy(outfile, typed.name);
-            last_sector = 0;
-            result = cp_spec_to_pc(static_cast<int>(entry_offset(f.filenumber)), outfile);
+            v.forget_cache();
+            result = cp_spec_to_pc(s, static_cast<int>(entry_offset(f.filenumber)), outfile);
         }
         if (result == -1)
             return;

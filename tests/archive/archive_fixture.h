@@ -12,7 +12,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_format.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 #include "support/topc_disk.h"
@@ -176,7 +176,7 @@ protected:
         }
         uint8_t map[MAP_BYTES] = {};
         for (Sec s : chain)
-            set_sec(map, s.t, s.s, 1);
+            set_sec(vol().geo, map, s.t, s.s, 1);
         EXPECT_EQ(std::memcmp(map, e + entry::MAP, MAP_BYTES), 0) << "entry " << n;
     }
     // The directory tracks of the disk in drive A:, to see what was written.

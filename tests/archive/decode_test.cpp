@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, Decode,
                                            GroupCase{"5 from 0x05", {0x05}, 1}, GroupCase{"5 from 0x85", {0x85}, 1},
                                            GroupCase{"1 and 127 mixed", {0x01, 0x7F, 0xFF, 0x81}, 3},
                                            GroupCase{"largest block that fits", {0x00}, 31}),
-                         [](const auto &info) {
-                             std::string s = info.param.what;
+                         [](const auto &test_param) {
+                             std::string s = test_param.param.what;
                              for (char &ch : s)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
@@ -126,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Groups of five: ten bytes give five, then four of
                       // the second group, not the ten asked for.
                       Hostile{"source running out inside a group", with_trailer(Bytes(10, 5), 9, 100, 10)}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &test_param) { return std::to_string(test_param.index); });
 
 } // namespace

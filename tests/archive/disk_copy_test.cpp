@@ -25,8 +25,8 @@ protected:
             taken_out = disk->image();
             taken_out_writes = disk->writes;
             disk = target.get();
-            insert_disk(0, std::move(target), true);
-            last_sector = 0;
+            bay.insert(0, std::move(target), true);
+            vol().forget_cache();
         });
     }
     void TearDown() override
@@ -66,7 +66,7 @@ TEST_F(DiskCopy, ChosenFilesReachTheOtherDisk)
 
     // Choose THREE and ONE; change the disk; take the change.
     keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx" + change_disk() + "y");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(taken_out, source_image);
     EXPECT_EQ(taken_out_writes, 0u);
@@ -92,7 +92,7 @@ TEST_F(DiskCopy, MsdosDiskAsTargetIsRefused)
     target->image()[0] = MSDOS_MARK;
     Bytes target_image = target->image();
     keys("\rx" + change_disk() + " ");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_NE(output().find("\nThis is a MSDOS disk!\nPress any key to continue."), std::string::npos);
     EXPECT_EQ(output().find("Saving"), std::string::npos);
     EXPECT_EQ(disk->image(), target_image);
@@ -109,7 +109,7 @@ TEST_F(DiskCopy, SourceLeftInTheDriveAsksBeforeEachFile)
     Bytes two = data_of(2);
     // Y rewrites ONE from the archive; N ends the copy before THREE.
     keys("\r\r\rx yn");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_EQ(count_of("already exists. Overwrite (Y/N)?"), 2u);
     EXPECT_EQ(output().find("'THREE     ' already exists."), std::string::npos);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
@@ -127,7 +127,7 @@ TEST_F(DiskCopy, TargetWithTooFewEntriesGetsTheFilesThatFit)
     for (unsigned n = 1; n <= 79; ++n)
         builder.add_code(n, ("T" + std::to_string(n)).c_str(), {});
     keys("\r\rx" + change_disk() + "y ");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_NE(output().find("No free directory entries!\nPress any key."), std::string::npos);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(80) + 1), 3), "ONE");
     EXPECT_FALSE(con->keys_left());
@@ -139,7 +139,7 @@ TEST_F(DiskCopy, FailedPackingEndsBeforeTheDiskChange)
     put_file(*disk, 1, KIND_CODE, "BAD", {{4, 1}});
     set_entry_sectors(entry_at(1), 2);
     keys("\rx ");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_NE(output().find("\nFile corrupt!\nPress any key."), std::string::npos);
     EXPECT_EQ(output().find("Change disk"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
@@ -151,7 +151,7 @@ TEST_F(DiskCopy, FailedUnpackingLeavesNoTemporaryFile)
     files->add_code(1, "ONE", images(1, 1));
     target->write_protected = true;
     keys("\rx" + change_disk() + "yn");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_NE(output().find("Disk is write-protected. Try again (Y/N)?"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
     EXPECT_TRUE(temporary_files().empty());
@@ -161,7 +161,7 @@ TEST_F(DiskCopy, ProgramEndingAtTheChangePromptLeavesNoTemporaryFile)
 {
     files->add_code(1, "ONE", images(1, 1));
     keys("\rx");
-    EXPECT_THROW(spec_to_spec(), KeyboardEnded);
+    EXPECT_THROW(spec_to_spec(session()), KeyboardEnded);
     EXPECT_TRUE(temporary_files().empty());
 }
 
@@ -172,7 +172,7 @@ TEST_F(DiskCopy, NoTemporaryNameIsReported)
     ASSERT_EQ(pc_chdir("C:\\GONE"), 0);
     ASSERT_EQ(::rmdir(pc_path("GONE").c_str()), 0);
     keys("\rx ");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_NE(output().find("\fCannot make temporary file on C:.\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
@@ -181,7 +181,7 @@ TEST_F(DiskCopy, NothingChosenMakesNoTemporaryFile)
 {
     files->add_code(1, "ONE", images(1, 1));
     keys("x");
-    spec_to_spec();
+    spec_to_spec(session());
     EXPECT_EQ(output().find("Change disk"), std::string::npos);
     EXPECT_TRUE(temporary_files().empty());
 }

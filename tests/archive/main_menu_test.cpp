@@ -2,7 +2,7 @@
 // archives that match a pattern as one paged listing, item 6 unpacks them
 // one after another.
 #include "archive_fixture.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST_F(ArchiveMainMenu, ViewListsEveryMatchingArchivePagedAsOne)
     write_pc_file("TWO.PAK", snaps('b', 15));
     write_pc_file("OTHER.TXT", std::string("not an archive"));
     keys("7*.PAK\r  X");
-    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_FALSE(con->keys_left());
     const std::string &out = output();
     size_t one = out.find("\fViewing contents of 'C:\\\\ONE.PAK'.........\nNo compression.\n");
@@ -48,7 +48,7 @@ TEST_F(ArchiveMainMenu, ViewStopsAtAnArchiveItCannotHandle)
     write_pc_file("A.PAK", Bytes{5});
     write_pc_file("B.PAK", snaps('b', 1));
     keys("7*.PAK\r X");
-    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
     EXPECT_EQ(output().find("B.PAK"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
@@ -62,7 +62,7 @@ TEST_F(ArchiveMainMenu, PackedFilesListAndUnpackThroughTheMenu)
     keys("5\r\rxSET.PAK\r"
          "7SET.PAK\r "
          "X");
-    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_NE(output().find("CODE          4 Code 30000,1536 \nPROG          1 Basic           \n\n"
                             "\nPress any key to continue."),
               std::string::npos);
@@ -71,7 +71,7 @@ TEST_F(ArchiveMainMenu, PackedFilesListAndUnpackThroughTheMenu)
     write_pc_file("MORE.PAK", snaps('m', 2));
     keys("6*.PAK\rX");
     con->clear_output();
-    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Unpacking 'm1        ' from MORE.PAK :"), std::string::npos);
     EXPECT_NE(output().find("Unpacking 'CODE      ' from SET.PAK :"), std::string::npos);

@@ -36,7 +36,7 @@ TEST_F(ArchiveMenu, ViewListsEveryMatchAndPagesAcrossThem)
     write_pc_file("NOT.TXT", "x");
     // The pause falls inside the second archive; then the closing key.
     keys("*.PAK\r" " " " ");
-    pc_to_spec(3);
+    pc_to_spec(session(), 3);
     EXPECT_FALSE(con->keys_left());
     const std::string &out = output();
     size_t one = out.find("Viewing contents of 'C:\\\\ONE.PAK'.........\n");
@@ -61,7 +61,7 @@ TEST_F(ArchiveMenu, ViewStopsAtAnArchiveThatCannotBeListed)
     write_pc_file("A.PAK", Bytes{2});
     write_pc_file("B.PAK", archive_named("b", 1, 0));
     keys("*.PAK\r" " ");
-    pc_to_spec(3);
+    pc_to_spec(session(), 3);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
     EXPECT_EQ(output().find("B.PAK"), std::string::npos);
@@ -73,8 +73,8 @@ TEST_F(ArchiveMenu, UnpackUnpacksEveryMatchInTurn)
     write_pc_file("ONE.PAK", archive_named("a", 2, 0));
     write_pc_file("TWO.PAK", archive_named("b", 2, 100));
     keys("*.PAK\r");
-    last_sector = 0;
-    pc_to_spec(2);
+    vol().forget_cache();
+    pc_to_spec(session(), 2);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Unpacking 'b2        ' from TWO.PAK :"), std::string::npos) << output();
     EXPECT_EQ(name_of(1), "a1        ");
@@ -93,8 +93,8 @@ TEST_F(ArchiveMenu, UnpackStopsWhenAReplacementIsDeclined)
     write_pc_file("THREE.PAK", archive_named("a", 1, 50));
     write_pc_file("TWO.PAK", archive_named("c", 1, 0));
     keys("*.PAK\r" "n");
-    last_sector = 0;
-    pc_to_spec(2);
+    vol().forget_cache();
+    pc_to_spec(session(), 2);
     EXPECT_FALSE(con->keys_left());
     // ONE.PAK, then THREE.PAK asks about a1 and stops: TWO.PAK is not
     // unpacked.

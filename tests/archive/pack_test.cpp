@@ -19,8 +19,8 @@ protected:
         std::vector<file_info> list;
         for (unsigned n : entries)
             list.push_back(info_of(*disk, n));
-        last_sector = 0;
-        return pack_file(name.c_str(), list.data(), 0, static_cast<int>(list.size()), function);
+        vol().forget_cache();
+        return pack_file(session(), name.c_str(), list.data(), 0, static_cast<int>(list.size()), function);
     }
     // The bytes a record of entry n must have: entry bytes 0-12 and
     // 210-255, then its sectors as they lie on the disk in blocks of 32.
@@ -239,7 +239,7 @@ TEST_F(Pack, CommandPacksTheChosenFilesIntoTheTypedName)
     files->add_code(3, "THREE", Bytes(20));
     // Choose THREE, then ONE; an empty name asks again.
     keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx\rSET.PAK\r");
-    pack();
+    pack(session());
     EXPECT_NE(output().find("Enter filename to pack +D/Disciple files into :"
                             "Enter filename to pack +D/Disciple files into :SET.PAK\n"),
               std::string::npos);
@@ -254,13 +254,13 @@ TEST_F(Pack, CommandWritesIntoTheTypedDirectoryOfThePcDrive)
     ASSERT_EQ(pc_chdir("C:\\WORK"), 0);
     files->add_code(1, "ONE", Bytes(10));
     keys("\rxA:\\GAMES\\SET1.PAK\r");
-    pack();
+    pack(session());
     EXPECT_EQ(read_pc_file("GAMES/SET1.PAK"), archive_of({expected_record(1)}));
     EXPECT_EQ(current_dir(), "WORK");
 
     // A directory that does not exist: the archive goes to the current one.
     keys("\rx\\NOWHERE\\SET2.PAK\r");
-    pack();
+    pack(session());
     EXPECT_EQ(read_pc_file("WORK/SET2.PAK"), archive_of({expected_record(1)}));
     EXPECT_EQ(current_dir(), "WORK");
 }
@@ -270,12 +270,12 @@ TEST_F(Pack, CommandAsksBeforeReplacingAnArchive)
     files->add_code(1, "ONE", Bytes(10));
     write_pc_file("OLD.PAK", std::string("keep me"));
     keys("\rxOLD.PAK\rqn");
-    pack();
+    pack(session());
     EXPECT_NE(output().find("\nOLD.PAK already exists. Overwrite (Y/N)?\n"), std::string::npos);
     EXPECT_EQ(read_pc_file("OLD.PAK"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
     keys("\rxOLD.PAK\rY");
-    pack();
+    pack(session());
     EXPECT_EQ(read_pc_file("OLD.PAK"), archive_of({expected_record(1)}));
     EXPECT_FALSE(con->keys_left());
 }
@@ -286,7 +286,7 @@ TEST_F(Pack, CommandDeletesAFailedArchive)
     put_file(*disk, 2, KIND_CODE, "BAD", {{4, 2}});
     set_entry_sectors(entry_at(2), 2);
     keys("\r\rxBAD.PAK\r ");
-    pack();
+    pack(session());
     EXPECT_NE(output().find("\nFile corrupt!\nPress any key."), std::string::npos);
     EXPECT_FALSE(pc_file_exists("BAD.PAK"));
     EXPECT_FALSE(con->keys_left());
@@ -296,7 +296,7 @@ TEST_F(Pack, CommandWithNothingChosenAsksNothing)
 {
     files->add_code(1, "ONE", Bytes(10));
     keys("x");
-    pack();
+    pack(session());
     EXPECT_EQ(output().find("Enter filename"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }

@@ -53,8 +53,8 @@ protected:
     {
         con->clear_output();
         keys(" ");
-        last_sector = 0;
-        cat_disk();
+        vol().forget_cache();
+        cat_disk(vol());
         return output();
     }
 };
@@ -68,13 +68,13 @@ TEST_F(RoundTrip, PackingEveryFileAndUnpackingOntoABlankDiskGivesTheSameDisk)
         source.push_back(copy_of(n));
 
     keys(std::string(count, '\r') + "xALL.PAK\r");
-    last_sector = 0;
-    pack();
+    vol().forget_cache();
+    pack(session());
     ASSERT_FALSE(con->keys_left());
     ASSERT_EQ(output().find("corrupt"), std::string::npos) << output();
 
     new_disk();
-    EXPECT_EQ(unpack_file("ALL.PAK", 0), 0) << output();
+    EXPECT_EQ(unpack_file(session(), "ALL.PAK", 0), 0) << output();
     EXPECT_EQ(listing(), before);
     for (unsigned n = 1; n <= count; ++n) {
         FileCopy now = copy_of(n);

@@ -12,8 +12,8 @@ protected:
     int unpack(const Bytes &archive, int function = 0)
     {
         write_pc_file("A.PAK", archive);
-        last_sector = 0;
-        return unpack_file("A.PAK", function);
+        vol().forget_cache();
+        return unpack_file(session(), "A.PAK", function);
     }
     Bytes area(uint8_t fill)
     {
@@ -287,7 +287,7 @@ TEST_F(Unpack, ProgressLinesOfBothCallers)
 TEST_F(Unpack, ArchiveThatCannotBeOpenedIsReported)
 {
     keys(" ");
-    EXPECT_EQ(unpack_file("MISSING.PAK", 0), 1);
+    EXPECT_EQ(unpack_file(session(), "MISSING.PAK", 0), 1);
     EXPECT_EQ(output(), "\fCan't open 'C:\\\\MISSING.PAK'.\nPress any key.");
 }
 
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Places, UnpackCut,
                          ::testing::Values(1, 5, 12, 13, 30, 60, 62, 64, 65, 300, 576, 577, 1000 + 0, 1000 + 11,
                                            1000 + 59, 1000 + 61, 1000 + 64, 1000 + 5000, 1000 + 16448,
                                            1000 + 16460, 1000 + 16600, 1000 + 16975, 1000 + 16976),
-                         [](const auto &info) { return std::to_string(info.param); });
+                         [](const auto &test_param) { return std::to_string(test_param.param); });
 
 TEST_F(Unpack, ArchiveWithoutItsEndByteUnpacksItsRecordsThenReportsTheEnd)
 {
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"source running out", bad_trailer(593, 511, 512), "\nCompressed block is corrupt!\nPress any key."},
         HostileCase{"too short for a trailer", compressed_data(Bytes(5, 0)),
                     "\nCompressed block is corrupt!\nPress any key."}),
-    [](const auto &info) { return std::to_string(info.index); });
+    [](const auto &test_param) { return std::to_string(test_param.index); });
 
 TEST_F(Unpack, StoredBlockShorterThanItsSectorsTakesTheImagesFromTheBuffer)
 {

@@ -13,7 +13,7 @@ protected:
     int view(const Bytes &archive, int16_t &lines, const std::string &name = "A.PAK")
     {
         write_pc_file(name, archive);
-        return view_file(name.c_str(), &lines);
+        return view_file(session(), name.c_str(), &lines);
     }
     // A data area with the fields that the listing shows.
     static Bytes area_with(unsigned length, unsigned start, unsigned auto_run, unsigned high = 0)
@@ -76,7 +76,7 @@ TEST_F(View, HeadingNamesTheCurrentDirectory)
     ASSERT_EQ(pc_chdir("C:\\ARC"), 0);
     int16_t lines = 0;
     write_pc_file("ARC/SET2.PAK", archive_of({empty_record(KIND_CODE, "x", 0, Bytes(46))}));
-    EXPECT_EQ(view_file("SET2.PAK", &lines), 0);
+    EXPECT_EQ(view_file(session(), "SET2.PAK", &lines), 0);
     EXPECT_EQ(output().rfind("Viewing contents of 'C:\\ARC\\SET2.PAK'.........\n", 0), 0u);
 }
 
@@ -124,7 +124,7 @@ TEST_F(View, ArchiveThatCannotBeReadIsReported)
 {
     int16_t lines = 0;
     keys(" ");
-    EXPECT_EQ(view_file("NONE.PAK", &lines), 1);
+    EXPECT_EQ(view_file(session(), "NONE.PAK", &lines), 1);
     EXPECT_EQ(output(), "Can't read 'C:\\\\NONE.PAK'.\nPress any key.");
     EXPECT_EQ(lines, 0);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "support/catalogue_entries.h"
 #include "support/scenario.h"
 
@@ -35,7 +35,7 @@ protected:
     int list(int pauses = 0)
     {
         keys(std::string(static_cast<size_t>(pauses) + 1, ' '));
-        int result = cat_disk();
+        int result = cat_disk(vol());
         EXPECT_FALSE(con->keys_left()) << "fewer pauses than expected";
         return result;
     }
@@ -50,7 +50,7 @@ TEST_F(CatDisk, BlankDiskListsNothing)
 TEST_F(CatDisk, FortyTrackDiskHasLessRoom)
 {
     new_disk(40, 2);
-    tracks = 40;
+    vol().geo.tracks = 40;
     EXPECT_EQ(list(), 1);
     EXPECT_EQ(output(), "\f" + free_line(380));
 }
@@ -147,7 +147,7 @@ TEST_F(CatDisk, PausesAfterEachFullScreenAndBeforeTheFreeLineWhenItIsNearlyFull)
 {
     // A five-track directory (100 entries), files spread over all of it
     // with gaps: entries 2, 4, 6, ...
-    dir_size = 5;
+    vol().geo.dir_size = 5;
     const struct {
         int files;
         int pauses;
@@ -176,11 +176,11 @@ TEST_F(CatDisk, PausesAfterEachFullScreenAndBeforeTheFreeLineWhenItIsNearlyFull)
 
 TEST_F(CatDisk, FortyEightEntriesPauseOnceAfterTheLast)
 {
-    dir_size = 5;
+    vol().geo.dir_size = 5;
     for (unsigned n = 1; n <= 48; ++n)
         make_entry(entry_at(n * 2), KIND_CODE, "c", 1);
     keys("  ");
-    EXPECT_EQ(cat_disk(), 1);
+    EXPECT_EQ(cat_disk(vol()), 1);
     // The pause follows the 24th line, the 48th entry being entry 96.
     size_t pause = output().find("Press any key to scroll");
     ASSERT_NE(pause, std::string::npos);
@@ -195,7 +195,7 @@ TEST_F(CatDisk, FailingDirectoryReadEndsTheListing)
     make_entry(entry_at(21), KIND_CODE, "second", 1);
     disk->fail_sector(0, 1, 1, 10); // track 1, sector 1: entries 21 and 22
     keys(" ");
-    EXPECT_EQ(cat_disk(), -1);
+    EXPECT_EQ(cat_disk(vol()), -1);
     EXPECT_NE(output().find(" 1 first"), std::string::npos);
     EXPECT_NE(output().find("Track 1, sector 1 is corrupt."), std::string::npos);
     EXPECT_EQ(output().find("second"), std::string::npos);
@@ -217,7 +217,7 @@ TEST_F(CatDisk, DamagedEntriesAreListedWithoutHarm)
             }
         }
     keys(std::string(5, ' '));
-    EXPECT_EQ(cat_disk(), 1);
+    EXPECT_EQ(cat_disk(vol()), 1);
     EXPECT_NE(output().find("free Kbytes left.\nPress any key to continue."), std::string::npos);
 }
 

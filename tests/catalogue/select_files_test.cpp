@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "support/catalogue_entries.h"
 #include "support/scenario.h"
 
@@ -35,8 +35,8 @@ protected:
     std::vector<file_info> run(const std::string &k, uint8_t caller = SELECT_PACK)
     {
         keys(k);
-        chosen.assign(static_cast<size_t>(dir_size) * 20, file_info{});
-        result = select_files(chosen.data(), caller);
+        chosen.assign(static_cast<size_t>(vol().geo.dir_size) * 20, file_info{});
+        result = select_files(vol(), chosen.data(), caller);
         EXPECT_FALSE(con->keys_left()) << "keys left over";
         return std::vector<file_info>(chosen.begin(), chosen.begin() + (result > 0 ? result : 0));
     }
@@ -259,7 +259,7 @@ TEST_F(SelectFiles, XAtOnceLeavesTheListUntouched)
     keys("\x1b[Dq X");
     file_info list[80];
     std::memset(list, 0xA5, sizeof list);
-    EXPECT_EQ(select_files(list, SELECT_ERASE), 0);
+    EXPECT_EQ(select_files(vol(), list, SELECT_ERASE), 0);
     for (size_t i = 0; i < sizeof list; ++i)
         ASSERT_EQ(reinterpret_cast<uint8_t *>(list)[i], 0xA5);
 }
@@ -269,7 +269,7 @@ TEST_F(SelectFiles, NoSuitableEntryIsReported)
     make_entry(entry_at(3), KIND_SCREEN, "pic", 14);
     keys(" ");
     file_info list[80];
-    EXPECT_EQ(select_files(list, SELECT_TO_PC), 0);
+    EXPECT_EQ(select_files(vol(), list, SELECT_TO_PC), 0);
     const std::string tail = "\b\b\b100\nNo files were found!\nPress any key.";
     ASSERT_GE(output().size(), tail.size());
     EXPECT_EQ(output().substr(output().size() - tail.size()), tail);
@@ -282,7 +282,7 @@ TEST_F(SelectFiles, FailingDirectoryReadEndsWithNothingChosen)
     disk->fail_sector(0, 2, 3, 10); // track 2, sector 3: a bad sector
     keys(" ");
     file_info list[80];
-    EXPECT_EQ(select_files(list, SELECT_PACK), 0);
+    EXPECT_EQ(select_files(vol(), list, SELECT_PACK), 0);
     EXPECT_NE(output().find("Track 2, sector 3 is corrupt."), std::string::npos);
     EXPECT_EQ(output().find("Select files"), std::string::npos);
     EXPECT_FALSE(con->keys_left());

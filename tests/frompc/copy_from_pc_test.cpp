@@ -42,7 +42,7 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
     ASSERT_EQ(pc_chdir("C:\\SUB"), 0);
     // The drive typed is dropped: the search runs on the PC drive C:.
     keys("A:\\TEXT\\*.BAS\r" "ONE\rX" "TWO\rX");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Enter file(s) to be copied to +D/Disciple disk :A:\\TEXT\\*.BAS\n"), std::string::npos);
     EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\TEXT\\ONE.BAS'"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
     ::mkdir(pc_path("SUB/IN").c_str(), 0755);
     write_pc_file("SUB/IN/FOUR", "4");
     keys("IN/*\r" "FOUR\rX");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_EQ(name_of(1), "FOUR      ");
     EXPECT_EQ(current_dir(), "SUB");
 }
@@ -70,7 +70,7 @@ TEST_F(PcToSpec, EveryMatchIsOfferedAndADeclinedOneDoesNotStopTheOthers)
     e[entry::TYPE] = KIND_CODE;
     std::memcpy(e + entry::NAME, "A         ", 10);
     keys("*.*\r" "A\rN" "B\rX");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(name_of(2), "B         ");
@@ -83,7 +83,7 @@ TEST_F(PcToSpec, AStopEndsTheCommand)
     for (unsigned n = 1; n <= 80; ++n)
         entry_at(n)[entry::TYPE] = KIND_CODE;
     keys("*.TXT\r" "A\r ");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(count("Enter +D/Disciple name for"), 1u);
     EXPECT_EQ(output().find("No matches"), std::string::npos);
@@ -92,19 +92,19 @@ TEST_F(PcToSpec, AStopEndsTheCommand)
 TEST_F(PcToSpec, EmptyLineAsksAgainAndNoMatchIsSaid)
 {
     keys("\r\rnosuch.*\r ");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(count("Enter file(s) to be copied to +D/Disciple disk :"), 3u);
     EXPECT_NE(output().find("No matches to 'nosuch.*' found.\nPress any key."), std::string::npos);
 
     con->clear_output();
     keys("X.PAK\r ");
-    pc_to_spec(2);
+    pc_to_spec(session(), 2);
     EXPECT_NE(output().find("Enter file(s) to be unpacked :X.PAK\nNo matches to 'X.PAK' found.\nPress any key."),
               std::string::npos);
     con->clear_output();
     keys("X.PAK\r ");
-    pc_to_spec(3);
+    pc_to_spec(session(), 3);
     EXPECT_NE(output().find("Enter packed file(s) to be viewed :X.PAK\nNo matches to 'X.PAK' found.\nPress any key."),
               std::string::npos);
     EXPECT_FALSE(con->keys_left());
@@ -114,7 +114,7 @@ TEST_F(PcToSpec, MissingTypedDirectorySearchesTheCurrentOne)
 {
     write_pc_file("HERE", "h");
     keys("\\NOWHERE\\HERE\r" "H\rX");
-    pc_to_spec(1);
+    pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(name_of(1), "H         ");
     EXPECT_EQ(current_dir(), "");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "frompc/frompc.h"
 #include "platform/pcdrive.h"
 #include "support/scenario.h"
@@ -50,7 +50,7 @@ protected:
         keys(k);
         ffblk match;
         EXPECT_EQ(pc_findfirst(name.c_str(), &match), 0) << name;
-        return copy_pc_to_spec(match);
+        return copy_pc_to_spec(session(), match);
     }
 
     // The data of the file in entry n, along its chain (at most the

@@ -26,7 +26,7 @@ protected:
         e[entry::FIRST_TRACK] = static_cast<uint8_t>(sectors[0].first);
         e[entry::FIRST_SECTOR] = static_cast<uint8_t>(sectors[0].second);
         for (size_t i = 0; i < sectors.size(); ++i) {
-            set_sec(e + entry::MAP, static_cast<uint8_t>(sectors[i].first), static_cast<uint8_t>(sectors[i].second), 1);
+            set_sec(vol().geo, e + entry::MAP, static_cast<uint8_t>(sectors[i].first), static_cast<uint8_t>(sectors[i].second), 1);
             uint8_t *d = disk->sector_data(sectors[i].first, sectors[i].second);
             std::memset(d, fill, SECTOR_DATA);
             d[LINK_TRACK] = i + 1 < sectors.size() ? static_cast<uint8_t>(sectors[i + 1].first) : 0;
@@ -140,7 +140,7 @@ TEST_F(PcImport, DetailsDialog)
     keys("X" "100\r" "N");
     ffblk match;
     ASSERT_EQ(pc_findfirst("PROG.BAS", &match), 0);
-    EXPECT_EQ(copy_pc_to_spec(match), 0);
+    EXPECT_EQ(copy_pc_to_spec(session(), match), 0);
     const std::string &out = output();
     EXPECT_NE(out.find("Select details for 'PROG      '.\n\n1) File is Opentype.\n2) File is text.\n"
                        "3) File is not Astrum file.\nX) Continue.\n"),
@@ -278,7 +278,7 @@ TEST_F(PcImport, SourceThatCannotBeOpened)
     std::strcpy(missing.ff_name, "NOSUCH");
     missing.ff_fsize = 1;
     keys(" ");
-    EXPECT_EQ(copy_pc_to_spec(missing), 0);
+    EXPECT_EQ(copy_pc_to_spec(session(), missing), 0);
     EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read.\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
@@ -293,7 +293,7 @@ TEST_F(PcImport, SourceShorterThanItsSize)
         ffblk match;
         ASSERT_EQ(pc_findfirst("SHORT", &match), 0);
         match.ff_fsize = 10;
-        EXPECT_EQ(copy_pc_to_spec(match), 0);
+        EXPECT_EQ(copy_pc_to_spec(session(), match), 0);
         EXPECT_NE(output().find("7 unacounted bytes in source file!\nPress any key."), std::string::npos);
         EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
     }
@@ -403,7 +403,7 @@ TEST_F(PcImport, HostileTextsNeverCrashAndLeaveOtherFilesAlone)
         set_console(con.get());
         ffblk match;
         ASSERT_EQ(pc_findfirst("H.BAS", &match), 0);
-        ASSERT_EQ(copy_pc_to_spec(match), 0) << round;
+        ASSERT_EQ(copy_pc_to_spec(session(), match), 0) << round;
         uint8_t *e = entry_at(2);
         if (e[entry::TYPE]) {
             ++stored;

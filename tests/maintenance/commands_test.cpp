@@ -2,7 +2,7 @@
 // screen, then each chosen file in the order chosen.
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -25,7 +25,7 @@ TEST_F(Commands, EraseAsksForEachChosenFileInTheOrderChosen)
     put_file(*disk, 5, KIND_OPENTYPE, "third", {{6, 1}});
     // Choose victim (second in the left list), then other, then leave.
     keys("\x1b[B\r\x1b[A\rx" "yn");
-    erase();
+    erase(vol());
     EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n"
                                  "Erase 'other     ' ?(Y/N)\n");
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
@@ -39,15 +39,15 @@ TEST_F(Commands, NothingChosenEndsEachCommandQuietly)
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
     keys("x");
-    erase();
+    erase(vol());
     keys("x");
-    file_check();
+    file_check(vol());
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(output().find("Erase"), std::string::npos);
     EXPECT_EQ(output().find("All done"), std::string::npos);
     // No erased file: the selection screen says so.
     keys(" ");
-    un_delete();
+    un_delete(vol());
     EXPECT_TRUE(output().ends_with("No files were found!\nPress any key."));
     EXPECT_FALSE(con->keys_left());
 }
@@ -58,12 +58,12 @@ TEST_F(Commands, EraseAllThenUndeleteAllGivesBackTheSameDisk)
     put_file(*disk, 22, KIND_SNAP48, "snap", {{128, 1}, {128, 2}, {6, 4}});
     std::vector<uint8_t> before = disk->image();
     keys("\r\r\rx" "yyy");
-    erase();
+    erase(vol());
     for (unsigned n : {OTHER, VICTIM, 22u})
         EXPECT_EQ(entry_of(*disk, n)[entry::TYPE], 0);
     // Chosen in list order: other (code), victim (BASIC), snap (48K).
     keys("\r\r\rx" "dae");
-    un_delete();
+    un_delete(vol());
     EXPECT_EQ(disk->image(), before);
     EXPECT_TRUE(output().ends_with("'snap      ' has been un-errased.\n"));
     EXPECT_FALSE(con->keys_left());
@@ -76,7 +76,7 @@ TEST_F(Commands, UndeleteSkipsARefusedFileAndGoesOn)
     set_link(*disk, {5, 2}, {5, 1});
     // Victim loops and is refused; later comes back as opentype.
     keys("\r\rx" " j");
-    un_delete();
+    un_delete(vol());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_EQ(entry_of(*disk, 3)[entry::TYPE], KIND_OPENTYPE);
     EXPECT_NE(output().find("'victim    ' is corrupt.            \nPress any key.\n"), std::string::npos);
@@ -90,7 +90,7 @@ TEST_F(Commands, CheckExaminesEachChosenFileAndWritesNothing)
     set_link(*disk, {7, 1}, {0, 0});
     std::vector<uint8_t> before = disk->image();
     keys("\r\r\rx" " ");
-    file_check();
+    file_check(vol());
     EXPECT_EQ(after_selection(), "Checking 'other     '....\n"
                                  "Verifying file sector Integrity:\nFile sectors are intact.\n"
                                  "File sector chain is intact and matches FAT.\nFile intact.\n"
@@ -111,7 +111,7 @@ TEST_F(Commands, CheckEndsWithoutAllDoneWhenAReadFails)
     two_files(*disk, KIND_BASIC);
     disk->fail_sector(0, 4, 2, STATUS_BAD_TRACK);
     keys("\r\rx" " ");
-    file_check();
+    file_check(vol());
     EXPECT_TRUE(output().ends_with("\nTrack 4 is corrupt.\nPress any key."));
     EXPECT_EQ(output().find("Checking 'victim"), std::string::npos);
     EXPECT_EQ(output().find("All done"), std::string::npos);

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -43,15 +43,15 @@ protected:
                 e[i] = byte();
             if (rng() % 3 == 0)
                 e[entry::TYPE] = 0;
-            set_entry_sectors(e, rng() % 2 ? rng() % 4 : rng() % 400);
+            set_entry_sectors(e, static_cast<unsigned>(rng() % 2 ? rng() % 4 : rng() % 400));
             link(e + entry::FIRST_TRACK);
             for (int k = 0; k < MAP_BYTES; ++k)
                 e[entry::MAP + k] = 0;
             for (int k = rng() % 4; k > 0; --k)
-                set_sec(e + entry::MAP, data_tracks[rng() % sizeof data_tracks],
+                set_sec(vol().geo, e + entry::MAP, data_tracks[rng() % sizeof data_tracks],
                         static_cast<uint8_t>(rng() % 10 + 1), 1);
         }
-        for (uint8_t t : {4, 5, 6, 7, 128, 129})
+        for (int t : {4, 5, 6, 7, 128, 129})
             for (uint8_t s = 1; s <= 10; ++s)
                 link(disk->sector_data(t, s) + LINK_TRACK);
         // Some directory sectors link on as well.
@@ -72,24 +72,24 @@ TEST_F(DamagedDirectory, EveryCommandStepEnds)
             if (entry_of(*disk, n)[entry::TYPE] == 0)
                 continue;
             only_keys(plenty);
-            ASSERT_NO_THROW(check_file(info_of(*disk, n)));
+            ASSERT_NO_THROW(check_file(vol(), info_of(*disk, n)));
         }
         EXPECT_EQ(disk->image(), before);
         EXPECT_EQ(disk->writes, 0u);
 
         only_keys(plenty);
-        ASSERT_NO_THROW(build_disk_map());
+        ASSERT_NO_THROW(build_disk_map(vol()));
         for (unsigned n = 1; n <= 80; ++n) {
             const uint8_t *e = entry_of(*disk, n);
             if (e[entry::TYPE] != 0 || e[entry::NAME] == 0)
                 continue;
             // Whatever passes is restored as code; its map then counts.
             only_keys(std::string(40, ' ') + "D" + plenty);
-            ASSERT_NO_THROW(undelete_file(info_of(*disk, n)));
+            ASSERT_NO_THROW(undelete_file(vol(), info_of(*disk, n)));
         }
         for (unsigned n = 1; n <= 80; n += 7) {
             only_keys("y");
-            ASSERT_NO_THROW(erase_file(info_of(*disk, n)));
+            ASSERT_NO_THROW(erase_file(vol(), info_of(*disk, n)));
             EXPECT_EQ(entry_of(*disk, n)[entry::TYPE], 0);
         }
     }

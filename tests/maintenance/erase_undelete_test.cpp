@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -32,7 +32,7 @@ TEST_F(EraseUndelete, ErasingChangesTheTypeByteOnly)
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
     keys("q\x1b[Ay");
-    EXPECT_EQ(erase_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(output(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n");
     before[disk->offset(0, 0, 1) + entry_offset(VICTIM)] = 0;
     EXPECT_EQ(disk->image(), before);
@@ -43,7 +43,7 @@ TEST_F(EraseUndelete, AnsweringNoLeavesTheEntry)
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
     keys("n");
-    EXPECT_EQ(erase_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(output(), "Erase 'victim    ' ?(Y/N)\n");
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, 0u);
@@ -53,8 +53,8 @@ TEST_F(EraseUndelete, TwoFilesOfOneSectorAreEachReadAndWritten)
 {
     two_files(*disk, KIND_BASIC);
     keys("yY");
-    EXPECT_EQ(erase_file(info_of(*disk, OTHER)), 0);
-    EXPECT_EQ(erase_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(erase_file(vol(), info_of(*disk, OTHER)), 0);
+    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(disk->writes, 2u);
     EXPECT_EQ(entry_of(*disk, OTHER)[entry::TYPE], 0);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
@@ -66,7 +66,7 @@ TEST_F(EraseUndelete, AFailedWriteEndsTheCommandAndErasesNothing)
     two_files(*disk, KIND_BASIC);
     disk->write_protected = true;
     keys("yn");
-    EXPECT_EQ(erase_file(info_of(*disk, VICTIM)), 1);
+    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 1);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
     EXPECT_EQ(output().find("errased"), std::string::npos);
 }
@@ -92,26 +92,26 @@ TEST_F(EraseUndelete, EraseThenUndeleteGivesBackTheFormerEntry)
         std::vector<uint8_t> former = entry_copy(VICTIM);
         con->clear_output();
         keys(std::string("y") + c.letter);
-        ASSERT_EQ(erase_file(info_of(*disk, VICTIM)), 0);
-        ASSERT_EQ(build_disk_map(), 0);
-        EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+        ASSERT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
+        ASSERT_EQ(build_disk_map(vol()), 0);
+        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
         former[entry::TYPE] = c.restored;
         EXPECT_EQ(entry_copy(VICTIM), former);
         EXPECT_TRUE(output().ends_with(VICTIM_CHECKED + VICTIM_MENU + "'victim    ' has been un-errased.\n"));
         // The restored file's sectors now count as taken.
-        EXPECT_EQ(sector_used(disk_FAT, 128, 2), 1);
-        EXPECT_EQ(sector_used(disk_FAT, 4, 2), 1);
+        EXPECT_EQ(sector_used(vol().geo, vol().map, 128, 2), 1);
+        EXPECT_EQ(sector_used(vol().geo, vol().map, 4, 2), 1);
     }
 }
 
 TEST_F(EraseUndelete, LeaveErasedWritesNothing)
 {
     two_files(*disk, 0);
-    ASSERT_EQ(build_disk_map(), 0);
+    ASSERT_EQ(build_disk_map(vol()), 0);
     std::vector<uint8_t> before = disk->image();
     unsigned writes = disk->writes;
     keys("z\x1b[Bx");
-    EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, writes);
     EXPECT_TRUE(output().ends_with(VICTIM_MENU));
@@ -126,10 +126,10 @@ TEST_F(EraseUndelete, AHeaderTypeThatDisagreesWithTheLetterIsRefused)
         // A code file's header never matches B or C; a BASIC one never D.
         two_files(*disk, 0);
         entry_of(*disk, VICTIM)[entry::HEADER] = letter == 0 ? 3 : 0;
-        ASSERT_EQ(build_disk_map(), 0);
+        ASSERT_EQ(build_disk_map(vol()), 0);
         con->clear_output();
         keys(std::string(1, static_cast<char>('A' + letter)) + " ");
-        EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
         EXPECT_TRUE(output().ends_with(VICTIM_MENU + "'victim    ' is not a " + words[letter] +
                                        " file!\nPress any key\n"));
         EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
@@ -178,11 +178,11 @@ TEST_F(EraseUndelete, EachDamagedFileIsRefused)
         new_disk();
         two_files(*disk, 0);
         dmg.make(*disk);
-        ASSERT_EQ(build_disk_map(), 0);
+        ASSERT_EQ(build_disk_map(vol()), 0);
         std::vector<uint8_t> before = disk->image();
         con->clear_output();
         keys(" ");
-        EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
         EXPECT_EQ(output(), dmg.told);
         EXPECT_FALSE(con->keys_left());
         EXPECT_EQ(disk->image(), before);
@@ -197,9 +197,9 @@ TEST_F(EraseUndelete, AChainThroughTheDirectoryPassesTheMapTest)
     set_link(*disk, {5, 1}, {2, 3});
     set_link(*disk, {2, 3}, {5, 3});
     set_map_bit(*disk, VICTIM, {5, 2}, false);
-    ASSERT_EQ(build_disk_map(), 0);
+    ASSERT_EQ(build_disk_map(vol()), 0);
     keys("a");
-    EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
 }
 
@@ -209,10 +209,10 @@ TEST_F(EraseUndelete, OfTwoErasedFilesSharingSectorsOnlyTheFirstComesBack)
     // erased, and was erased in its turn; it is chosen first.
     two_files(*disk, 0);
     put_file(*disk, 3, 0, "later", {{6, 1}, {5, 2}});
-    ASSERT_EQ(build_disk_map(), 0);
+    ASSERT_EQ(build_disk_map(vol()), 0);
     keys("j ");
-    EXPECT_EQ(undelete_file(info_of(*disk, 3)), 0);
-    EXPECT_EQ(undelete_file(info_of(*disk, VICTIM)), 0);
+    EXPECT_EQ(undelete_file(vol(), info_of(*disk, 3)), 0);
+    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
     EXPECT_EQ(entry_of(*disk, 3)[entry::TYPE], KIND_OPENTYPE);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_TRUE(output().ends_with("\fAttempting to undelete 'victim    '\n"
@@ -223,9 +223,9 @@ TEST_F(EraseUndelete, OfTwoErasedFilesSharingSectorsOnlyTheFirstComesBack)
 TEST_F(EraseUndelete, DiskMapCountsEntriesInUseOnly)
 {
     two_files(*disk, 0);
-    ASSERT_EQ(build_disk_map(), 0);
-    EXPECT_EQ(sector_used(disk_FAT, 4, 2), 1);
-    EXPECT_EQ(sector_used(disk_FAT, 5, 1), 0);
+    ASSERT_EQ(build_disk_map(vol()), 0);
+    EXPECT_EQ(sector_used(vol().geo, vol().map, 4, 2), 1);
+    EXPECT_EQ(sector_used(vol().geo, vol().map, 5, 1), 0);
     // One figure for each of the 40 directory sectors, the cursor kept on
     // the percent sign.
     const std::string &out = output();
@@ -241,7 +241,7 @@ TEST_F(EraseUndelete, SharedSectorsInTheDirectoryEndTheCommand)
     two_files(*disk, KIND_BASIC);
     set_map_bit(*disk, VICTIM, {4, 2}, true);
     keys(" ");
-    un_delete();
+    un_delete(vol());
     EXPECT_TRUE(output().ends_with("\nFile information area is corrupt!\nPress any key."));
     EXPECT_FALSE(con->keys_left());
 }
@@ -251,7 +251,7 @@ TEST_F(EraseUndelete, AFailingDirectoryReadEndsTheCommand)
     two_files(*disk, 0);
     disk->fail_sector(0, 1, 4, STATUS_BAD_SECTOR);
     keys(" ");
-    un_delete();
+    un_delete(vol());
     EXPECT_TRUE(output().ends_with("\nTrack 1, sector 4 is corrupt.\nPress any key."));
     EXPECT_FALSE(con->keys_left());
 }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -18,7 +18,7 @@ protected:
     {
         std::vector<uint8_t> before = disk->image();
         con->clear_output();
-        EXPECT_EQ(check_file(info_of(*disk, n)), expected_result);
+        EXPECT_EQ(check_file(vol(), info_of(*disk, n)), expected_result);
         EXPECT_EQ(disk->image(), before);
         EXPECT_EQ(disk->writes, 0u);
         return output();
@@ -121,7 +121,7 @@ TEST_F(FileCheck, EachKindOfDamageGetsItsMessages)
 
 TEST_F(FileCheck, ASideOneLinkOnASingleSidedDiskIsImpossible)
 {
-    sides = 1;
+    vol().geo.sides = 1;
     new_disk(80, 1);
     two_files(*disk, KIND_CODE);
     set_link(*disk, {5, 1}, {130, 1});

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "platform/raw_image.h"
 #include "support/maintenance_disks.h"
@@ -20,7 +20,7 @@ protected:
         auto d = std::make_unique<FlakyDiskette>(cylinders, heads);
         FlakyDiskette *p = d.get();
         std::fill(p->image().begin(), p->image().end(), 0xE5);
-        insert_disk(0, std::move(d), false);
+        bay.insert(0, std::move(d), false);
         disk = p;
         return *p;
     }
@@ -34,14 +34,14 @@ TEST_F(Format, StandardDiskGets160TrackSidesFormattedAndVerifiedInOrder)
 {
     FlakyDiskette &d = flaky();
     keys("y");
-    form();
+    form(vol());
     EXPECT_EQ(d.formats, 160u);
     EXPECT_EQ(d.verifies, 160u);
     EXPECT_TRUE(all_zero(d.image()));
     EXPECT_EQ(d.media_cylinder, 79);
     EXPECT_EQ(d.media_sectors, 10);
     EXPECT_EQ(d.resets, 2u);
-    EXPECT_EQ(last_sector, 0);
+    EXPECT_TRUE(vol().cache_empty());
     const std::string &out = output();
     EXPECT_EQ(out.rfind("\fFormat disk in A: (Y/N)?\fFormatting A:\n80 tracks, 10 sectors per track, "
                         "double sided.\n\rTrack:0 Head:0   0% F\bV\rTrack:0 Head:1   0% F\bV"
@@ -65,11 +65,11 @@ TEST_F(Format, StandardDiskGets160TrackSidesFormattedAndVerifiedInOrder)
         file_info list[80];
         con->clear_output();
         keys(" ");
-        EXPECT_EQ(select_files(list, caller), 0);
+        EXPECT_EQ(select_files(vol(), list, caller), 0);
         EXPECT_TRUE(output().ends_with("No files were found!\nPress any key."));
     }
-    ASSERT_EQ(build_disk_map(), 0);
-    EXPECT_TRUE(map_empty(disk_FAT));
+    ASSERT_EQ(build_disk_map(vol()), 0);
+    EXPECT_TRUE(map_empty(vol().map));
 }
 
 TEST_F(Format, OtherGeometriesFormatOnlyTheirTrackSides)
@@ -86,11 +86,11 @@ TEST_F(Format, OtherGeometriesFormatOnlyTheirTrackSides)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.heading);
         con->clear_output();
-        tracks = c.tracks;
-        sides = c.sides;
+        vol().geo.tracks = c.tracks;
+        vol().geo.sides = c.sides;
         FlakyDiskette &d = flaky(c.tracks, c.sides);
         keys("Y");
-        form();
+        form(vol());
         EXPECT_EQ(d.formats, c.sides_formatted);
         EXPECT_EQ(d.verifies, c.sides_formatted);
         EXPECT_TRUE(all_zero(d.image()));
@@ -103,7 +103,7 @@ TEST_F(Format, AnsweringNoFormatsNothing)
 {
     FlakyDiskette &d = flaky();
     keys("q\x1b[An");
-    form();
+    form(vol());
     EXPECT_EQ(d.formats, 0u);
     EXPECT_EQ(d.accesses, 0u);
     EXPECT_EQ(output(), "\fFormat disk in A: (Y/N)?");
@@ -133,7 +133,7 @@ TEST_F(Format, FiveFailuresAreReportedAndFourAreNot)
         d.verify_failures = c.verify_failures;
         // A failure waits for one key; a success waits for none.
         keys(c.message ? "y " : "y");
-        form();
+        form(vol());
         EXPECT_FALSE(con->keys_left());
         EXPECT_EQ(d.formats, c.formats);
         EXPECT_EQ(d.verifies, c.verifies);
@@ -157,7 +157,7 @@ TEST_F(Format, WriteProtectedDiskFailsAtTheFirstTrackSide)
 {
     disk->write_protected = true;
     keys("y ");
-    form();
+    form(vol());
     EXPECT_EQ(disk->formats, 5u);
     EXPECT_EQ(disk->verifies, 0u);
     EXPECT_TRUE(output().ends_with("\rTrack:0 Head:0   0% F\nFormat failed......\nPress any key"));
@@ -165,10 +165,10 @@ TEST_F(Format, WriteProtectedDiskFailsAtTheFirstTrackSide)
 
 TEST_F(Format, EmptyDriveReportsTheFormatFailure)
 {
-    insert_disk(0, nullptr, false);
+    bay.insert(0, nullptr, false);
     disk = nullptr;
     keys("y ");
-    form();
+    form(vol());
     EXPECT_TRUE(output().ends_with("\nFormat failed......\nPress any key"));
 }
 
@@ -190,13 +190,13 @@ TEST_F(Format, ImageFilesOfEachKindAreLeftAllZeros)
         std::string error;
         auto image = RawImage::open(pc_path("disk.img"), c.order, error);
         ASSERT_TRUE(image) << error;
-        insert_disk(0, std::move(image), false);
+        bay.insert(0, std::move(image), false);
         disk = nullptr;
-        tracks = c.tracks;
-        sides = c.sides;
+        vol().geo.tracks = c.tracks;
+        vol().geo.sides = c.sides;
         keys("y");
-        form();
-        close_disks();
+        form(vol());
+        bay.close();
         std::vector<uint8_t> after = read_pc_file("disk.img");
         EXPECT_EQ(after.size(), c.size);
         EXPECT_TRUE(all_zero(after));
@@ -210,10 +210,10 @@ TEST_F(Format, ListingAfterFormattingShowsNoFileAndAllSpaceFree)
 {
     flaky();
     keys("y");
-    form();
+    form(vol());
     con->clear_output();
     keys(" ");
-    EXPECT_EQ(cat_disk(), 1);
+    EXPECT_EQ(cat_disk(vol()), 1);
     EXPECT_EQ(output(), "\f\n780 free Kbytes left.\nPress any key to continue.");
 }
 

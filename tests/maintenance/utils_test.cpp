@@ -1,7 +1,7 @@
 // The utilities menu: its text, its keys, its own MS-DOS disk test.
 #include <cstring>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "maintenance/maintenance.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -21,7 +21,7 @@ const std::string MSDOS = "\nThis is a MSDOS disk!\nPress any key to continue.";
 TEST_F(Utils, OtherKeysChangeNothingAndTouchNoDisk)
 {
     keys("z059\x1b[A\x1b[D\x1b\r x");
-    utils();
+    utils(session());
     EXPECT_EQ(output(), MENU);
     EXPECT_EQ(disk->accesses, 0u);
     EXPECT_FALSE(con->keys_left());
@@ -34,11 +34,11 @@ TEST_F(Utils, AnMsdosDiskIsRefusedForTheCommandsThatReadIt)
         new_disk().sector_data(0, 1)[0] = MSDOS_MARK;
         con->clear_output();
         keys(std::string(1, key) + " X");
-        utils();
+        utils(session());
         EXPECT_EQ(output(), MENU + MSDOS + MENU);
         EXPECT_EQ(disk->reads, 1u);
         EXPECT_EQ(disk->writes, 0u);
-        EXPECT_EQ(last_sector, 0);
+        EXPECT_TRUE(vol().cache_empty());
     }
 }
 
@@ -46,7 +46,7 @@ TEST_F(Utils, AnMsdosDiskCanBeFormatted)
 {
     disk->sector_data(0, 1)[0] = MSDOS_MARK;
     keys("1yX");
-    utils();
+    utils(session());
     EXPECT_EQ(disk->reads, 0u);
     EXPECT_EQ(disk->formats, 160u);
     EXPECT_EQ(disk->sector_data(0, 1)[0], 0);
@@ -61,11 +61,11 @@ TEST_F(Utils, TheTestEmptiesTheCacheBeforeTheCommandRuns)
     put_file(*disk, 1, KIND_CODE, "one", {{4, 1}});
     put_file(*disk, 2, KIND_CODE, "two", {{4, 2}});
     set_map_bit(*disk, 2, {4, 1}, true);
-    std::memset(buffer, 0, sizeof buffer);
-    last_track = 0;
-    last_sector = 1;
+    ASSERT_FALSE(vol().load_sector(0, 1));
+    std::memset(vol().buffer, 0, sizeof vol().buffer);
+    disk->accesses = disk->reads = 0;
     keys("3 X");
-    utils();
+    utils(session());
     EXPECT_NE(output().find("\nFile information area is corrupt!\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }

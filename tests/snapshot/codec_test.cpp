@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ends in a single ED", {X, 0xED}, {X, 0xED}},
                       Case{"one byte", {X}, {X}},
                       Case{"nothing", {}, {}}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST(Compress, RunsStopAt255AndGoOn)
 {
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"file ends in the block", {X, X}, 10, 12, "\nEnd of file.\nPress any key.\n"},
         BadCase{"file ends in a group", {0xED, 0xED, 5}, 4, 5, "\nEnd of file.\nPress any key.\n"},
         BadCase{"16383 bytes", {0xED, 0xED, 255, 0}, 4, 16384, "Compressed data is corrupt!255\nPress any key.\n"}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST(Decompress, PageOf16383BytesIsRefusedShowingTheCount)
 {

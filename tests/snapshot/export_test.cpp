@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "snapshot/snapshot.h"
 #include "snapshot_fixture.h"
 #include "support/scenario.h"
@@ -26,15 +26,15 @@ protected:
     // copy's frame does: directory sector in buffer, PC file open.
     int export_entry(unsigned n, uint8_t snap_type, const std::string &name, const char *path = nullptr)
     {
-        last_sector = 0;
-        EXPECT_EQ(load_sector(entry_track(n), entry_sector(n)), 0);
+        vol().forget_cache();
+        EXPECT_FALSE(vol().load_sector(entry_track(n), entry_sector(n)));
         FILE *out = std::fopen(path ? path : pc_path(name).c_str(), "wb");
         EXPECT_NE(out, nullptr);
         // Unbuffered, so that a PC file that cannot take bytes fails the
         // write that hands them over.
         if (path)
             std::setvbuf(out, nullptr, _IONBF, 0);
-        int rc = snapshot_to_pc(out, static_cast<int>(entry_offset(n)), snap_type);
+        int rc = snapshot_to_pc(vol(), out, static_cast<int>(entry_offset(n)), snap_type);
         std::fclose(out);
         return rc;
     }
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{"128K, saved SP 0x7FFF: bank 5 and bank 2", true, 0x10, 0x8005},
                       StackCase{"128K, bank 7 paged, saved SP 0xFF00: sector 256", true, 0x17, 0xFF06},
                       StackCase{"128K, saved SP 0x4000: bank 5", true, 0x11, 0x4006}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotExport, InterruptStateFromBit2OfTheStackByte)
 {
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"stack bytes run past 0xFFFF", false, 0xFFFC, -1, 0, NO_REGISTERS},
                       Damage{"sector count ends before the stack", false, -1, 50, 0, NO_REGISTERS},
                       Damage{"no sectors at all", true, -1, 0, 0, NO_REGISTERS}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+    [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotExport, ChainThatEndsDuringThePreScanStopsTheCommand)
 {
@@ -330,7 +330,7 @@ TEST_F(SnapshotExport, LinkOutsideTheFileMapStopsTheCommand)
         t = sec[510];
         s = sec[511];
     }
-    set_sec(e + 15, t, s, 0);
+    set_sec(vol().geo, e + 15, t, s, 0);
     keys(" ");
     EXPECT_EQ(export_entry(1, 1, "GAME.SNA"), -1);
     EXPECT_NE(output().find("\nFile FAT is corrupt.\nPress any key."), std::string::npos) << output();

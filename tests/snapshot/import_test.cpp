@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "snapshot/snapshot.h"
 #include "snapshot_fixture.h"
 #include "support/scenario.h"
@@ -22,20 +22,17 @@ protected:
         return import_existing(name, snap_type, entry_no);
     }
 
-    // Calls the import as the PC file import does: disk_FAT built, a
-    // free entry chosen, the file's map empty, the PC file open.
+    // Calls the import as the PC file import does: the disk's map built,
+    // a free entry chosen, the PC file open.
     int import_existing(const std::string &name, uint8_t snap_type, unsigned entry_no = 1)
     {
-        build_disk_FAT(*disk);
+        build_disk_FAT(*disk, vol());
         ffblk ff{};
         std::snprintf(ff.ff_name, sizeof ff.ff_name, "%s", name.c_str());
         ff.ff_fsize = static_cast<uint32_t>(read_pc_file(name).size());
         FILE *in = std::fopen(pc_path(name).c_str(), "rb");
         EXPECT_NE(in, nullptr);
-        uint8_t file_FAT[MAP_BYTES] = {};
-        int rc = Snap_to_spec(ff, entry_no, "GAME      ", in, snap_type, "", file_FAT);
-        std::memcpy(new_map, file_FAT, sizeof new_map);
-        return rc;
+        return Snap_to_spec(session(), ff, entry_no, "GAME      ", in, snap_type, "");
     }
 
     // Entry n holds the machine that the PC file `f` describes.
@@ -45,7 +42,7 @@ protected:
         ASSERT_EQ(e[0], m.is_128 ? 9 : 5);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(e + 1), 10), "GAME      ");
         EXPECT_EQ(entry_sectors(e), m.is_128 ? 258u : 97u);
-        EXPECT_EQ(Bytes(e + 15, e + 210), Bytes(new_map, new_map + MAP_BYTES));
+        EXPECT_EQ(Bytes(e + 15, e + 210), chain_map(e));
         EXPECT_EQ(get16(e + 220), m.iy);
         EXPECT_EQ(get16(e + 222), m.ix);
         EXPECT_EQ(get16(e + 224), m.de_alt);
@@ -86,7 +83,19 @@ protected:
 
     bool snapconv_available() { return tool_available("snapconv"); }
 
-    uint8_t new_map[MAP_BYTES] = {};
+    // The map of the sectors along an entry's chain on the disk.
+    Bytes chain_map(const uint8_t *e)
+    {
+        Bytes map(MAP_BYTES, 0);
+        uint8_t t = e[entry::FIRST_TRACK], s = e[entry::FIRST_SECTOR];
+        for (unsigned k = 0; k < entry_sectors(e) && !(t == 0 && s == 0); ++k) {
+            set_sec(vol().geo, map.data(), t, s, 1);
+            const uint8_t *sec = disk->sector_data(t, s);
+            t = sec[LINK_TRACK];
+            s = sec[LINK_SECTOR];
+        }
+        return map;
+    }
 };
 
 TEST_F(SnapshotImport, Version1FileBecomesA48KSnapshot)
@@ -194,10 +203,10 @@ TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
         write_pc_file("SRC.Z80", is_128 ? z80_v23(m, 2) : z80_v1(m, false));
         ASSERT_TRUE(snapconv(pc_path("SRC.Z80"), pc_path("IN.Z80")));
         ASSERT_EQ(import_existing("IN.Z80", 0), 0) << output();
-        last_sector = 0;
-        ASSERT_EQ(load_sector(0, 1), 0);
+        vol().forget_cache();
+        ASSERT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT.Z80").c_str(), "wb");
-        ASSERT_EQ(snapshot_to_pc(out, 0, 0), 1) << output();
+        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0), 1) << output();
         std::fclose(out);
         auto in = snapdump(pc_path("IN.Z80")), back = snapdump(pc_path("OUT.Z80"));
         for (const char *field : {"machine", "PC", "SP", "AF", "AF'", "BC", "BC'", "DE", "DE'", "HL", "HL'", "IX",
@@ -278,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, HardwareModes,
                                            Mode{2, 5, nullptr}, Mode{2, 6, nullptr}, Mode{2, 7, nullptr},
                                            Mode{3, 1, IF1}, Mode{3, 2, SAMRAM}, Mode{3, 3, MGT}, Mode{3, 4, nullptr},
                                            Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 9, nullptr}),
-                         [](const auto &info) {
-                             return "v" + std::to_string(info.param.version) + "mode" + std::to_string(info.param.mode);
+                         [](const auto &test_param) {
+                             return "v" + std::to_string(test_param.param.version) + "mode" + std::to_string(test_param.param.mode);
                          });
 
 TEST_F(SnapshotImport, StackBytesGoIntoTheNewFileAroundOtherFiles)
@@ -473,7 +482,7 @@ TEST_P(HostileFiles, GiveAMessageAndLeaveNoEntry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, HostileFiles, ::testing::ValuesIn(hostile_files),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                         [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
 {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
         std::vector<uint8_t> c = raw ? std::vector<uint8_t>(data, data + 16384) : test_encode(data, 16384);
         size_t at = f.size();
         f.resize(at + 3);
-        put16v(f, at, raw ? 0xFFFF : c.size());
+        put16v(f, at, raw ? 0xFFFF : static_cast<unsigned>(c.size()));
         f[at + 2] = static_cast<uint8_t>(page);
         f.insert(f.end(), c.begin(), c.end());
     };
@@ -261,8 +261,9 @@ std::vector<uint8_t> sna_file(const Machine &m)
 uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, const char *name,
                        const std::vector<uint8_t> &data)
 {
+    const Geometry g;
     uint8_t used[MAP_BYTES] = {};
-    for (unsigned n = 1; n <= dir_size * 20u; ++n) {
+    for (unsigned n = 1; n <= g.dir_size * 20u; ++n) {
         uint8_t *e = disk.sector_data(entry_track(n), entry_sector(n)) + entry_offset(n);
         if (e[0] != 0)
             for (int k = 0; k < MAP_BYTES; ++k)
@@ -273,8 +274,8 @@ uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, co
     for (int b = 0; b < MAP_BITS && chain.size() < count; ++b) {
         if (used[b / 8] & (1 << (b % 8)))
             continue;
-        int linear = b / 10 + dir_size;
-        uint8_t t = static_cast<uint8_t>(linear < tracks ? linear : linear - tracks + 128);
+        int linear = b / 10 + g.dir_size;
+        uint8_t t = static_cast<uint8_t>(linear < g.tracks ? linear : linear - g.tracks + 128);
         chain.push_back({t, static_cast<uint8_t>(b % 10 + 1)});
     }
     uint8_t *e = disk.sector_data(entry_track(entry_no), entry_sector(entry_no)) + entry_offset(entry_no);
@@ -295,9 +296,8 @@ uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, co
             sec[510] = chain[k + 1].first;
             sec[511] = chain[k + 1].second;
         }
-        set_sec(e + entry::MAP, chain[k].first, chain[k].second, 1);
+        set_sec(g, e + entry::MAP, chain[k].first, chain[k].second, 1);
     }
-    last_sector = 0;
     return e;
 }
 
@@ -345,14 +345,14 @@ uint8_t *image_byte(MemoryDiskette &disk, const uint8_t *entry, uint32_t offset)
     return disk.sector_data(t, s) + offset % 510;
 }
 
-void build_disk_FAT(MemoryDiskette &disk)
+void build_disk_FAT(MemoryDiskette &disk, Volume &v)
 {
-    std::memset(disk_FAT, 0, sizeof disk_FAT);
-    for (unsigned n = 1; n <= dir_size * 20u; ++n) {
+    std::memset(v.map, 0, sizeof v.map);
+    for (unsigned n = 1; n <= v.geo.entries(); ++n) {
         const uint8_t *e = disk.sector_data(entry_track(n), entry_sector(n)) + entry_offset(n);
         if (e[0] != 0)
             for (int k = 0; k < MAP_BYTES; ++k)
-                disk_FAT[k] |= e[entry::MAP + k];
+                v.map[k] |= e[entry::MAP + k];
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/volume.h"
 #include "platform/memory_diskette.h"
 
 struct Machine {
@@ -61,7 +62,7 @@ std::vector<uint8_t> read_disk_file(MemoryDiskette &disk, const uint8_t *entry);
 // The byte at an image offset of a file on the disk, along its chain.
 uint8_t *image_byte(MemoryDiskette &disk, const uint8_t *entry, uint32_t offset);
 // disk_FAT as the PC file import builds it: the maps of the entries in use.
-void build_disk_FAT(MemoryDiskette &disk);
+void build_disk_FAT(MemoryDiskette &disk, Volume &v);
 
 // The reference tools.
 bool tool_available(const char *name);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "disk/format.h"
+#include "core/layout.h"
 
 // Makes the 256 bytes at `e` an entry of this type, name (padded with
 // spaces) and sector count; every other byte 0.

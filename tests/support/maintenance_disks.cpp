@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/diskette.h"
 
 uint8_t *entry_of(MemoryDiskette &d, unsigned n)
@@ -14,7 +14,7 @@ uint8_t *entry_of(MemoryDiskette &d, unsigned n)
 
 void set_map_bit(MemoryDiskette &d, unsigned n, Sec sec, bool on)
 {
-    set_sec(entry_of(d, n) + entry::MAP, sec.t, sec.s, on ? 1 : 0);
+    set_sec(Geometry{}, entry_of(d, n) + entry::MAP, sec.t, sec.s, on ? 1 : 0);
 }
 
 void set_link(MemoryDiskette &d, Sec from, Sec to)

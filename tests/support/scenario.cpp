@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "disk/disk.h"
 #include "platform/diskette.h"
 #include "platform/pcdrive.h"
 
@@ -17,7 +16,7 @@ void Scenario::SetUp()
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     pc_dir = tmpl;
     pc_drives_reset(pc_dir);
-    reset_disk_state();
+    ses = std::make_unique<Session>(bay);
     con = std::make_unique<HeadlessConsole>(std::string());
     set_console(con.get());
     set_f2_handler(nullptr);
@@ -26,7 +25,7 @@ void Scenario::SetUp()
 
 void Scenario::TearDown()
 {
-    close_disks();
+    bay.close();
     set_console(nullptr);
     std::string cmd = "rm -rf '" + pc_dir + "'";
     (void)!std::system(cmd.c_str());
@@ -36,8 +35,8 @@ MemoryDiskette &Scenario::new_disk(int cylinders, int heads)
 {
     auto d = std::make_unique<MemoryDiskette>(cylinders, heads);
     disk = d.get();
-    insert_disk(0, std::move(d), false);
-    last_sector = 0;
+    bay.insert(0, std::move(d), false);
+    ses->vol.forget_cache();
     return *disk;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/headless_console.h"
 #include "platform/memory_diskette.h"
+#include "menus/session.h"
 
 class Scenario : public ::testing::Test {
 protected:
@@ -35,6 +36,12 @@ protected:
     // A directory entry of the disk in drive A: (1-based), in place.
     uint8_t *entry_at(unsigned n);
 
+    // The session the menus run with, and its disk context.
+    Session &session() { return *ses; }
+    Volume &vol() { return ses->vol; }
+
+    DriveBay bay;
     MemoryDiskette *disk = nullptr;
     std::unique_ptr<HeadlessConsole> con;
+    std::unique_ptr<Session> ses;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/format.h"
+#include "core/layout.h"
 #include "platform/memory_diskette.h"
 
 using Bytes = std::vector<uint8_t>;

@@ -38,7 +38,7 @@ TEST_F(SpecToPc, NothingChosenAsksNothing)
 {
     files->add_basic(1, "PROG", program_of(10, 2));
     keys("x");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_EQ(output().find("Enter output name"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
@@ -48,7 +48,7 @@ TEST_F(SpecToPc, OnlyCopyableKindsAreOffered)
     files->add_with_header(1, KIND_NUMBER_ARRAY, "ARRAY", Bytes(20), 0, 0, 0);
     files->add_file(2, KIND_SCREEN, "SCREEN", Bytes(6912));
     keys(" ");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_NE(output().find("No files were found!\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
@@ -57,7 +57,7 @@ TEST_F(SpecToPc, EmptyAnswerGivesTheDefaultName)
 {
     files->add_basic(1, "hello.bas", program_of(10, 3));
     keys("\rx\r");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_NE(output().find("Enter output name for 'hello.bas ' : HELLO.BAS\n"), std::string::npos);
     EXPECT_EQ(pc_text("HELLO.BAS"), listing_of(10, 3));
 }
@@ -70,7 +70,7 @@ TEST_F(SpecToPc, TypedDirectoryIsUsedForThatFileAndLeftAgain)
     files->add_basic(1, "ONE", program_of(10, 1));
     files->add_basic(2, "TWO", program_of(20, 1));
     keys("\r\rx\\GAMES\\X.TXT\rA:Y.TXT\r");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_EQ(pc_text("GAMES/X.TXT"), listing_of(10, 1));
     EXPECT_NE(output().find("to 'C:\\GAMES\\X.TXT'"), std::string::npos);
     // The drive of a typed name has no effect.
@@ -84,7 +84,7 @@ TEST_F(SpecToPc, DirectoryIsLeftAgainWhenTheCopyStops)
     files->add_basic(1, "BAD", basic_line(10000, {0xFE, 0x0D}));
     files->add_basic(2, "GOOD", program_of(10, 1));
     keys("\r\rxGAMES/B.TXT\r ");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_NE(output().find("Line numbers cannot exceed 9999."), std::string::npos);
     EXPECT_EQ(current_dir(), "");
     // The command stopped: the second file is not asked for.
@@ -96,7 +96,7 @@ TEST_F(SpecToPc, MissingDirectoryWritesIntoTheCurrentOne)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
     keys("\rx\\NOWHERE\\X.TXT\r");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_EQ(pc_text("X.TXT"), listing_of(10, 1));
     EXPECT_EQ(current_dir(), "");
 }
@@ -105,7 +105,7 @@ TEST_F(SpecToPc, LongNamePartsAreCut)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
     keys("\rxVERYLONGNAME.TEXT\r");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_EQ(pc_text("VERYLONG.TEX"), listing_of(10, 1));
 }
 
@@ -114,7 +114,7 @@ TEST_F(SpecToPc, WildcardInTheThirdOfFiveNamesStopsThere)
     for (unsigned n = 1; n <= 5; ++n)
         files->add_basic(n, ("P" + std::to_string(n)).c_str(), program_of(n * 10, 1));
     keys("\r\r\r\r\rxA.TXT\rB.TXT\rC?.TXT\r ");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_EQ(pc_text("A.TXT"), listing_of(10, 1));
     EXPECT_EQ(pc_text("B.TXT"), listing_of(20, 1));
     EXPECT_NE(output().find("\nFilename cannot contain '?' or '*'.\nPress any key."), std::string::npos);
@@ -129,7 +129,7 @@ TEST_F(SpecToPc, UnreadableDirectorySectorEndsTheCommand)
     // is the command's own read of entry 1's sector.
     disk->fail_at(41, 10);
     keys("\rx ");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_NE(output().find("Track 0, sector 1 is corrupt."), std::string::npos);
     EXPECT_EQ(output().find("Enter output name"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
@@ -171,7 +171,7 @@ TEST_F(SpecToPc, EveryFileOfAFullDiskIsCopied)
     for (unsigned n = 1; n <= 80; ++n)
         k += expected[n - 1].first + "\r" + (n % 3 == 0 ? "" : n % 3 == 1 ? "X" : "1X");
     keys(k);
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_FALSE(con->keys_left());
     for (const auto &[name, bytes] : expected) {
         SCOPED_TRACE(name);

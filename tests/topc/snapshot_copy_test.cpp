@@ -40,7 +40,7 @@ TEST_F(SnapshotCopy, SnapshotsAmongOtherFiles)
          "B\r1 "     // the export ends with its own message
          "C.SNA\r"   // 128K is always .Z80
          "D.TXT\r");
-    spec_to_pc();
+    spec_to_pc(session());
     EXPECT_FALSE(con->keys_left());
 
     // The .SNA: 27 header bytes, then the 48K image as it is.
@@ -70,7 +70,7 @@ TEST_F(SnapshotCopy, Z80OfA48KSnapshotHoldsItsMemory)
     Bytes image = image_of(49152);
     add_snapshot(1, KIND_SNAP48, "GAME48", image, 0xFFF0);
     keys("\rxGAME\r1");
-    spec_to_pc();
+    spec_to_pc(session());
     ASSERT_TRUE(pc_file_exists("GAME.Z80"));
     std::string cmd = "snapconv '" + pc_path("GAME.Z80") + "' '" + pc_path("back.sna") + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

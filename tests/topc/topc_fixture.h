@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "support/scenario.h"
 #include "support/topc_disk.h"
 #include "topc/topc.h"
@@ -22,11 +22,11 @@ protected:
     // sector in buffer. `outfile` then holds the name as the copy set it.
     int copy(unsigned n, const std::string &name)
     {
-        last_sector = 0;
-        EXPECT_EQ(load_sector(entry_track(n), entry_sector(n)), 0);
+        vol().forget_cache();
+        EXPECT_FALSE(vol().load_sector(entry_track(n), entry_sector(n)));
         std::strcpy(outfile, name.c_str());
-        last_sector = 0;
-        return cp_spec_to_pc(static_cast<int>(entry_offset(n)), outfile);
+        vol().forget_cache();
+        return cp_spec_to_pc(session(), static_cast<int>(entry_offset(n)), outfile);
     }
     std::string pc_text(const std::string &name) const
     {

@@ -2,10 +2,10 @@
 #include <fstream>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {
@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         Scenario::SetUp();
-        install_disk_change("");
+        install_disk_change(session());
     }
     // A raw .mgt image in the scratch directory whose track 0, sector 1
     // starts with `first` and whose track 5, sector 1 with `mark`.
@@ -34,12 +34,12 @@ TEST_F(DiskChange, NewImageIsReportedAsChangedOnce)
 {
     std::string path = image("new.mgt", 0, 0x55);
     keys(f2(path) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    ASSERT_NE(disk_in(0), nullptr);
-    EXPECT_EQ(disk_in(0)->name(), path);
+    EXPECT_EQ(tarnwick(session()), 0);
+    ASSERT_NE(bay.disk_in(0), nullptr);
+    EXPECT_EQ(bay.disk_in(0)->name(), path);
     uint8_t data[512];
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 5, 1, 1, data), STATUS_DISK_CHANGED);
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 5, 1, 1, data), STATUS_OK);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 5, 1, 1, data), STATUS_DISK_CHANGED);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 5, 1, 1, data), STATUS_OK);
     EXPECT_EQ(data[0], 0x55);
     // The dialogue leaves the program's screen and output as they were.
     EXPECT_EQ(output().find('\f', 1), std::string::npos);
@@ -52,10 +52,10 @@ TEST_F(DiskChange, EmptyAnswerOrBadImageLeavesTheDiskIn)
     std::string bad = pc_path("short.mgt");
     write_pc_file("short.mgt", std::string(1000, '\0'));
     keys(f2("") + f2("   ") + f2(bad) + f2(pc_path("missing.mgt")) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    EXPECT_EQ(disk_in(0), disk);
+    EXPECT_EQ(tarnwick(session()), 0);
+    EXPECT_EQ(bay.disk_in(0), disk);
     uint8_t data[512];
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
     const std::string &n = con->notices_given();
     EXPECT_NE(n.find("short.mgt: a raw disk image must be 819200, 409600 or 204800 bytes long, not 1000"),
               std::string::npos);
@@ -66,12 +66,12 @@ TEST_F(DiskChange, ChangeInsideACommandRunsTheDiskChangeQuestion)
 {
     // The sector cache holds track 5, sector 1 of the first disk.
     disk->sector_data(5, 1)[0] = 0x11;
-    ASSERT_EQ(load_sector(5, 1), 0);
+    ASSERT_FALSE(vol().load_sector(5, 1));
     std::string path = image("second.mgt", 0, 0x22);
     keys(f2(path) + " " + "Y");
     getch();
-    EXPECT_EQ(load_sector(5, 1), 0);
-    EXPECT_EQ(buffer[0], 0x22);
+    EXPECT_FALSE(vol().load_sector(5, 1));
+    EXPECT_EQ(vol().buffer[0], 0x22);
     EXPECT_EQ(output(), "\nDisk has changed. Ignore (Y/N)?\n");
 }
 
@@ -79,7 +79,7 @@ TEST_F(DiskChange, ChangeToAnMsdosDiskIsFoundByTheMenuTest)
 {
     std::string path = image("pc.mgt", MSDOS_MARK, 0);
     keys(f2(path) + "1 X");
-    EXPECT_EQ(tarnwick(), 0);
+    EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_NE(output().find("\nThis is a MSDOS disk!\nPress any key to continue."), std::string::npos);
 }
 
@@ -87,22 +87,22 @@ TEST_F(DiskChange, DiskInTheOtherDriveIsNotTakenTwice)
 {
     std::string path = image("b.mgt", 0, 0);
     std::string error;
-    insert_disk(1, open_disk_image(path, "", error), false);
+    bay.insert(1, open_disk_image(path, "", error), false);
     keys(f2(path) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    EXPECT_EQ(disk_in(0), disk);
+    EXPECT_EQ(tarnwick(session()), 0);
+    EXPECT_EQ(bay.disk_in(0), disk);
     EXPECT_NE(con->notices_given().find("b.mgt is in drive B: already"), std::string::npos);
 }
 
 TEST_F(DiskChange, ChangeGoesIntoTheCurrentDrive)
 {
     std::string path = image("b.mgt", 0, 0x0B);
-    drive = 1;
+    vol().drive = 1;
     keys(f2(path));
     EXPECT_THROW(getch(), KeyboardEnded);
-    ASSERT_NE(disk_in(1), nullptr);
-    EXPECT_EQ(disk_in(1)->name(), path);
-    EXPECT_EQ(disk_in(0), disk);
+    ASSERT_NE(bay.disk_in(1), nullptr);
+    EXPECT_EQ(bay.disk_in(1)->name(), path);
+    EXPECT_EQ(bay.disk_in(0), disk);
 }
 
 } // namespace

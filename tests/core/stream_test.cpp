@@ -1,5 +1,5 @@
-// File data streams: files written with byte_to_spec and read back with
-// byte_from_spec, their chains and maps, the progress figure, and corrupt
+// File data streams: files written with a chain writer and read back with
+// a chain reader, their chains and maps, the progress figure, and corrupt
 // chains that must always end the walk.
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "support/scenario.h"
 
 namespace {
@@ -15,10 +15,10 @@ namespace {
 using Address = std::pair<int, int>; // track code, sector
 
 // A data sector of the present geometry by its map bit.
-Address address_of_bit(int b)
+Address address_of_bit(const Geometry &g, int b)
 {
-    int linear = b / 10 + dir_size;
-    return {linear < tracks ? linear : linear - tracks + 128, b % 10 + 1};
+    int linear = b / 10 + g.dir_size;
+    return {linear < g.tracks ? linear : linear - g.tracks + 128, b % 10 + 1};
 }
 
 bool bit_set(const uint8_t *map, int b) { return map[b / 8] >> (b % 8) & 1; }
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         Scenario::SetUp();
-        std::memset(disk_FAT, 0, sizeof disk_FAT);
+        std::memset(vol().map, 0, sizeof vol().map);
     }
 
     struct File {
@@ -51,36 +51,35 @@ protected:
     };
 
     // Writes a file as the importing commands do: the first free sector,
-    // every byte through byte_to_spec, then the last sector with its
-    // zero link.
+    // every byte through the writer, then the last sector with its zero
+    // link.
     File write_file(const std::vector<uint8_t> &data)
     {
         File f;
         cputs(START_LINE);
-        if (get_sec()) {
+        SectorAddr first;
+        if (vol().get_sec(first)) {
             f.result = 1;
             return f;
         }
-        f.first = {ret_track, ret_sector};
-        track = ret_track;
-        sector = ret_sector;
-        buf_pointer = 0;
+        f.first = {first.track, first.sector};
+        ChainWriter w(vol(), first);
         const uint32_t tl = static_cast<uint32_t>(data.size());
-        for (uint32_t i = 0; i < tl; ++i)
-            if (byte_to_spec(data[i], f.sectors, f.map, tl, tl - i)) {
-                f.result = 1;
-                return f;
-            }
-        std::memset(buffer + buf_pointer, 0, static_cast<size_t>(512 - buf_pointer));
-        EXPECT_EQ(set_sec(f.map, track, sector, 1), 0);
-        EXPECT_EQ(set_sec(disk_FAT, track, sector, 1), 0);
-        if (write_sector(track, sector)) {
-            f.result = 1;
+        uint32_t i = 0;
+        w.on_sector = [&] { cprintf("\b\b\b%3u", percent_done(tl, tl - i)); };
+        auto done = [&](int result) {
+            f.result = result;
+            f.sectors = w.sectors;
+            std::memcpy(f.map, w.file_map, MAP_BYTES);
             return f;
-        }
-        ++f.sectors;
+        };
+        for (; i < tl; ++i)
+            if (w.byte_to_spec(data[i]))
+                return done(1);
+        if (w.finish_spec_file())
+            return done(1);
         cputs("\b\b\b100\n");
-        return f;
+        return done(0);
     }
 
     // Reads `length` bytes of a file as the copy to the PC does; stops
@@ -91,16 +90,14 @@ protected:
         std::vector<uint8_t> got;
         failed = false;
         cputs(START_LINE);
-        if (load_sector(static_cast<uint8_t>(first.first), static_cast<uint8_t>(first.second))) {
+        ChainReader in(vol(), static_cast<unsigned>(sectors), map, length, length);
+        in.on_progress = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+        if (in.start({static_cast<uint8_t>(first.first), static_cast<uint8_t>(first.second)}, 0)) {
             failed = true;
             return got;
         }
-        track = static_cast<uint8_t>(first.first);
-        sector = static_cast<uint8_t>(first.second);
-        buf_pointer = 0;
-        uint32_t left = length;
         for (uint32_t i = 0; i < length + extra; ++i) {
-            int c = byte_from_spec(sectors, map, left, length);
+            int c = in.byte_from_spec();
             if (c < 0) {
                 failed = true;
                 return got;
@@ -158,12 +155,12 @@ TEST_F(Stream, FilesComeBackIdenticalOnTheLowestFreeSectors)
     for (const auto &c : cases) {
         new_disk();
         con->clear_output();
-        std::memset(disk_FAT, 0, sizeof disk_FAT);
-        std::memset(disk_FAT, 0xFF, static_cast<size_t>(c.taken_bytes));
-        disk_FAT[c.taken_bytes] = 0x6D; // a few scattered sectors in use too
-        disk_FAT[c.taken_bytes + 2] = 0x01;
+        std::memset(vol().map, 0, sizeof vol().map);
+        std::memset(vol().map, 0xFF, static_cast<size_t>(c.taken_bytes));
+        vol().map[c.taken_bytes] = 0x6D; // a few scattered sectors in use too
+        vol().map[c.taken_bytes + 2] = 0x01;
         uint8_t before[MAP_BYTES];
-        std::memcpy(before, disk_FAT, sizeof before);
+        std::memcpy(before, vol().map, sizeof before);
         std::vector<uint8_t> data = pattern(c.length, static_cast<uint32_t>(c.length));
 
         File f = write_file(data);
@@ -177,17 +174,17 @@ TEST_F(Stream, FilesComeBackIdenticalOnTheLowestFreeSectors)
         std::vector<Address> lowest;
         for (int b = 0; b < MAP_BITS && lowest.size() < chain.size(); ++b)
             if (!bit_set(before, b))
-                lowest.push_back(address_of_bit(b));
+                lowest.push_back(address_of_bit(vol().geo, b));
         EXPECT_EQ(chain, lowest) << c.length;
         int in_map = 0;
         for (int b = 0; b < MAP_BITS; ++b) {
             in_map += bit_set(f.map, b);
-            EXPECT_EQ(bit_set(disk_FAT, b), bit_set(before, b) || bit_set(f.map, b)) << b;
+            EXPECT_EQ(bit_set(vol().map, b), bit_set(before, b) || bit_set(f.map, b)) << b;
             EXPECT_FALSE(bit_set(before, b) && bit_set(f.map, b)) << b;
         }
         EXPECT_EQ(in_map, c.sectors);
         for (const auto &a : chain)
-            EXPECT_EQ(sector_used(f.map, static_cast<uint8_t>(a.first), static_cast<uint8_t>(a.second)), 1);
+            EXPECT_EQ(sector_used(vol().geo, f.map, static_cast<uint8_t>(a.first), static_cast<uint8_t>(a.second)), 1);
 
         // Data in 510-byte pieces; the last sector zero after the data.
         std::vector<uint8_t> joined;
@@ -209,6 +206,51 @@ TEST_F(Stream, FilesComeBackIdenticalOnTheLowestFreeSectors)
         figures(rest);
         EXPECT_EQ(rest, "\nEnd of file!\nPress any key.") << c.length;
         EXPECT_FALSE(con->keys_left());
+    }
+}
+
+TEST_F(Stream, RunsAreWrittenAndReadAsTheBytesOneByOne)
+{
+    // The same file written byte by byte and in uneven runs gives the same
+    // disk; read back in runs it gives the same bytes and figures as byte
+    // by byte, up to the end-of-file report.
+    const std::vector<uint8_t> data = pattern(3000, 11);
+    File bytewise = write_file(data);
+    ASSERT_EQ(bytewise.result, 0);
+    const std::vector<uint8_t> one_by_one = disk->image();
+
+    new_disk();
+    std::memset(vol().map, 0, sizeof vol().map);
+    SectorAddr first;
+    ASSERT_FALSE(vol().get_sec(first));
+    ChainWriter w(vol(), first);
+    for (size_t at = 0, run = 1; at < data.size(); at += run, run = run * 3 % 1013 + 1)
+        ASSERT_FALSE(w.write(data.data() + at, std::min(run, data.size() - at)));
+    ASSERT_FALSE(w.finish_spec_file());
+    EXPECT_EQ(disk->image(), one_by_one);
+    EXPECT_EQ(w.sectors, bytewise.sectors);
+
+    for (bool runs : {false, true}) {
+        con->clear_output();
+        keys(" ");
+        ChainReader in(vol(), static_cast<unsigned>(w.sectors), w.file_map, 3000, 3000);
+        in.on_progress = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+        ASSERT_FALSE(in.start(first, 0));
+        std::vector<uint8_t> got(3001);
+        size_t n = 0;
+        if (runs) {
+            for (size_t run = 700; n < got.size(); n += run)
+                if (in.read(got.data() + n, std::min(run, got.size() - n)) < std::min(run, got.size() - n)) {
+                    n = 3000;
+                    break;
+                }
+        } else {
+            for (int c; n < got.size() && (c = in.byte_from_spec()) >= 0; ++n)
+                got[n] = static_cast<uint8_t>(c);
+        }
+        got.resize(n);
+        EXPECT_EQ(got, data) << runs;
+        EXPECT_EQ(output(), "\b\b\b 17\b\b\b 34\b\b\b 51\b\b\b 68\b\b\b 85\nEnd of file!\nPress any key.") << runs;
     }
 }
 
@@ -236,20 +278,20 @@ TEST_F(Stream, ProgressFigureAtEverySectorBoundary)
 
 TEST_F(Stream, FigureIsRightAlignedInThreePlaces)
 {
-    track = 10;
-    sector = 1;
-    buf_pointer = SECTOR_DATA;
-    int count = 0;
-    uint8_t map[MAP_BYTES] = {};
-    EXPECT_EQ(byte_to_spec(0x42, count, map, 1020, 510), 0);
+    // A full sector in hand on 10/1.
+    ChainWriter w(vol(), {10, 1});
+    const std::vector<uint8_t> full(SECTOR_DATA, 0x11);
+    ASSERT_FALSE(w.write(full.data(), full.size()));
+    w.on_sector = [] { cprintf("\b\b\b%3u", percent_done(1020, 510)); };
+    EXPECT_FALSE(w.byte_to_spec(0x42));
     EXPECT_EQ(output(), "\b\b\b 50");
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(buf_pointer, 1);
-    EXPECT_EQ(buffer[0], 0x42);
-    EXPECT_EQ(track, 4); // the first free sector: 4/1 (10/1 is now taken)
-    EXPECT_EQ(sector, 1);
+    EXPECT_EQ(w.sectors, 1);
     EXPECT_EQ(disk->sector_data(10, 1)[LINK_TRACK], 4);
     EXPECT_EQ(disk->sector_data(10, 1)[LINK_SECTOR], 1);
+    // The byte went to the first free sector: 4/1 (10/1 is now taken).
+    ASSERT_FALSE(w.finish_spec_file());
+    EXPECT_EQ(disk->sector_data(4, 1)[0], 0x42);
+    EXPECT_EQ(disk->sector_data(4, 1)[1], 0);
 }
 
 class CorruptChain : public Stream {
@@ -263,7 +305,7 @@ protected:
         ASSERT_EQ(file.result, 0);
         ASSERT_EQ(chain_on_disk(file.first), (std::vector<Address>{{4, 1}, {4, 2}, {4, 3}, {4, 4}}));
         con->clear_output();
-        last_sector = 0;
+        vol().forget_cache();
     }
     void link(Address from, Address to)
     {
@@ -304,7 +346,7 @@ TEST_F(CorruptChain, LinkToASectorOutsideTheMapOrTheDiskIsNotRead)
         link({4, 2}, to);
         con->clear_output();
         unsigned reads = disk->reads;
-        last_sector = 0;
+        vol().forget_cache();
         EXPECT_EQ(read_expecting(4, 2000, FAT_CORRUPT), 1020u) << to.first << "/" << to.second;
         EXPECT_EQ(disk->reads - reads, 2u) << "only the file's first two sectors are read";
     }
@@ -342,18 +384,14 @@ TEST_F(CorruptChain, LoopsEndWithTheCount)
     link({4, 1}, {4, 1});
     con->clear_output();
     keys(" ");
-    last_sector = 0;
-    uint32_t left = 0xFFFFFFFFu;
-    int count = 65535;
-    ASSERT_EQ(load_sector(4, 1), 0);
-    track = 4;
-    sector = 1;
-    buf_pointer = 0;
+    vol().forget_cache();
+    ChainReader in(vol(), 65535, file.map, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    ASSERT_FALSE(in.start({4, 1}, 0));
     uint64_t taken = 0;
-    while (byte_from_spec(count, file.map, left, 0xFFFFFFFFu) >= 0)
+    while (in.byte_from_spec() >= 0)
         ++taken;
     EXPECT_EQ(taken, 65535u * 510u);
-    EXPECT_EQ(count, 1);
+    EXPECT_EQ(in.sectors_left(), 1);
     EXPECT_EQ(output().substr(output().size() - std::strlen(FAT_CORRUPT)), FAT_CORRUPT);
 }
 
@@ -366,8 +404,8 @@ TEST_F(CorruptChain, ReadErrorInTheChain)
 TEST_F(Stream, DiskFullWhileWriting)
 {
     // Only 4/9 and 4/10 are free.
-    std::memset(disk_FAT, 0xFF, sizeof disk_FAT);
-    disk_FAT[1] = 0xFC;
+    std::memset(vol().map, 0xFF, sizeof vol().map);
+    vol().map[1] = 0xFC;
     keys(" ");
     File f = write_file(pattern(1500, 3));
     EXPECT_EQ(f.result, 1);
@@ -378,7 +416,7 @@ TEST_F(Stream, DiskFullWhileWriting)
     EXPECT_EQ(disk->writes, 1u); // the first sector went out, linked to 4/10
     EXPECT_EQ(disk->sector_data(4, 9)[LINK_TRACK], 4);
     EXPECT_EQ(disk->sector_data(4, 9)[LINK_SECTOR], 10);
-    EXPECT_EQ(disk_FAT[1], 0xFF); // both marked in memory
+    EXPECT_EQ(vol().map[1], 0xFF); // both marked in memory
     EXPECT_EQ(f.sectors, 1);
     EXPECT_FALSE(con->keys_left());
 }
@@ -397,12 +435,11 @@ TEST_F(Stream, FailedSectorWriteStopsTheStream)
 
 TEST_F(Stream, ImpossibleSectorInHandFailsSilently)
 {
-    uint8_t map[MAP_BYTES] = {};
-    int count = 0;
-    track = 2; // a directory track
-    sector = 1;
-    buf_pointer = SECTOR_DATA;
-    EXPECT_EQ(byte_to_spec(1, count, map, 100, 10), 1);
+    ChainWriter w(vol(), {2, 1}); // a directory track
+    w.on_sector = [] { cprintf("\b\b\b%3u", percent_done(100, 10)); };
+    const std::vector<uint8_t> full(SECTOR_DATA, 0x11);
+    ASSERT_FALSE(w.write(full.data(), full.size()));
+    EXPECT_TRUE(w.byte_to_spec(1));
     EXPECT_EQ(output(), "");
     EXPECT_EQ(disk->writes, 0u);
 }

@@ -2,7 +2,7 @@
 // its message or question, and the retries the user asks for.
 #include <cstring>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/diskette.h"
 #include "support/scenario.h"
 
@@ -16,20 +16,20 @@ protected:
 
 TEST_F(SectorIo, SecondReadOfTheSameSectorIsServedByTheCache)
 {
-    EXPECT_EQ(load_sector(5, 3), 0);
-    EXPECT_EQ(load_sector(5, 3), 0);
+    EXPECT_FALSE(vol().load_sector(5, 3));
+    EXPECT_FALSE(vol().load_sector(5, 3));
     EXPECT_EQ(disk->reads, 1u);
-    last_sector = 0;
-    EXPECT_EQ(load_sector(5, 3), 0);
+    vol().forget_cache();
+    EXPECT_FALSE(vol().load_sector(5, 3));
     EXPECT_EQ(disk->reads, 2u);
 }
 
 TEST_F(SectorIo, WrittenSectorIsCachedAndLandsOnTheDisk)
 {
     for (int i = 0; i < 512; ++i)
-        buffer[i] = static_cast<uint8_t>(i);
-    EXPECT_EQ(write_sector(129, 10), 0);
-    EXPECT_EQ(load_sector(129, 10), 0);
+        vol().buffer[i] = static_cast<uint8_t>(i);
+    EXPECT_FALSE(vol().write_sector(129, 10));
+    EXPECT_FALSE(vol().load_sector(129, 10));
     EXPECT_EQ(disk->reads, 0u);
     EXPECT_EQ(disk->sector_data(129, 10)[511], 255);
     // Track code 129 is cylinder 1, head 1: the fourth track of the image.
@@ -40,10 +40,10 @@ TEST_F(SectorIo, ReadGivesTheSectorOfEachSide)
 {
     disk->sector_data(0, 1)[0] = 0x11;
     disk->sector_data(207, 10)[0] = 0x22;
-    ASSERT_EQ(load_sector(207, 10), 0);
-    EXPECT_EQ(buffer[0], 0x22);
-    ASSERT_EQ(load_sector(0, 1), 0);
-    EXPECT_EQ(buffer[0], 0x11);
+    ASSERT_FALSE(vol().load_sector(207, 10));
+    EXPECT_EQ(vol().buffer[0], 0x22);
+    ASSERT_FALSE(vol().load_sector(0, 1));
+    EXPECT_EQ(vol().buffer[0], 0x11);
 }
 
 struct AddressCase {
@@ -65,12 +65,12 @@ TEST_F(SectorIo, ImpossibleAddressesAreRefusedBeforeAnyDiskAccess)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.t) + "," + std::to_string(c.s));
-        tracks = c.tracks;
-        sides = c.sides;
+        vol().geo.tracks = c.tracks;
+        vol().geo.sides = c.sides;
         con->clear_output();
         keys("  ");
-        EXPECT_EQ(load_sector(c.t, c.s), 1);
-        EXPECT_EQ(write_sector(c.t, c.s), 1);
+        EXPECT_TRUE(vol().load_sector(c.t, c.s));
+        EXPECT_TRUE(vol().write_sector(c.t, c.s));
         EXPECT_EQ(output(), report(c.read_message) + report(c.write_message));
         EXPECT_EQ(disk->accesses, 0u);
     }
@@ -101,10 +101,10 @@ TEST_F(SectorIo, EveryFailingStatusHasItsReport)
         disk->fail_at(1, c.status, true);
         con->clear_output();
         keys(c.write_message ? "  " : " ");
-        EXPECT_EQ(load_sector(c.t, c.s), 1);
+        EXPECT_TRUE(vol().load_sector(c.t, c.s));
         std::string expected = report(c.read_message);
         if (c.write_message) {
-            EXPECT_EQ(write_sector(c.t, c.s), 1);
+            EXPECT_TRUE(vol().write_sector(c.t, c.s));
             expected += report(c.write_message);
         }
         EXPECT_EQ(output(), expected);
@@ -115,12 +115,12 @@ TEST_F(SectorIo, EveryFailingStatusHasItsReport)
 TEST_F(SectorIo, FailedReadLeavesBufferAndCacheAsTheyWere)
 {
     disk->sector_data(6, 6)[0] = 0x66;
-    ASSERT_EQ(load_sector(6, 6), 0);
+    ASSERT_FALSE(vol().load_sector(6, 6));
     disk->fail_sector(0, 7, 2, STATUS_BAD_SECTOR);
     keys(" ");
-    EXPECT_EQ(load_sector(7, 2), 1);
-    EXPECT_EQ(buffer[0], 0x66);
-    EXPECT_EQ(load_sector(6, 6), 0);
+    EXPECT_TRUE(vol().load_sector(7, 2));
+    EXPECT_EQ(vol().buffer[0], 0x66);
+    EXPECT_FALSE(vol().load_sector(6, 6));
     EXPECT_EQ(disk->reads, 2u);
 }
 
@@ -128,7 +128,7 @@ TEST_F(SectorIo, ReportRemovesItsLinesAndPutsTheCursorBack)
 {
     cputs("line one\nline two\nabc");
     keys(" ");
-    EXPECT_EQ(load_sector(0, 11), 1);
+    EXPECT_TRUE(vol().load_sector(0, 11));
     EXPECT_EQ(wherex(), 4);
     EXPECT_EQ(wherey(), 3);
     EXPECT_EQ(row(4), "");
@@ -140,10 +140,10 @@ TEST_F(SectorIo, DiskChangeAnsweredYesReadsTheTestSectorThenTheSectorAsked)
     disk->sector_data(9, 5)[0] = 0x95;
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys("xY");
-    EXPECT_EQ(load_sector(9, 5), 0);
-    EXPECT_EQ(buffer[0], 0x95);
-    EXPECT_EQ(last_track, 9);
-    EXPECT_EQ(last_sector, 5);
+    EXPECT_FALSE(vol().load_sector(9, 5));
+    EXPECT_EQ(vol().buffer[0], 0x95);
+    EXPECT_EQ(vol().cached().track, 9);
+    EXPECT_EQ(vol().cached().sector, 5);
     // The failed read, the test read of track 0 sector 1, the new read.
     EXPECT_EQ(disk->reads, 3u);
     EXPECT_EQ(output(), "\nDisk has changed. Ignore (Y/N)?\n");
@@ -153,7 +153,7 @@ TEST_F(SectorIo, DiskChangeAnsweredNoFails)
 {
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys("n");
-    EXPECT_EQ(load_sector(9, 5), 1);
+    EXPECT_TRUE(vol().load_sector(9, 5));
     EXPECT_EQ(disk->reads, 2u);
 }
 
@@ -162,8 +162,8 @@ TEST_F(SectorIo, DiskChangeOnTrackZeroSectorOneIsServedByTheTestRead)
     disk->sector_data(0, 1)[0] = 0x42;
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys("y");
-    EXPECT_EQ(load_sector(0, 1), 0);
-    EXPECT_EQ(buffer[0], 0x42);
+    EXPECT_FALSE(vol().load_sector(0, 1));
+    EXPECT_EQ(vol().buffer[0], 0x42);
     EXPECT_EQ(disk->reads, 2u);
 }
 
@@ -171,15 +171,15 @@ TEST_F(SectorIo, DiskChangeIgnoresAStaleCache)
 {
     // The cache names (0, 1) of the disk taken out; the new disk's sector
     // must be read.
-    ASSERT_EQ(load_sector(0, 1), 0);
+    ASSERT_FALSE(vol().load_sector(0, 1));
     disk->sector_data(0, 1)[0] = 0x77;
     disk->fail_at(2, STATUS_DISK_CHANGED);
     keys("y");
-    EXPECT_EQ(load_sector(3, 3), 0);
+    EXPECT_FALSE(vol().load_sector(3, 3));
     EXPECT_EQ(disk->reads, 4u);
-    last_sector = 0;
-    ASSERT_EQ(load_sector(0, 1), 0);
-    EXPECT_EQ(buffer[0], 0x77);
+    vol().forget_cache();
+    ASSERT_FALSE(vol().load_sector(0, 1));
+    EXPECT_EQ(vol().buffer[0], 0x77);
 }
 
 TEST_F(SectorIo, ChangedDiskThatIsMsdosIsRefusedWithoutAQuestion)
@@ -187,9 +187,9 @@ TEST_F(SectorIo, ChangedDiskThatIsMsdosIsRefusedWithoutAQuestion)
     disk->sector_data(0, 1)[0] = MSDOS_MARK;
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys(" ");
-    EXPECT_EQ(load_sector(12, 3), 1);
+    EXPECT_TRUE(vol().load_sector(12, 3));
     EXPECT_EQ(output(), report("This is a MSDOS disk, not a spectrum disk!"));
-    EXPECT_EQ(last_sector, 0);
+    EXPECT_TRUE(vol().cache_empty());
     EXPECT_FALSE(con->keys_left());
 }
 
@@ -199,7 +199,7 @@ TEST_F(SectorIo, DiskThatKeepsReportingAChangeStillLetsTheUserGiveUp)
     // The test read itself reports a change: asked at once (N), then the
     // question of the outer read (N).
     keys("nn");
-    EXPECT_EQ(load_sector(12, 3), 1);
+    EXPECT_TRUE(vol().load_sector(12, 3));
     EXPECT_EQ(disk->reads, 2u);
     EXPECT_FALSE(con->keys_left());
 }
@@ -208,46 +208,46 @@ TEST_F(SectorIo, DiskChangeDuringAWriteWritesTheCallersData)
 {
     disk->sector_data(0, 1)[0] = 0x01;
     for (int i = 0; i < 512; ++i)
-        buffer[i] = static_cast<uint8_t>(0xA0 ^ i);
+        vol().buffer[i] = static_cast<uint8_t>(0xA0 ^ i);
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys("Y");
-    EXPECT_EQ(write_sector(40, 8), 0);
+    EXPECT_FALSE(vol().write_sector(40, 8));
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(disk->sector_data(40, 8)[i], static_cast<uint8_t>(0xA0 ^ i));
     EXPECT_EQ(disk->reads, 1u);
     EXPECT_EQ(disk->writes, 2u);
-    EXPECT_EQ(last_track, 40);
-    EXPECT_EQ(last_sector, 8);
+    EXPECT_EQ(vol().cached().track, 40);
+    EXPECT_EQ(vol().cached().sector, 8);
 }
 
 TEST_F(SectorIo, DiskChangeDuringAWriteToAnMsdosDiskWritesNothing)
 {
     disk->sector_data(0, 1)[0] = MSDOS_MARK;
     disk->fail_at(1, STATUS_DISK_CHANGED);
-    std::memset(buffer, 0x5A, 512);
+    std::memset(vol().buffer, 0x5A, 512);
     keys(" ");
-    EXPECT_EQ(write_sector(40, 8), 1);
+    EXPECT_TRUE(vol().write_sector(40, 8));
     EXPECT_EQ(output(), report("This is a MSDOS disk, not a spectrum disk!"));
     EXPECT_EQ(disk->sector_data(40, 8)[0], 0);
-    EXPECT_EQ(buffer[0], 0x5A);
-    EXPECT_EQ(last_sector, 0);
+    EXPECT_EQ(vol().buffer[0], 0x5A);
+    EXPECT_TRUE(vol().cache_empty());
 }
 
 TEST_F(SectorIo, DiskChangeDuringAWriteAnsweredNoLeavesTheCacheEmpty)
 {
     disk->fail_at(1, STATUS_DISK_CHANGED);
     keys("N");
-    EXPECT_EQ(write_sector(40, 8), 1);
-    EXPECT_EQ(last_sector, 0);
+    EXPECT_TRUE(vol().write_sector(40, 8));
+    EXPECT_TRUE(vol().cache_empty());
     EXPECT_EQ(disk->writes, 1u);
 }
 
 TEST_F(SectorIo, WriteProtectedDiskAsksAndTriesAgainOnYes)
 {
     disk->fail_at(1, STATUS_WRITE_PROTECTED);
-    std::memset(buffer, 0x33, 512);
+    std::memset(vol().buffer, 0x33, 512);
     keys("qY");
-    EXPECT_EQ(write_sector(20, 2), 0);
+    EXPECT_FALSE(vol().write_sector(20, 2));
     EXPECT_EQ(disk->sector_data(20, 2)[0], 0x33);
     EXPECT_EQ(output(), "\n\nDisk is write-protected. Try again (Y/N)?\n");
     EXPECT_EQ(disk->writes, 2u);
@@ -257,7 +257,7 @@ TEST_F(SectorIo, WriteProtectedDiskAnsweredNoFails)
 {
     disk->write_protected = true;
     keys("yyn");
-    EXPECT_EQ(write_sector(20, 2), 1);
+    EXPECT_TRUE(vol().write_sector(20, 2));
     EXPECT_EQ(disk->writes, 3u);
     EXPECT_EQ(disk->sector_data(20, 2)[0], 0);
 }
@@ -267,7 +267,7 @@ TEST_F(SectorIo, WriteProtectQuestionLeavesOneEmptyLineBehind)
     cputs("abc");
     disk->write_protected = true;
     keys("n");
-    EXPECT_EQ(write_sector(20, 2), 1);
+    EXPECT_TRUE(vol().write_sector(20, 2));
     EXPECT_EQ(wherey(), 2);
     EXPECT_EQ(wherex(), 4);
     EXPECT_EQ(row(1), "abc");
@@ -275,9 +275,9 @@ TEST_F(SectorIo, WriteProtectQuestionLeavesOneEmptyLineBehind)
 
 TEST_F(SectorIo, EmptyDriveReportsNoDisk)
 {
-    insert_disk(0, nullptr, false);
+    bay.insert(0, nullptr, false);
     keys(" ");
-    EXPECT_EQ(load_sector(4, 1), 1);
+    EXPECT_TRUE(vol().load_sector(4, 1));
     EXPECT_EQ(output(), report("No disk in drive.\n"));
 }
 
@@ -285,10 +285,10 @@ TEST_F(SectorIo, DriveBIsUsedWhenSelected)
 {
     auto b = std::make_unique<MemoryDiskette>();
     MemoryDiskette *disk_b = b.get();
-    insert_disk(1, std::move(b), false);
-    drive = 1;
-    buffer[0] = 0xBB;
-    EXPECT_EQ(write_sector(4, 1), 0);
+    bay.insert(1, std::move(b), false);
+    vol().drive = 1;
+    vol().buffer[0] = 0xBB;
+    EXPECT_FALSE(vol().write_sector(4, 1));
     EXPECT_EQ(disk_b->sector_data(4, 1)[0], 0xBB);
     EXPECT_EQ(disk->writes, 0u);
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
 #include "platform/image_lock.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         Scenario::SetUp();
-        install_disk_change("");
+        install_disk_change(session());
     }
     // A blank .mgt image in drive A:, opened as the program opens one.
     std::string insert_image(const std::string &name)
@@ -28,7 +28,7 @@ protected:
         std::string error;
         auto d = open_disk_image(path, "", error);
         EXPECT_NE(d, nullptr) << error;
-        insert_disk(0, std::move(d), false);
+        bay.insert(0, std::move(d), false);
         return path;
     }
     std::string image(const std::string &name)
@@ -51,9 +51,9 @@ TEST_F(DiskChangeLock, TheNewImageIsLockedAndTheOldOneFreed)
     EXPECT_TRUE(locked(old_path));
     EXPECT_FALSE(locked(new_path));
     keys(f2(new_path) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    ASSERT_NE(disk_in(0), nullptr);
-    EXPECT_EQ(disk_in(0)->name(), new_path);
+    EXPECT_EQ(tarnwick(session()), 0);
+    ASSERT_NE(bay.disk_in(0), nullptr);
+    EXPECT_EQ(bay.disk_in(0)->name(), new_path);
     EXPECT_TRUE(locked(new_path));
     EXPECT_FALSE(locked(old_path));
 }
@@ -61,14 +61,14 @@ TEST_F(DiskChangeLock, TheNewImageIsLockedAndTheOldOneFreed)
 TEST_F(DiskChangeLock, AnImageInUseByAnotherProgramStaysOutAndTheOldOneIn)
 {
     std::string old_path = insert_image("old.mgt");
-    Diskette *old_disk = disk_in(0);
+    Diskette *old_disk = bay.disk_in(0);
     std::string busy = image("busy.mgt");
     std::string error;
     auto other = ImageLock::take(busy, true, error);
     ASSERT_NE(other, nullptr) << error;
     keys(f2(busy) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    EXPECT_EQ(disk_in(0), old_disk);
+    EXPECT_EQ(tarnwick(session()), 0);
+    EXPECT_EQ(bay.disk_in(0), old_disk);
     EXPECT_NE(con->notices_given().find(busy + ": in use by another program"), std::string::npos);
     EXPECT_TRUE(locked(old_path));
 }
@@ -76,14 +76,14 @@ TEST_F(DiskChangeLock, AnImageInUseByAnotherProgramStaysOutAndTheOldOneIn)
 TEST_F(DiskChangeLock, TheImageInTheDriveCanBePutInAgain)
 {
     std::string path = insert_image("same.mgt");
-    Diskette *in_drive = disk_in(0);
+    Diskette *in_drive = bay.disk_in(0);
     keys(f2(path) + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    EXPECT_EQ(disk_in(0), in_drive);
+    EXPECT_EQ(tarnwick(session()), 0);
+    EXPECT_EQ(bay.disk_in(0), in_drive);
     EXPECT_EQ(con->notices_given().find("in use"), std::string::npos);
     uint8_t data[512];
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_DISK_CHANGED);
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_DISK_CHANGED);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 
 #include "archive/archive.h"
 #include "catalogue/catalogue.h"
-#include "disk/disk.h"
 #include "frompc/frompc.h"
 #include "maintenance/maintenance.h"
 #include "platform/console.h"
 #include "platform/diskette.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 #include "topc/topc.h"
 
 namespace {
@@ -18,9 +18,9 @@ namespace {
 // The drive parameter table for 10 sectors of 512 bytes a track.
 const DriveParams DDPTType = {0xDF, 0x02, 0x25, 0x02, 0x0A, 0x02, 0xFF, 0x2E, 0x00, 0x0F, 0x08};
 
-void draw_menu()
+void draw_menu(const Session &s)
 {
-    char pc = static_cast<char>('A' + MS_drive);
+    char pc = static_cast<char>('A' + s.pc_drive);
     clrscr();
     cputs("                                    TARNWICK\n\n");
     cputs("1) Directory of +D/Disciple disc.\n");
@@ -35,50 +35,63 @@ void draw_menu()
     cputs("X) Exit utility.\n");
 }
 
-void run_command(int key)
+void run_command(Session &s, int key)
 {
     switch (key) {
-    case '1': cat_disk(); break;
-    case '2': spec_to_pc(); break;
-    case '3': pc_to_spec(1); break;
-    case '4': spec_to_spec(); break;
-    case '5': pack(); break;
-    case '6': pc_to_spec(2); break;
-    case '7': pc_to_spec(3); break;
-    case '8': utils(); break;
-    case '9': options(); break;
+    case '1': cat_disk(s.vol); break;
+    case '2': spec_to_pc(s); break;
+    case '3': pc_to_spec(s, 1); break;
+    case '4': spec_to_spec(s); break;
+    case '5': pack(s); break;
+    case '6': pc_to_spec(s, 2); break;
+    case '7': pc_to_spec(s, 3); break;
+    case '8': utils(s); break;
+    case '9': options(s); break;
     default: break;
     }
 }
 
 } // namespace
 
-void make_durable()
+bool refuse_msdos_disk(Volume &v)
+{
+    if (!v.msdos_disk_test())
+        return false;
+    cputs("\nThis is a MSDOS disk!\nPress any key to continue.");
+    getch();
+    return true;
+}
+
+void make_durable(Session &s)
 {
     std::string error;
-    if (!flush_disks(error))
+    if (!s.vol.bay().flush(error))
         errorpf("Image not saved: %.60s", error.c_str());
 }
 
-int tarnwick()
+int tarnwick(Session &s)
 {
-    origional_drive = static_cast<int16_t>(pc_getdisk());
-    reset_disk_state();
-    pc_setdisk(MS_drive);
-    DriveParams POldDDPT = install_drive_params(DDPTType);
+    const int origional_drive = pc_getdisk();
+    // Every run starts from the settings' start values.
+    s.vol.drive = 0;
+    s.vol.geo = Geometry{};
+    s.vol.forget_cache();
+    s.pc_drive = 2;
+    pc_setdisk(s.pc_drive);
+    DriveParams POldDDPT = s.vol.bay().install_params(DDPTType);
 
     for (;;) {
-        draw_menu();
+        draw_menu(s);
         int key = menu_key("1234567890X");
         if (key == 'X')
             break;
-        if (key >= '1' && key <= '6' && refuse_msdos_disk())
+        if (key >= '1' && key <= '6' && refuse_msdos_disk(s.vol))
             continue;
-        run_command(key);
-        make_durable();
+        run_command(s, key);
+        make_durable(s);
     }
 
     pc_setdisk(origional_drive);
-    install_drive_params(POldDDPT);
+    s.vol.bay().install_params(POldDDPT);
     return 0;
 }

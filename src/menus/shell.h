@@ -3,19 +3,21 @@
 
 #include <string>
 
+struct Session;
+
 // Start-up, the main menu until X, and the exit steps. Returns the
 // process exit status.
-int tarnwick();
+int tarnwick(Session &s);
 // Makes what a command wrote durable in the image files (called when a
 // command returns to its menu); tells the user when that fails.
-void make_durable();
+void make_durable(Session &s);
 // Main-menu item 9.
-void options();
+void options(Session &s);
 // The capacity rule: the data area of a geometry fits the 1560-bit map.
 bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks);
-// F2: asks on the bottom line for an image to put into drive `drive`
+// F2: asks on the bottom line for an image to put into the drive in use
 // (empty answer: no change); the next access to the drive reports a
-// changed disk. Installed, with the libdsk driver forced on the command
-// line (or ""), by install_disk_change.
-void change_disk();
-void install_disk_change(const std::string &driver);
+// changed disk. Opened with the session's libdsk driver (or the one the
+// path's kind needs). install_disk_change makes F2 do it.
+void change_disk(Session &s);
+void install_disk_change(Session &s);

@@ -7,7 +7,7 @@
 
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {
@@ -28,11 +28,11 @@ TEST_F(Durability, FormattedEdskImageIsInItsFileBackAtEitherMenu)
         std::string error;
         auto disk_a = open_disk_image(image, "", error);
         ASSERT_NE(disk_a, nullptr) << error;
-        insert_disk(0, std::move(disk_a), false);
+        bay.insert(0, std::move(disk_a), false);
         keys(k);
-        EXPECT_THROW(tarnwick(), KeyboardEnded);
+        EXPECT_THROW(tarnwick(session()), KeyboardEnded);
         // The image is still open in drive A:.
-        ASSERT_NE(disk_in(0), nullptr);
+        ASSERT_NE(bay.disk_in(0), nullptr);
         ASSERT_EQ(std::system(("dsktrans -itype edsk -otype raw -format mgt800 '" + image + "' '" + raw +
                                "' >/dev/null 2>&1")
                                   .c_str()),
@@ -41,7 +41,7 @@ TEST_F(Durability, FormattedEdskImageIsInItsFileBackAtEitherMenu)
         std::string bytes(std::istreambuf_iterator<char>(in), {});
         ASSERT_EQ(bytes.size(), 819200u);
         EXPECT_EQ(bytes, std::string(819200, '\0'));
-        insert_disk(0, nullptr, false);
+        bay.insert(0, nullptr, false);
     }
 }
 

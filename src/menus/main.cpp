@@ -22,7 +22,8 @@
 #include "platform/pcdrive.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
-#include "shell/shell.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 namespace {
 
@@ -195,24 +196,30 @@ int main(int argc, char **argv)
         std::fputs(made_note.c_str(), stderr);
         made_note.clear();
     }
-    insert_disk(0, std::move(disk_a), false);
-    insert_disk(1, std::move(disk_b), false);
-    install_disk_change(cl.driver);
+    DriveBay bay;
+    bay.insert(0, std::move(disk_a), false);
+    bay.insert(1, std::move(disk_b), false);
+    Session session(bay);
+    session.driver = cl.driver;
+    install_disk_change(session);
 
     int status = 0, stop = 0;
     try {
-        status = tarnwick();
+        status = tarnwick(session);
     } catch (const KeyboardEnded &) {
         status = 3;
     } catch (const StopRequested &s) {
         stop = s.signal;
     }
+    // What the menus printed comes out before any line on standard error.
+    std::fflush(stdout);
     // Normally nothing is left to write: the menu made each command's
     // writes durable. After a signal or the end of input in mid-command,
     // what is left is written now, and a failure is said.
     std::string unsaved;
-    bool saved = flush_disks(unsaved);
-    close_disks();
+    bool saved = bay.flush(unsaved);
+    bay.close();
+    set_f2_handler(nullptr);
     if (terminal)
         terminal->end();
     std::fputs(made_note.c_str(), stderr);

@@ -2,7 +2,7 @@
 // sector count and the 32-bit opentype length.
 #include <gtest/gtest.h>
 
-#include "disk/format.h"
+#include "core/layout.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Main-menu item 9: the drive settings.
 #include <cctype>
 
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
-#include "shell/prompts.h"
-#include "shell/shell.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
 bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
 {
@@ -15,7 +15,7 @@ bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
 
 namespace {
 
-void change_pc_drive()
+void change_pc_drive(Session &s)
 {
     cputs("\nEnter drive letter:");
     int letter = std::toupper(getch());
@@ -27,10 +27,10 @@ void change_pc_drive()
     int wanted = letter - 'A';
     pc_setdisk(wanted);
     if (pc_getdisk() == wanted) {
-        MS_drive = static_cast<uint8_t>(wanted);
+        s.pc_drive = static_cast<uint8_t>(wanted);
         return;
     }
-    pc_setdisk(MS_drive);
+    pc_setdisk(s.pc_drive);
     cprintf("\n%c: is not a valid hard drive.\nPress any key.\n", letter);
     getch();
 }
@@ -58,41 +58,43 @@ int read_header_tracks()
 
 } // namespace
 
-void options()
+void options(Session &s)
 {
+    Volume &v = s.vol;
+    Geometry &g = v.geo;
     for (;;) {
         clrscr();
         cputs("Select disk options:\n");
-        cprintf("1) Change M.G.T. DOSdrive (currently %c:).\n", 'A' + drive);
-        cprintf("2) Change MSDOS drive (currently %c:).\n", 'A' + MS_drive);
-        cprintf("3) Change number of tracks per side (currently %i).\n", tracks);
-        cprintf("4) Change number of sides per disk (currently %i).\n", sides);
-        cprintf("5) Change number of header tracks (currently %i).\n", dir_size);
+        cprintf("1) Change M.G.T. DOSdrive (currently %c:).\n", 'A' + v.drive);
+        cprintf("2) Change MSDOS drive (currently %c:).\n", 'A' + s.pc_drive);
+        cprintf("3) Change number of tracks per side (currently %i).\n", g.tracks);
+        cprintf("4) Change number of sides per disk (currently %i).\n", g.sides);
+        cprintf("5) Change number of header tracks (currently %i).\n", g.dir_size);
         cputs("X) Return to main menu.\n");
         switch (menu_key("12345X")) {
         case '1':
-            drive = static_cast<uint8_t>(1 - drive);
+            v.drive = static_cast<uint8_t>(1 - v.drive);
             break;
         case '2':
-            change_pc_drive();
+            change_pc_drive(s);
             break;
         case '3': {
-            int t = tracks == 80 ? 40 : 80;
-            if (capacity_ok(t, sides, dir_size))
-                tracks = static_cast<uint8_t>(t);
+            int t = g.tracks == 80 ? 40 : 80;
+            if (capacity_ok(t, g.sides, g.dir_size))
+                g.tracks = static_cast<uint8_t>(t);
             break;
         }
         case '4': {
-            int s = sides == 1 ? 2 : 1;
-            if (capacity_ok(tracks, s, dir_size))
-                sides = static_cast<uint8_t>(s);
+            int n = g.sides == 1 ? 2 : 1;
+            if (capacity_ok(g.tracks, n, g.dir_size))
+                g.sides = static_cast<uint8_t>(n);
             break;
         }
         case '5': {
             cputs("\n\nEnter number of header tracks : ");
             int n = read_header_tracks();
-            if (capacity_ok(tracks, sides, n)) {
-                dir_size = static_cast<uint8_t>(n);
+            if (capacity_ok(g.tracks, g.sides, n)) {
+                g.dir_size = static_cast<uint8_t>(n);
                 return;
             }
             break;

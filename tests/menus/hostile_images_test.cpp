@@ -8,7 +8,7 @@
 
 #include "platform/diskette.h"
 #include "program_run.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         Scenario::SetUp();
-        install_disk_change("");
+        install_disk_change(session());
     }
 };
 
@@ -73,8 +73,8 @@ TEST_F(HostileByF2, EachIsRefusedInTheMenuAndTheDiskStaysIn)
     }
     const auto before = files_in(pc_dir);
     keys(f2s + "X");
-    EXPECT_EQ(tarnwick(), 0);
-    EXPECT_EQ(disk_in(0), disk);
+    EXPECT_EQ(tarnwick(session()), 0);
+    EXPECT_EQ(bay.disk_in(0), disk);
     const std::string &notices = con->notices_given();
     for (const auto &h : HOSTILE)
         EXPECT_NE(notices.find(pc_path(std::string(h.name) + ".dsk") +
@@ -83,7 +83,7 @@ TEST_F(HostileByF2, EachIsRefusedInTheMenuAndTheDiskStaysIn)
             << notices;
     EXPECT_EQ(files_in(pc_dir), before);
     uint8_t data[512];
-    EXPECT_EQ(biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
+    EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The drive settings screen (main-menu item 9).
 #include <sys/stat.h>
 
-#include "disk/disk.h"
+#include "core/chain.h"
 #include "platform/pcdrive.h"
-#include "shell/shell.h"
+#include "menus/shell.h"
 #include "support/scenario.h"
 
 namespace {
@@ -14,7 +14,7 @@ protected:
     void run(const std::string &k)
     {
         keys(k);
-        options();
+        options(session());
         EXPECT_FALSE(con->keys_left());
     }
     static std::string screen_text(char d, char pc, int t, int s, int h)
@@ -43,9 +43,9 @@ TEST_F(Options, ShowsTheSettingsAndLeavesOnX)
 TEST_F(Options, DriveAlternatesBetweenAAndB)
 {
     run("1X");
-    EXPECT_EQ(drive, 1);
+    EXPECT_EQ(vol().drive, 1);
     run("1X");
-    EXPECT_EQ(drive, 0);
+    EXPECT_EQ(vol().drive, 0);
     EXPECT_NE(output().find(screen_text('B', 'C', 80, 2, 4)), std::string::npos);
 }
 
@@ -63,17 +63,17 @@ TEST_F(Options, GeometryChangesFollowTheCapacityRule)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        reset_disk_state();
+        vol().geo = Geometry{};
         run(c.typed);
-        EXPECT_EQ(tracks, c.tracks);
-        EXPECT_EQ(sides, c.sides);
-        EXPECT_EQ(dir_size, c.dir);
+        EXPECT_EQ(vol().geo.tracks, c.tracks);
+        EXPECT_EQ(vol().geo.sides, c.sides);
+        EXPECT_EQ(vol().geo.dir_size, c.dir);
     }
-    reset_disk_state();
-    tracks = 40;
-    dir_size = 3;
+    vol().geo = Geometry{};
+    vol().geo.tracks = 40;
+    vol().geo.dir_size = 3;
     run("3X");
-    EXPECT_EQ(tracks, 40);
+    EXPECT_EQ(vol().geo.tracks, 40);
 }
 
 TEST_F(Options, HeaderTracksAreReadFromTypedLines)
@@ -96,14 +96,14 @@ TEST_F(Options, HeaderTracksAreReadFromTypedLines)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        reset_disk_state();
-        tracks = c.tracks;
-        sides = c.sides;
+        vol().geo = Geometry{};
+        vol().geo.tracks = c.tracks;
+        vol().geo.sides = c.sides;
         con->clear_output();
         keys("5");
         keys(c.typed);
-        options();
-        EXPECT_EQ(dir_size, c.dir);
+        options(session());
+        EXPECT_EQ(vol().geo.dir_size, c.dir);
         EXPECT_FALSE(con->keys_left());
         EXPECT_NE(output().find("\n\nEnter number of header tracks : "), std::string::npos);
         // A refused number shows the settings screen again.
@@ -123,7 +123,7 @@ TEST_F(Options, PcDriveMustBeAMappedHardDrive)
     ASSERT_TRUE(pc_add_drive('D', d_dir, error)) << error;
 
     run("2a 2Q X");
-    EXPECT_EQ(MS_drive, 2);
+    EXPECT_EQ(session().pc_drive, 2);
     EXPECT_EQ(pc_getdisk(), 2);
     EXPECT_NE(output().find("\nEnter drive letter:\nMust be a hard drive.\nPress any key.\n"), std::string::npos);
     EXPECT_NE(output().find("\nEnter drive letter:\nQ: is not a valid hard drive.\nPress any key.\n"),
@@ -131,11 +131,11 @@ TEST_F(Options, PcDriveMustBeAMappedHardDrive)
 
     con->clear_output();
     run("2dX");
-    EXPECT_EQ(MS_drive, 3);
+    EXPECT_EQ(session().pc_drive, 3);
     EXPECT_EQ(pc_getdisk(), 3);
     EXPECT_NE(output().find("2) Change MSDOS drive (currently D:).\n"), std::string::npos);
     run("2b X");
-    EXPECT_EQ(MS_drive, 3);
+    EXPECT_EQ(session().pc_drive, 3);
     EXPECT_EQ(pc_getdisk(), 3);
 }
 

@@ -1,6 +1,6 @@
 // errorp and instring over the headless console.
 #include "platform/console.h"
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 #include "support/scenario.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // errorp, instring and menu_key.
-#include "shell/prompts.h"
+#include "menus/prompts.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -2,20 +2,17 @@
 #include <cstdio>
 #include <string>
 
-#include "disk/disk.h"
 #include "platform/console.h"
 #include "platform/disk_image.h"
-#include "platform/diskette.h"
-#include "shell/shell.h"
+#include "menus/session.h"
+#include "menus/shell.h"
 
-namespace {
-std::string image_driver;
-}
-
-void change_disk()
+void change_disk(Session &s)
 {
+    Volume &v = s.vol;
+    DriveBay &bay = v.bay();
     char prompt[48];
-    std::snprintf(prompt, sizeof prompt, "Disk image for drive %c: ", 'A' + drive);
+    std::snprintf(prompt, sizeof prompt, "Disk image for drive %c: ", 'A' + v.drive);
     std::string path = console().ask_bottom_line(prompt);
     // Blanks around the answer are dropped; an empty answer cancels.
     size_t first = path.find_first_not_of(" \t\r");
@@ -24,36 +21,35 @@ void change_disk()
     path = path.substr(first, path.find_last_not_of(" \t\r") - first + 1);
     if (path.empty())
         return;
-    if (Diskette *other = disk_in(1 - drive); other && same_file(other->name(), path)) {
-        console().notice(path + " is in drive " + static_cast<char>('A' + 1 - drive) + ": already");
+    if (Diskette *other = bay.disk_in(1 - v.drive); other && same_file(other->name(), path)) {
+        console().notice(path + " is in drive " + static_cast<char>('A' + 1 - v.drive) + ": already");
         return;
     }
     // The disk in the drive put in again: its lock is this program's own.
-    if (Diskette *current = disk_in(drive); current && same_file(current->name(), path)) {
-        mark_disk_changed(drive);
-        last_sector = 0;
+    if (Diskette *current = bay.disk_in(v.drive); current && same_file(current->name(), path)) {
+        bay.mark_changed(v.drive);
+        v.forget_cache();
         return;
     }
     // The new disk is opened (and locked) before the old one is let go.
     std::string error;
-    auto disk = open_disk_image(path, image_driver, error);
+    auto disk = open_disk_image(path, s.driver, error);
     if (!disk) {
         console().notice(error);
         return;
     }
     // What was written to the disk being taken out must reach its file
     // first; if it cannot, that disk stays in.
-    if (Diskette *old = disk_in(drive); old && !old->flush(error)) {
+    if (Diskette *old = bay.disk_in(v.drive); old && !old->flush(error)) {
         console().notice("disk not changed: " + error);
         return;
     }
-    insert_disk(drive, std::move(disk), true);
+    bay.insert(v.drive, std::move(disk), true);
     // The cache names a sector of the disk taken out.
-    last_sector = 0;
+    v.forget_cache();
 }
 
-void install_disk_change(const std::string &driver)
+void install_disk_change(Session &s)
 {
-    image_driver = driver;
-    set_f2_handler(change_disk);
+    set_f2_handler([&s] { change_disk(s); });
 }

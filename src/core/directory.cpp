@@ -1,0 +1,31 @@
+// The walk over the directory sectors and the map of files in use.
+#include "core/directory.h"
+
+DiskError walk_directory(Volume &v, const DirectoryWalk &walk)
+{
+    const unsigned sectors = v.geo.dir_size * 10u;
+    for (unsigned done = 0; done < sectors; ++done) {
+        unsigned index = walk.order == WalkOrder::Forward ? done : sectors - 1 - done;
+        uint8_t t = static_cast<uint8_t>(index / 10), s = static_cast<uint8_t>(index % 10 + 1);
+        if (DiskError e = v.load_sector(t, s))
+            return e;
+        if (walk.sector_read)
+            walk.sector_read(done);
+        for (unsigned k = 0; k < 2; ++k) {
+            unsigned half = walk.order == WalkOrder::Forward ? k : 1 - k;
+            if (walk.visit && !walk.visit(index * 2 + half + 1, EntryView(v.buffer + half * entry::SIZE)))
+                return DiskError::None;
+        }
+    }
+    return DiskError::None;
+}
+
+bool add_to_map(uint8_t *map, const uint8_t *entry_map)
+{
+    for (int k = 0; k < MAP_BYTES; ++k)
+        if (map[k] & entry_map[k])
+            return false;
+    for (int k = 0; k < MAP_BYTES; ++k)
+        map[k] |= entry_map[k];
+    return true;
+}

@@ -1,0 +1,64 @@
+// How the core asks and tells: the problems an operation meets, the
+// questions it must have answered, through one interface that each front
+// end implements (the menus with their screens, the commands with options
+// and standard error).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// Everything the core reports. The parameters a report carries are named
+// beside each; the front end renders the words.
+enum class Problem : uint8_t {
+    // Sector access (a: track code, b: sector, c: BIOS status).
+    BadSector,           // a, b
+    BadTrack,            // a
+    UnsupportedTrack,    // a
+    NoDisk,
+    DiskChanged,         // asked: go on with the new disk?
+    MsdosDisk,           // a changed disk turned out to be an MS-DOS disk
+    WriteProtected,      // asked: try again?
+    ImpossibleReadTrack, // a: cylinder
+    ImpossibleWriteTrack, // a: cylinder
+    ImpossibleSector,    // b
+    ReadError,           // a, b, c
+    WriteError,          // a, b, c
+    // Allocation and file chains.
+    DiskFull,
+    EndOfFile,           // a read past the file's length
+    ChainEnded,          // a link of 0, 0 before the file's end
+    ChainCorrupt,        // a link outside the file's map, or past its count
+
+    // The directory listing, the selection, erase, undelete, check, format.
+    // (listing and maintenance reports go here)
+
+    // Copies to the PC: listings, code, Astrum text, snapshots out.
+    // (copy-to-PC reports go here)
+
+    // Copies from the PC: the tokeniser, code and text, snapshots in.
+    // (copy-from-PC reports go here)
+
+    // Packed archives: pack, unpack, view, copies between disks.
+    // (archive reports go here)
+};
+
+struct Report {
+    Report(Problem p, unsigned pa = 0, unsigned pb = 0, unsigned pc = 0) : what(p), a(pa), b(pb), c(pc) {}
+    Report(Problem p, std::string n, unsigned pa = 0, unsigned pb = 0) : what(p), a(pa), b(pb), name(std::move(n)) {}
+    Problem what;
+    unsigned a = 0, b = 0, c = 0;
+    std::string name;
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    // A failure that may pass once the user acts (a changed disk, a
+    // write-protected one): true to try again.
+    virtual bool retry(const Report &r) = 0;
+    // A failure the operation stops at, or a finding it goes on after.
+    virtual void problem(const Report &r) = 0;
+    // A yes/no question: true for yes.
+    virtual bool confirm(const Report &r) = 0;
+};

@@ -1,0 +1,65 @@
+// The texts of the core's reports and questions as the menus show them.
+#include "menus/menu_interaction.h"
+
+#include "platform/console.h"
+#include "menus/prompts.h"
+
+namespace {
+
+// A yes/no question in the prompt form that removes its own lines.
+bool yes(const char *question) { return (errorp(question, 0) | 0x20) == 'y'; }
+
+// A message and a key.
+void told(const char *text)
+{
+    cputs(text);
+    getch();
+}
+
+} // namespace
+
+bool MenuInteraction::retry(const Report &r)
+{
+    switch (r.what) {
+    case Problem::DiskChanged: return yes("Disk has changed. Ignore (Y/N)?\n");
+    case Problem::WriteProtected: return yes("\nDisk is write-protected. Try again (Y/N)?\n");
+    default: problem(r); return false;
+    }
+}
+
+bool MenuInteraction::confirm(const Report &r) { return retry(r); }
+
+void MenuInteraction::problem(const Report &r)
+{
+    switch (r.what) {
+    case Problem::BadSector: errorpf("Track %u, sector %u is corrupt.", r.a, r.b); break;
+    case Problem::BadTrack: errorpf("Track %u is corrupt.", r.a); break;
+    case Problem::UnsupportedTrack: errorpf("Track %u is unsupported.", r.a); break;
+    case Problem::NoDisk: errorp("No disk in drive.\n", 1); break;
+    case Problem::MsdosDisk: errorp("This is a MSDOS disk, not a spectrum disk!", 1); break;
+    case Problem::ImpossibleReadTrack: errorpf("Impossible track:%u", r.a); break;
+    case Problem::ImpossibleWriteTrack: errorpf("Impossible track :%u", r.a); break;
+    case Problem::ImpossibleSector: errorpf("Impossible sector :%u", r.b); break;
+    case Problem::ReadError: errorpf("biosdisk read error number %u on track %u sector %u.", r.c, r.a, r.b); break;
+    case Problem::WriteError: errorpf("biosdisk write error number %u on track %u sector %u.", r.c, r.a, r.b); break;
+    case Problem::DiskFull: told("\nDisk is full.\nPress any key."); break;
+    case Problem::EndOfFile: told("\nEnd of file!\nPress any key."); break;
+    case Problem::ChainEnded: told("\nEnd of File error!\nPress any key."); break;
+    case Problem::ChainCorrupt: told("\nFile FAT is corrupt.\nPress any key."); break;
+
+    // The directory listing, the selection, erase, undelete, check, format.
+    // (listing and maintenance reports go here)
+
+    // Copies to the PC: listings, code, Astrum text, snapshots out.
+    // (copy-to-PC reports go here)
+
+    // Copies from the PC: the tokeniser, code and text, snapshots in.
+    // (copy-from-PC reports go here)
+
+    // Packed archives: pack, unpack, view, copies between disks.
+    // (archive reports go here)
+
+    case Problem::DiskChanged:
+    case Problem::WriteProtected: retry(r); break;
+    }
+}
