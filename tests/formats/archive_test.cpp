@@ -6,7 +6,7 @@
 #include <cctype>
 #include <memory>
 
-#include "archive_fixture.h"
+#include "formats/archive_builders.h"
 
 namespace {
 
