@@ -451,12 +451,6 @@ struct HostileCase {
     const char *message;
 };
 
-Bytes compressed_data(const Bytes &data)
-{
-    Bytes b = block_header(static_cast<unsigned>(data.size()), 1, 1);
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
 Bytes bad_trailer(unsigned hl, unsigned de, unsigned bc)
 {
     Bytes data(600, 0x01);

@@ -93,6 +93,15 @@ inline Bytes compressed_block(const Bytes &imgs, const std::vector<uint8_t> &con
     return b;
 }
 
+// A compressed block of one sector whose data (trailer included) are
+// `data` as given, well formed or not.
+inline Bytes compressed_data(const Bytes &data)
+{
+    Bytes b = block_header(static_cast<unsigned>(data.size()), 1, 1);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
 // A whole record: header, the blocks, the end mark.
 inline Bytes record_of(const Bytes &header, const std::vector<Bytes> &blocks)
 {
