@@ -423,6 +423,7 @@ struct CountCase {
     const char *what;
     unsigned count;
     unsigned images;
+    const char *written; // the progress line up to the report: a figure per sector written
 };
 class UnpackCount : public Unpack, public ::testing::WithParamInterface<CountCase> {};
 
@@ -435,12 +436,31 @@ TEST_P(UnpackCount, MoreOrFewerImagesThanTheCountIsAFileError)
                                            {stored_block(images(GetParam().images, 1))})})),
               1);
     EXPECT_NE(output().find("\nFile error!\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find(std::string("from A.PAK :   0%\b") + GetParam().written + "\nFile error!"), std::string::npos)
+        << GetParam().what;
     EXPECT_EQ(directory_tracks(), before);
     EXPECT_FALSE(con->keys_left());
 }
 INSTANTIATE_TEST_SUITE_P(Cases, UnpackCount,
-                         ::testing::Values(CountCase{"more images", 2, 3}, CountCase{"fewer images", 4, 3},
-                                           CountCase{"images for a count of 0", 0, 1}));
+                         ::testing::Values(CountCase{"more images", 2, 3, "\b\b\b  0\b\b\b 50"},
+                                           CountCase{"fewer images", 4, 3, "\b\b\b  0\b\b\b 25\b\b\b 50"},
+                                           CountCase{"images for a count of 0", 0, 1, ""}));
+
+TEST_F(Unpack, ScanShowsEachSectorsFigureBeforeItIsRead)
+{
+    // Directory sector 3 (track 0) cannot be read: its figure stands
+    // before the report, and nothing is written.
+    disk->fail_sector(0, 0, 3, STATUS_BAD_SECTOR);
+    keys(" ");
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "ONE", 1), {stored_block(images(1, 1))})})), 1);
+    EXPECT_EQ(output().rfind("\fScanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
+                             "  0\b\b\b  2\b\b\b  5\b\b\b\nTrack 0, sector 3 is corrupt.\nPress any key.",
+                             0),
+              0u)
+        << output();
+    EXPECT_EQ(disk->writes, 0u);
+    EXPECT_FALSE(con->keys_left());
+}
 
 // Blocks that must not reach the buffer or the disk: each is the second
 // block of its record, so that a reader streaming blocks one by one would
