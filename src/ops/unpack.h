@@ -64,10 +64,9 @@ public:
     // declined or a step failed (reported).
     bool put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress);
 
+private:
     // Entry n (from 1) of the image.
     uint8_t *entry(unsigned n) const { return directory.get() + (n - 1) * entry::SIZE; }
-
-private:
     // The entry for a file named `name` (0 when declined or none is
     // free, reported), with the entries in use that it replaces.
     unsigned choose_entry(const std::string &name, std::vector<unsigned> &replaced);
