@@ -59,6 +59,9 @@ public:
     DiskError start(SectorAddr first, int skip);
     // byte_from_spec: the next byte, or -1 (reported).
     int byte_from_spec();
+    // Up to n bytes, as byte_from_spec would give them one by one; fewer
+    // when it fails (reported).
+    size_t read(uint8_t *dest, size_t n);
 
     uint32_t length; // bytes still to read; a converter may end it early
     uint32_t total;

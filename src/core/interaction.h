@@ -31,7 +31,9 @@ enum class Problem : uint8_t {
     ChainCorrupt,        // a link outside the file's map, or past its count
 
     // The directory listing, the selection, erase, undelete, check, format.
-    // (listing and maintenance reports go here)
+    DiskMapCorrupt,      // two files in use share a sector
+    FormatFailed,        // a track side failed every attempt to format it
+    VerifyFailed,        // a formatted track side failed every attempt to verify it
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     // (copy-to-PC reports go here)

@@ -72,7 +72,9 @@ void MenuInteraction::problem(const Report &r)
     case Problem::ChainCorrupt: told("\nFile FAT is corrupt.\nPress any key."); break;
 
     // The directory listing, the selection, erase, undelete, check, format.
-    // (listing and maintenance reports go here)
+    case Problem::DiskMapCorrupt: told("\nFile information area is corrupt!\nPress any key."); break;
+    case Problem::FormatFailed: told("\nFormat failed......\nPress any key"); break;
+    case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     // (copy-to-PC reports go here)

@@ -14,8 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/dsk_check.h"
 #include "platform/file_size_cap.h"
+#include "platform/hidden_files.h"
 
 namespace {
 
@@ -38,35 +40,9 @@ bool write_all(int fd, const uint8_t *data, size_t size, std::string &error)
     return true;
 }
 
-// Copies a file's bytes to an open file; false with the system's reason.
-bool copy_file(const std::string &from, int to_fd, std::string &error)
-{
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> chunk(65536);
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = std::strerror(errno);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!(ok = write_all(to_fd, chunk.data(), static_cast<size_t>(n), error)))
-            break;
-    }
-    ::close(in);
-    return ok;
-}
-
 // Reads a whole file of at most `most` bytes. False with a reason (the
-// file's size when it is longer).
+// file's size when it is longer). A file that grows meanwhile gives one
+// byte more than `most`.
 bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes, std::string &error)
 {
     int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -79,12 +55,10 @@ bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes
     if (!ok)
         error = std::strerror(errno);
     else if (static_cast<unsigned long long>(st.st_size) > most) {
-        error = "cannot use this .dsk image: the file is " + std::to_string(st.st_size) +
-                " bytes long, more than an image of " + std::to_string(dskfile::MAX_CYLINDERS) + " cylinders and " +
-                std::to_string(dskfile::MAX_HEADS) + " heads takes (" + std::to_string(most) + ")";
+        error = "the file is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(most) +
+                " an image can take";
         ok = false;
     }
-    // One byte more than allowed is asked for, to find a file that grew.
     bytes.resize(most + 1);
     size_t got = 0;
     while (ok && got < bytes.size()) {
@@ -102,20 +76,6 @@ bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes
     bytes.resize(got);
     ::close(in);
     return ok;
-}
-
-std::string directory_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool driver_exists(const std::string &name)
@@ -229,16 +189,16 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     // geometry (set by load() for a checked kind), or else the size of the
     // largest served one, or the size the image already had.
     img->bound = std::max(LARGEST, static_cast<size_t>(st.st_size));
-    // The private copy that libdsk works on, in $TMPDIR or else /tmp.
-    const char *tmp = std::getenv("TMPDIR");
-    std::string tmpl;
-    int fd = -1;
-    for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
-        if (folder.empty())
-            continue;
-        tmpl = folder + "/tarnwick-work-XXXXXX";
-        if ((fd = ::mkstemp(tmpl.data())) >= 0)
-            break;
+    // The private copy that libdsk works on, hidden beside the image, or
+    // in $TMPDIR (else /tmp) when the image's directory takes no new file.
+    std::string tmpl = hidden_template(img->path, "work");
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string folder = tmp && *tmp ? tmp : "/tmp";
+        remove_stale_hidden_files(folder);
+        tmpl = hidden_template(folder + "/" + base_of(img->path), "work");
+        fd = ::mkstemp(tmpl.data());
     }
     if (fd < 0) {
         error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
@@ -279,7 +239,8 @@ bool LibdskImage::load(const std::string &shown, const std::vector<std::string> 
         }
         ok = ok && write_all(fd, bytes.data(), bytes.size(), error);
     } else {
-        ok = copy_file(path, fd, error);
+        std::vector<uint8_t> bytes;
+        ok = read_file(path, bound, bytes, error) && write_all(fd, bytes.data(), bytes.size(), error);
     }
     if (::close(fd) != 0 && ok) {
         error = std::strerror(errno);
@@ -414,64 +375,48 @@ bool LibdskImage::flush(std::string &error)
         problem = err == DSK_ERR_SYSERR ? std::strerror(errno) : dsk_strerror(err);
     // What libdsk wrote must be an image that this program opens again.
     std::vector<uint8_t> bytes;
-    if (problem.empty() && checked && read_file(work_path, LARGEST, bytes, problem)) {
+    if (problem.empty() && read_file(work_path, bound, bytes, problem) && checked) {
         dskfile::Check c = dskfile::check(bytes.data(), bytes.size());
         if (!c.problem.empty())
             problem = "libdsk wrote an image that cannot be used: " + c.problem;
     }
     if (!problem.empty()) {
-        // The changes since the last write-back are lost; the disk goes on
+        // libdsk's image is lost, or not fit to replace the file: the
+        // changes since the last write-back are lost, and the disk goes on
         // as the image file has it.
         error = path + ": " + problem;
+        dirty = false;
         std::string ignored;
         load(path, {driver_used}, ignored);
         return false;
     }
-    // The new image is written beside the old and renamed over it.
-    std::string tmpl = directory_of(path) + "/." + base_of(path) + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    bool ok = fd >= 0;
-    if (!ok)
-        error = path + ": " + std::strerror(errno);
-    if (ok && !copy_file(work_path, fd, error)) {
-        error = path + ": " + error;
-        ok = false;
-    }
-    struct stat st;
-    if (ok && ::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (ok && ::fsync(fd) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    // The new image is locked before it takes the old one's name.
-    std::unique_ptr<ImageLock> new_lock = ok ? ImageLock::on_new_file(fd, true) : nullptr;
-    if (ok && !new_lock) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok)
-        lock = std::move(new_lock);
-    if (!ok && fd >= 0)
-        ::unlink(tmpl.c_str());
-    if (ok) {
-        int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+    // The work copy goes on either way: a write-back that failed is tried
+    // again by the next flush.
+    std::string not_replaced = replace_image(bytes);
+    if (not_replaced.empty())
         dirty = false;
-    }
-    std::string reopen_error;
-    if (!start_libdsk(path, {driver_used}, reopen_error)) {
-        error = reopen_error;
+    bool reopened = start_libdsk(path, {driver_used}, error);
+    if (!not_replaced.empty()) {
+        error = path + ": " + not_replaced;
         return false;
     }
-    return ok;
+    return reopened;
+}
+
+std::string LibdskImage::replace_image(const std::vector<uint8_t> &bytes)
+{
+    AtomicFile replacement(path);
+    std::string problem;
+    if (!replacement.stream())
+        return std::strerror(replacement.error_number());
+    if (!write_all(replacement.descriptor(), bytes.data(), bytes.size(), problem))
+        return problem;
+    // The new image is locked before it takes the old one's name.
+    std::unique_ptr<ImageLock> new_lock = ImageLock::on_new_file(replacement.descriptor(), true);
+    if (!new_lock)
+        return std::strerror(errno);
+    if (!replacement.commit())
+        return std::strerror(replacement.error_number());
+    lock = std::move(new_lock);
+    return "";
 }

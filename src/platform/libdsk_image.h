@@ -18,10 +18,11 @@ public:
     // Opens `path` with the libdsk driver `driver` (or, when empty, the
     // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). A
     // .dsk/.edsk file's structure is checked first and gives the disk its
-    // geometry (any other disk has 80 cylinders and 2 heads). An
-    // image file is worked on in a private copy, written back whole by
-    // flush() as a new file renamed over the old, so that the image is
-    // never left half-old, half-new. An image file is locked (exclusively
+    // geometry (any other disk has 80 cylinders and 2 heads). An image
+    // file is worked on in a private copy (hidden beside it, or in the
+    // temporary directory when its directory takes no new file), written
+    // back whole by flush() as a new file renamed over the old, so that
+    // the image is never left half-old, half-new. An image file is locked (exclusively
     // when writable) for as long as this lives. nullptr with a reason on
     // failure.
     static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
@@ -49,6 +50,9 @@ private:
     // that takes it.
     bool start_libdsk(const std::string &shown, const std::vector<std::string> &drivers, std::string &error);
     static std::string not_readable(const std::vector<std::string> &drivers);
+    // Puts `bytes` in the image file's place, whole, and moves the lock to
+    // it: "" or the reason it failed.
+    std::string replace_image(const std::vector<uint8_t> &bytes);
 
     std::string path;        // the image (or device) the user named
     std::string work_path;   // the private copy libdsk works on ("" for a device)

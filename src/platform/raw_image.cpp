@@ -1,4 +1,5 @@
-// Raw image files through pread/pwrite, synced when a command ends.
+// Raw image files through pread/pwrite, synced when a command ends, with
+// the file's size checked at every access.
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
@@ -82,10 +83,21 @@ long long RawImage::offset(int head, int cylinder, int sector) const
     return (track_index * SECTORS_PER_TRACK + sector - 1) * SECTOR_BYTES;
 }
 
+bool RawImage::size_holds()
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(cyls) * hds * SECTORS_PER_TRACK * SECTOR_BYTES)
+        return true;
+    size_changed = true;
+    return false;
+}
+
 int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
 {
     if (!inside(head, cylinder, sector))
         return STATUS_NOT_FOUND;
+    if (!size_holds())
+        return STATUS_CONTROLLER;
     ssize_t n = ::pread(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
     return n == SECTOR_BYTES ? STATUS_OK : STATUS_BAD_SECTOR;
 }
@@ -116,6 +128,10 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
         return STATUS_NOT_FOUND;
     if (!make_writable())
         return STATUS_WRITE_PROTECTED;
+    // A write into a shortened file would make it a size that no start
+    // takes.
+    if (!size_holds())
+        return STATUS_CONTROLLER;
     ssize_t n = ::pwrite(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
     if (n != SECTOR_BYTES)
         return n < 0 && (errno == EROFS || errno == EACCES || errno == EPERM) ? STATUS_WRITE_PROTECTED
@@ -135,12 +151,17 @@ int RawImage::format_track(int head, int cylinder, const uint8_t *)
 
 bool RawImage::flush(std::string &error)
 {
-    if (!dirty)
-        return true;
-    if (::fsync(fd) != 0) {
+    if (dirty && ::fsync(fd) != 0) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     dirty = false;
+    // Told once for the accesses that found it, so that the disk can still
+    // be taken out.
+    if (size_changed) {
+        size_changed = false;
+        error = path + " changed size on the disk";
+        return false;
+    }
     return true;
 }

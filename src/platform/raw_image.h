@@ -14,7 +14,9 @@ public:
     // Opens an image whose geometry follows from its size; on failure
     // returns nullptr with a reason. An image that cannot be opened for
     // writing is opened read-only. The image is locked (exclusively when
-    // writable) for as long as this lives.
+    // writable) for as long as this lives. A file that another program
+    // makes shorter or longer is noticed at the next access, which fails
+    // (and is never written to), and told by the next flush.
     static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
     ~RawImage() override;
 
@@ -31,6 +33,9 @@ private:
     long long offset(int head, int cylinder, int sector) const;
     bool inside(int head, int cylinder, int sector) const;
     bool make_writable();
+    // Whether the file still has the size of the geometry; false (noted
+    // for the next flush) when another program changed it.
+    bool size_holds();
 
     std::string path;
     int fd;
@@ -39,4 +44,5 @@ private:
     Order order;
     int cyls, hds;
     bool dirty = false;
+    bool size_changed = false;
 };

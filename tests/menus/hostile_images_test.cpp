@@ -1,9 +1,6 @@
 // Hostile .dsk files (each a byte away from a sound image, and each once
 // made libdsk overrun its buffers or write without end): refused with the
 // field named at start and when put in by F2, with no file written.
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -32,18 +29,6 @@ void unpack(const Hostile &h, const std::string &to)
     ASSERT_EQ(std::system(("gzip -dc tests/fixtures/hostile-dsk/" + std::string(h.name) + ".dsk.gz > '" + to + "'").c_str()), 0);
 }
 
-std::vector<std::string> names_in(const std::string &dir)
-{
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *de = readdir(d))
-            names.push_back(de->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class HostileAtStart : public ProgramRun {};
 
 TEST_F(HostileAtStart, EachIsRefusedInEitherDriveWithOneLineAndNoFileWritten)
@@ -65,7 +50,7 @@ TEST_F(HostileAtStart, EachIsRefusedInEitherDriveWithOneLineAndNoFileWritten)
             EXPECT_EQ(r.err, "tarnwick: " + name + ": cannot use this .dsk image: track-information block of " +
                                  h.problem + "\n");
             EXPECT_EQ(files(), before);
-            EXPECT_EQ(names_in(dir + "/tmp"), (std::vector<std::string>{".", ".."}));
+            EXPECT_EQ(files_in(dir + "/tmp"), (std::map<std::string, std::string>{}));
         }
     }
 }
@@ -86,7 +71,7 @@ TEST_F(HostileByF2, EachIsRefusedInTheMenuAndTheDiskStaysIn)
         unpack(h, pc_path(std::string(h.name) + ".dsk"));
         f2s += "\x1bOQ" + pc_path(std::string(h.name) + ".dsk") + "\n";
     }
-    const auto before = names_in(pc_dir);
+    const auto before = files_in(pc_dir);
     keys(f2s + "X");
     EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_EQ(bay.disk_in(0), disk);
@@ -96,7 +81,7 @@ TEST_F(HostileByF2, EachIsRefusedInTheMenuAndTheDiskStaysIn)
                                ": cannot use this .dsk image: track-information block of " + h.problem),
                   std::string::npos)
             << notices;
-    EXPECT_EQ(names_in(pc_dir), before);
+    EXPECT_EQ(files_in(pc_dir), before);
     uint8_t data[512];
     EXPECT_EQ(bay.biosdisk(BIOS_READ, 0, 0, 0, 1, 1, data), STATUS_OK);
 }

@@ -61,6 +61,28 @@ struct Launch {
     }
 };
 
+inline std::string contents_of(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file of a directory (hidden ones too) with its contents.
+inline std::map<std::string, std::string> files_in(const std::string &folder)
+{
+    std::map<std::string, std::string> all;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *de = readdir(d)) {
+            std::string n = de->d_name;
+            struct stat st;
+            if (n != "." && n != ".." && stat((folder + "/" + n).c_str(), &st) == 0)
+                all[n] = S_ISDIR(st.st_mode) ? "<dir>" : contents_of(folder + "/" + n);
+        }
+        closedir(d);
+    }
+    return all;
+}
+
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -158,29 +180,13 @@ protected:
         }
         return false;
     }
-    static std::string file(const std::string &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string file(const std::string &p) { return contents_of(p); }
     void make(const std::string &name, size_t size, char fill = 0)
     {
         std::ofstream(work + "/" + name, std::ios::binary) << std::string(size, fill);
     }
     // Every file of the work directory (hidden ones too) with its contents.
-    std::map<std::string, std::string> files() const
-    {
-        std::map<std::string, std::string> all;
-        DIR *d = opendir(work.c_str());
-        while (dirent *de = readdir(d)) {
-            std::string n = de->d_name;
-            struct stat st;
-            if (n != "." && n != ".." && stat((work + "/" + n).c_str(), &st) == 0)
-                all[n] = S_ISDIR(st.st_mode) ? "<dir>" : file(work + "/" + n);
-        }
-        closedir(d);
-        return all;
-    }
+    std::map<std::string, std::string> files() const { return files_in(work); }
 
     std::string program, dir, work;
 };

@@ -179,6 +179,9 @@ TEST_F(Startup, SignalEndsTheProgramWithItsImagesClosed)
             ++entries;
         closedir(d);
         EXPECT_EQ(entries, 2);
+        auto left = files();
+        EXPECT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.count("e.dsk"), 1u);
     }
 }
 

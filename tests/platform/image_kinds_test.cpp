@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -19,6 +18,7 @@
 
 #include "platform/disk_image.h"
 #include "platform/dsk_bytes.h"
+#include "platform/listing.h"
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
@@ -82,17 +82,7 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return bytes_of(out);
     }
-    std::vector<std::string> names_in_dir() const
-    {
-        std::vector<std::string> names;
-        DIR *d = opendir(dir.c_str());
-        while (dirent *de = readdir(d))
-            if (std::string(de->d_name) != "." && std::string(de->d_name) != "..")
-                names.push_back(de->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> names_in_dir() const { return names_in(dir); }
     std::string dir;
 };
 
@@ -359,8 +349,7 @@ TEST_F(ImageKinds, DskFilesTooLongForTheGeometryAreRefusedUnread)
     std::string p = make("long.dsk", 860417, 'E');
     std::string error;
     EXPECT_EQ(open_disk_image(p, "", error), nullptr);
-    EXPECT_EQ(error, p + ": cannot use this .dsk image: the file is 860417 bytes long, more than an image of 80 "
-                         "cylinders and 2 heads takes (860416)");
+    EXPECT_EQ(error, p + ": the file is 860417 bytes long, more than the 860416 an image can take");
 }
 
 // Runs `body` where file permissions count: as an ordinary user when the
@@ -531,6 +520,98 @@ TEST_F(ImageKinds, ReadOnlyImagesTakeASharedLockAndWriteOnceNoOtherReaderIsLeft)
             return "";
         });
         EXPECT_EQ(failure, "");
+    }
+}
+
+TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)
+{
+    if (!have_tool("dskform"))
+        GTEST_SKIP() << "dskform missing";
+    std::string p = dskform("d.dsk", "edsk");
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    const std::string work = ".d.dsk.tarnwick-work-" + std::to_string(getpid()) + "-";
+    auto names = names_in_dir();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(work, 0), 0u) << names[0];
+    auto data = pattern(8);
+    ASSERT_EQ(disk->write(0, 0, 1, data.data()), STATUS_OK);
+    ASSERT_TRUE(disk->flush(error)) << error;
+    EXPECT_EQ(names_in_dir(), names);
+    disk.reset();
+    EXPECT_EQ(names_in_dir(), std::vector<std::string>{"d.dsk"});
+
+    // In a directory that takes no new file, it goes to $TMPDIR.
+    std::string tmp = path("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string failure = without_privileges([&]() -> std::string {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::string why;
+        auto ro = open_disk_image(p, "", why);
+        if (!ro)
+            return "open: " + why;
+        auto found = names_in(tmp);
+        if (found.size() != 1 || found[0].rfind(".d.dsk.tarnwick-work-", 0) != 0)
+            return "no work copy alone in $TMPDIR";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(ImageKinds, OpeningAnImageRemovesWhatAKilledRunLeftBesideIt)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const std::string dead = std::to_string(pid), alive = std::to_string(getpid());
+    make(".d.dsk.tarnwick-work-" + dead + "-abcdef", 100);
+    make(".PROG.tarnwick-new-" + dead + "-123456", 100);
+    make(".e.dsk.tarnwick-work-" + alive + "-abcdef", 100);
+    std::string p = make("a.mgt", 819200);
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    EXPECT_EQ(names_in_dir(), (std::vector<std::string>{".e.dsk.tarnwick-work-" + alive + "-abcdef", "a.mgt"}));
+}
+
+TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeverWritten)
+{
+    struct Case {
+        const char *name;
+        size_t size, changed_to;
+    };
+    const Case cases[] = {
+        {"cut.mgt", 819200, 409600},   // to a size a start would take for another geometry
+        {"short.img", 819200, 1000},   // to one no start takes
+        {"long.mgt", 409600, 409601},  // longer
+        {"gone.img", 204800, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = make(c.name, c.size, 0x33);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.changed_to)), 0);
+        auto data = pattern(1);
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        EXPECT_EQ(disk->read(0, 0, 1, back.data()), STATUS_CONTROLLER);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_CONTROLLER);
+        uint8_t fields[40] = {};
+        EXPECT_EQ(disk->format_track(0, 39, fields), STATUS_CONTROLLER);
+        EXPECT_EQ(bytes_of(p).size(), c.changed_to);
+        EXPECT_FALSE(disk->flush(error));
+        EXPECT_EQ(error, p + " changed size on the disk");
+        // Told once: the disk can then be taken out.
+        EXPECT_TRUE(disk->flush(error));
+        // Back at its size, the image serves again.
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.size)), 0);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
+        EXPECT_TRUE(disk->flush(error)) << error;
     }
 }
 

@@ -1,7 +1,5 @@
 // File type names and the conversions between +D/DISCiPLE and PC names.
-#include <cstring>
-
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
 
 namespace {
 

@@ -1,41 +1,13 @@
-// The two-list file selection screen: the directory's suitable entries on
-// the left, the chosen ones on the right, moved with the arrows and Enter.
-#include <memory>
+// The two-list file selection screen: the offered entries left, the chosen ones right.
+#include "menus/select_files.h"
+
 #include <new>
 
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
+#include "menus/type_column.h"
 #include "platform/console.h"
 
 namespace {
-
-// Whether the directory entry at `e` is offered to the caller.
-bool offered(const uint8_t *e, uint8_t caller)
-{
-    uint8_t type = e[entry::TYPE];
-    switch (caller) {
-    case SELECT_TO_PC: {
-        uint8_t kind = type & KIND_MASK;
-        return type != 0 && (kind == KIND_BASIC || kind == KIND_CODE || kind == KIND_SNAP48 ||
-                             kind == KIND_SNAP128 || kind == KIND_OPENTYPE);
-    }
-    case SELECT_UNDELETE:
-        return type == 0 && e[entry::NAME] != 0;
-    default:
-        return type != 0;
-    }
-}
-
-void fill_info(file_info &info, const uint8_t *e, unsigned number)
-{
-    info.filenumber = static_cast<uint16_t>(number);
-    info.filetype = e[entry::TYPE];
-    for (int i = 0; i < entry::NAME_LEN; ++i)
-        info.filename[i] = static_cast<char>(e[entry::NAME + i]);
-    info.filename[entry::NAME_LEN] = 0;
-    info.start = get16(e + entry::START);
-    info.length = (e[entry::TYPE] & KIND_MASK) == KIND_OPENTYPE ? opentype_length(e) : get16(e + entry::LENGTH);
-    info.auto_run = get16(e + entry::AUTO_RUN);
-}
 
 // Takes record `pos` out of list `from` (closing the gap) and appends it
 // to list `to`.
@@ -63,25 +35,7 @@ void show_array(const file_info *info, int pos, int x_pos, int size)
         }
         const file_info &f = info[i];
         cprintf("%c%2d %10s %s", i == pos ? '>' : ' ', f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
-        switch (f.filetype & KIND_MASK) {
-        case KIND_BASIC:
-            if (f.auto_run > 9999)
-                cputs("            \n");
-            else
-                cprintf("Line %-4u   \n", f.auto_run);
-            break;
-        case KIND_CODE:
-            if (f.start == 0)
-                cputs("             \n");
-            else
-                cprintf("%5u,%-5u  \n", f.start, static_cast<unsigned>(f.length & 0xFFFF));
-            break;
-        case KIND_OPENTYPE:
-            cprintf(" %-6lu   \n", static_cast<unsigned long>(f.length));
-            break;
-        default:
-            cputs("   \n");
-        }
+        cputs((type_column(f, f.start != 0) + "\n").c_str());
     }
 }
 
@@ -104,17 +58,8 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
 
     cprintf("Reading %sdisk information :   0%% complete\b\b\b\b\b\b\b\b\b\b", caller == SELECT_ERASE ? "" : "source ");
     int left_size = 0;
-    for (int t = 0; t < v.geo.dir_size; ++t)
-        for (int s = 1; s <= 10; ++s) {
-            if (v.load_sector(static_cast<uint8_t>(t), static_cast<uint8_t>(s)))
-                return 0;
-            cprintf("\b\b\b%3d", ((t * 10 + s - 1) * 10) / v.geo.dir_size);
-            for (int half = 0; half < 2; ++half) {
-                const uint8_t *e = v.buffer + half * entry::SIZE;
-                if (offered(e, caller))
-                    fill_info(left[left_size++], e, static_cast<unsigned>(t * ENTRIES_PER_TRACK + 2 * s - 1 + half));
-            }
-        }
+    if (read_offered(v, caller, left.get(), left_size, [](unsigned percent) { cprintf("\b\b\b%3u", percent); }))
+        return 0;
     cputs("\b\b\b100\n");
     if (left_size == 0) {
         cputs("No files were found!\nPress any key.");

@@ -1,22 +1,7 @@
-// What the maintenance commands share: map overlap and the walk along a
-// file's sector chain.
-#include "maintenance/maintenance.h"
+// The walk along a file's sector chain against its map.
+#include "core/chain_walk.h"
 
-bool maps_share(const uint8_t *a, const uint8_t *b)
-{
-    for (int k = 0; k < MAP_BYTES; ++k)
-        if (a[k] & b[k])
-            return true;
-    return false;
-}
-
-bool map_empty(const uint8_t *map)
-{
-    for (int k = 0; k < MAP_BYTES; ++k)
-        if (map[k])
-            return false;
-    return true;
-}
+#include "core/layout.h"
 
 ChainEnd walk_chain(Volume &v, uint8_t &t, uint8_t &s, unsigned count, uint8_t *map, bool check_address)
 {

@@ -1,9 +1,10 @@
 // Main-menu item 8: the utilities menu, with its own MS-DOS disk test.
-#include "maintenance/maintenance.h"
-#include "platform/console.h"
+#include "menus/utils.h"
+
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/shell.h"
+#include "platform/console.h"
 
 void utils(Session &s)
 {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
 
 namespace {
 
@@ -65,6 +65,18 @@ TEST(MgtToMs, MakesEightDotThreeNames)
         std::memset(dest, 'Z', sizeof dest);
         MGT_to_MS(name.c_str(), dest);
         EXPECT_STREQ(dest, c.pc) << '"' << name << '"';
+    }
+}
+
+TEST(MgtToMs, AZeroByteEndsAShorterName)
+{
+    const struct {
+        const char *name, *pc;
+    } cases[] = {{"GAME", "GAME"}, {"AB.C", "AB.C"}, {"prog bas", "PROG.BAS"}, {"", ""}, {"A\0BCDEFGHI", "A"}};
+    for (const auto &c : cases) {
+        char dest[13];
+        MGT_to_MS(c.name, dest);
+        EXPECT_STREQ(dest, c.pc) << c.name;
     }
 }
 
