@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "catalogue/catalogue.h"
+#include "ops/select.h"
 
 struct Session;
 

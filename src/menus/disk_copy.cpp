@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "catalogue/catalogue.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 
 namespace {

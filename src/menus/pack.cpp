@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 
 namespace {

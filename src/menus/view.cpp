@@ -1,9 +1,9 @@
 // Main-menu item 7, "View contents of Packed file.", for one archive: its
 // heading, its flag line and one line per file in the directory listing's
 // columns, paged by the line counter the command shares between archives.
-#include <cstring>
-
 #include "archive/archive.h"
+#include "core/layout.h"
+#include "formats/names.h"
 #include "ops/archive_file.h"
 #include "ops/view.h"
 #include "platform/console.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
 #include "core/chain.h"
 #include "core/directory.h"
 #include "platform/pcdrive.h"
