@@ -7,7 +7,7 @@
 
 #include "archive/archive.h"
 #include "ops/pack.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
