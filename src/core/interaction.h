@@ -34,10 +34,22 @@ enum class Problem : uint8_t {
     // (listing and maintenance reports go here)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    // (copy-to-PC reports go here)
+    CannotOpenOutput,    // name: the PC file
+    CannotWritePc,       // name: the PC file, a: errno, b: 1 when it was deleted
+    ListingLineNumber,   // a: a line number above 9999
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
-    // (copy-from-PC reports go here)
+    FileExists,          // asked: replace the file `name` with the new one?
+    DirectoryCorrupt,    // two entries share a sector
+    TooBigForHeader,     // name: the new file, over 65535 bytes for its header
+    UnaccountedBytes,    // a: bytes the source came short of its size
+    BasicNoMemory,       // the tokenised program does not fit into memory
+    BasicLineNumber,     // a line number above 9999
+    OddQuotes,           // a: the line
+    BadNumber,           // name: the number text, a: the line
+    NumberTooBig,        // name: the number text, a: the line
+    NumberTooLong,       // a: the line
+    LineTooLong,         // a: the line
 
     // Packed archives: pack, unpack, view, copies between disks.
     // (archive reports go here)

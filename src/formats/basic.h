@@ -1,4 +1,4 @@
-// Spectrum BASIC as stored on disk: the keyword table and the hidden
+// Spectrum BASIC as stored in a file: the keyword table and the hidden
 // five-byte numbers, shared by the listing and the tokeniser.
 #pragma once
 

@@ -1,7 +1,10 @@
 // BASIC programs as text listings: keywords spelled out, hidden numbers shown.
-#include "frompc/basic_format.h"
-#include "platform/console.h"
-#include "topc/convert.h"
+#include "formats/listing.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "formats/basic.h"
 
 namespace {
 
@@ -9,66 +12,85 @@ constexpr unsigned MAX_LINE_NUMBER = 9999;
 constexpr uint8_t PROGRAM_END = 0x80; // the byte that ends a variables area
 constexpr uint8_t POUND = 0x60;       // the pound sign in the Spectrum's set
 constexpr uint8_t PC_POUND = 0xA3;    // and in the PC's
+constexpr size_t NUMBER_BUF = 200;    // number characters held back at most, less one
+
+// The text side: a failed write is remembered and later writes are
+// dropped, so that the listing checks for it where a whole step is done.
+class Text {
+public:
+    explicit Text(ByteSink &s) : sink(s) {}
+    void put(uint8_t c) { failed = failed || !sink.put(c); }
+    void chars(const char *p, size_t n) { failed = failed || !sink.text(p, n); }
+    void str(const char *s) { chars(s, std::strlen(s)); }
+    template <typename... Args> void format(const char *fmt, Args... args)
+    {
+        char b[64];
+        int n = std::snprintf(b, sizeof b, fmt, args...);
+        chars(b, static_cast<size_t>(n));
+    }
+    bool failed = false;
+
+private:
+    ByteSink &sink;
+};
 
 // Whether c goes on with the number text collected so far.
-bool continues_number(int c, const char *number_buf, int num_len)
+bool continues_number(int c, const char *number_buf, size_t num_len)
 {
     return number_character(c, num_len != 0, num_len ? number_buf[num_len - 1] : 0);
 }
 
 // A hidden number as the listing shows it: small integers with their
 // sign byte's top bit as the sign, the floating form with six decimals.
-void write_number(FILE *out, const uint8_t *five)
+void write_number(Text &out, const uint8_t *five)
 {
-    if (five[0] != 0) {
-        fprintf(out, "%lf", decode_number(five));
-        return;
-    }
-    if (five[1] & 0x80)
-        fprintf(out, "-%u", static_cast<uint16_t>((256 - five[2]) + (255 - five[3]) * 256));
+    if (five[0] != 0)
+        out.format("%lf", decode_number(five));
+    else if (five[1] & 0x80)
+        out.format("-%u", static_cast<unsigned>(static_cast<uint16_t>((256 - five[2]) + (255 - five[3]) * 256)));
     else
-        fprintf(out, "%u", static_cast<unsigned>(five[2] + five[3] * 256));
+        out.format("%u", static_cast<unsigned>(five[2] + five[3] * 256));
 }
 
 } // namespace
 
-int list_basic(FILE *out, ChainReader &in)
+ListingResult list_basic(ByteSource &in, ByteSink &sink)
 {
-    char number_buf[200];
-    while (in.length != 0) {
-        int high = in.byte_from_spec();
+    const ListingResult source_failed{ListingResult::Source};
+    const ListingResult sink_failed{ListingResult::Sink};
+    Text out(sink);
+    char number_buf[NUMBER_BUF];
+    while (in.more()) {
+        int high = in.next();
         if (high < 0)
-            return CONVERT_STOP;
-        int low = in.byte_from_spec();
+            return source_failed;
+        int low = in.next();
         if (low < 0)
-            return CONVERT_STOP;
+            return source_failed;
         unsigned line_number = static_cast<unsigned>(high * 256 + low);
-        if (line_number > MAX_LINE_NUMBER) {
-            cputs("\n\nLine numbers cannot exceed 9999.\nPress any key.\n");
-            getch();
-            return CONVERT_STOP;
-        }
-        fprintf(out, "%u ", line_number);
+        if (line_number > MAX_LINE_NUMBER)
+            return {ListingResult::LineNumber, line_number};
+        out.format("%u ", line_number);
         int lastchar = ' ';
 
-        low = in.byte_from_spec();
+        low = in.next();
         if (low < 0)
-            return CONVERT_STOP;
-        high = in.byte_from_spec();
+            return source_failed;
+        high = in.next();
         if (high < 0)
-            return CONVERT_STOP;
+            return source_failed;
         unsigned line_len = static_cast<unsigned>(low + high * 256);
         bool in_quotes = false, post_rem = false, post_def = false;
-        int num_len = 0;
+        size_t num_len = 0;
 
         int c = -1;
         for (unsigned p = 0; p < line_len; ++p) {
-            c = in.byte_from_spec();
+            c = in.next();
             if (c < 0)
-                return CONVERT_STOP;
+                return source_failed;
             // A number's text is written unless its hidden value follows.
             if (num_len != 0 && c != NUMBER_MARK && !continues_number(c, number_buf, num_len)) {
-                fwrite(number_buf, 1, static_cast<size_t>(num_len), out);
+                out.chars(number_buf, num_len);
                 num_len = 0;
             }
             if (c == '"')
@@ -82,18 +104,18 @@ int list_basic(FILE *out, ChainReader &in)
                 if (c == BASIC_ENTER) {
                     // Bytes after an early ENTER are kept as escapes.
                     for (; p + 1 < line_len; ++p) {
-                        int rest = in.byte_from_spec();
+                        int rest = in.next();
                         if (rest < 0)
-                            return CONVERT_STOP;
-                        fprintf(out, "^%02X", rest);
+                            return source_failed;
+                        out.format("^%02X", rest);
                     }
-                    fputc('\n', out);
+                    out.put('\n');
                 } else if (c == NUMBER_MARK) {
                     uint8_t five[5];
                     for (uint8_t &b : five) {
-                        int v = in.byte_from_spec();
+                        int v = in.next();
                         if (v < 0)
-                            return CONVERT_STOP;
+                            return source_failed;
                         b = static_cast<uint8_t>(v);
                     }
                     p += 5;
@@ -101,58 +123,58 @@ int list_basic(FILE *out, ChainReader &in)
                     if (!post_def)
                         write_number(out, five);
                 } else if ((c >= 0x10 && c <= 0x15) || c == 0x17) {
-                    int d = in.byte_from_spec();
+                    int d = in.next();
                     if (d < 0)
-                        return CONVERT_STOP;
+                        return source_failed;
                     p += 1;
-                    fprintf(out, "^%02X^%02X", c, d);
+                    out.format("^%02X^%02X", c, d);
                 } else if (c == 0x16) {
-                    int d = in.byte_from_spec();
+                    int d = in.next();
                     if (d < 0)
-                        return CONVERT_STOP;
-                    int e = in.byte_from_spec();
+                        return source_failed;
+                    int e = in.next();
                     if (e < 0)
-                        return CONVERT_STOP;
+                        return source_failed;
                     p += 2;
-                    fprintf(out, "^%02X^%02X^%02X", c, d, e);
+                    out.format("^%02X^%02X^%02X", c, d, e);
                 } else {
-                    fprintf(out, "^%02X", c);
+                    out.format("^%02X", c);
                 }
             } else if (!in_quotes && !post_rem && continues_number(c, number_buf, num_len)) {
                 // A run of number characters longer than the buffer is
                 // written out in pieces.
-                if (num_len == static_cast<int>(sizeof number_buf) - 1) {
-                    fwrite(number_buf, 1, static_cast<size_t>(num_len), out);
+                if (num_len == NUMBER_BUF - 1) {
+                    out.chars(number_buf, num_len);
                     num_len = 0;
                 }
                 number_buf[num_len++] = static_cast<char>(c);
                 lastchar = c;
                 continue;
             } else if (c < 0x80) {
-                fputc(c == POUND ? PC_POUND : c, out);
+                out.put(c == POUND ? PC_POUND : static_cast<uint8_t>(c));
                 if (c == '^')
-                    fputc(' ', out); // so that the text never reads as an escape
+                    out.put(' '); // so that the text never reads as an escape
             } else {
                 if (c == TOKEN_REM)
                     post_rem = true;
                 if (lastchar != ' ' && !in_quotes)
-                    fputc(' ', out);
-                fputs(commands[c - FIRST_TOKEN], out);
+                    out.put(' ');
+                out.str(commands[c - FIRST_TOKEN]);
                 if (!in_quotes)
-                    fputc(' ', out);
+                    out.put(' ');
                 c = ' ';
             }
             lastchar = c;
             if (c == BASIC_ENTER)
                 break;
-            if (ferror(out))
-                return CONVERT_WRITE_FAILED;
+            if (out.failed)
+                return sink_failed;
         }
+        if (out.failed)
+            return sink_failed;
         // A line that ends on the end-of-variables byte ends the program.
         if (c == PROGRAM_END)
-            in.length = 0;
-        if (ferror(out))
-            return CONVERT_WRITE_FAILED;
+            break;
     }
-    return CONVERT_DONE;
+    return {};
 }

@@ -1,0 +1,156 @@
+// One file to the PC: the chain read with its progress figure, the
+// listing, code copy or snapshot export, and the PC file written.
+#include "ops/copy_file_to_pc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/chain.h"
+#include "core/directory.h"
+#include "formats/listing.h"
+#include "platform/pcdrive.h"
+#include "snapshot/snapshot.h"
+
+namespace {
+
+// The file's data along its chain as a source.
+class ChainSource : public ByteSource {
+public:
+    explicit ChainSource(ChainReader &r) : in(r) {}
+    bool more() const override { return in.length != 0; }
+    int next() override { return in.byte_from_spec(); }
+
+private:
+    ChainReader &in;
+};
+
+// The PC file as a sink, in blocks; the error of a failed write is kept.
+class PcFileSink : public ByteSink {
+public:
+    explicit PcFileSink(FILE *f) : out(f) {}
+    bool write(const uint8_t *p, size_t n) override
+    {
+        while (n) {
+            if (used == sizeof block && !flush())
+                return false;
+            size_t part = std::min(n, sizeof block - used);
+            std::memcpy(block + used, p, part);
+            used += part;
+            p += part;
+            n -= part;
+        }
+        return true;
+    }
+    bool flush()
+    {
+        size_t n = used;
+        used = 0;
+        if (n && std::fwrite(block, 1, n, out) != n) {
+            error = errno;
+            return false;
+        }
+        return true;
+    }
+    int error = 0;
+
+private:
+    FILE *out;
+    uint8_t block[4096];
+    size_t used = 0;
+};
+
+// Ends a copy whose PC file could not be written (`out` is still open
+// unless null): the incomplete file is deleted and the command stops.
+ToPcResult write_failed(Volume &v, const ToPc &to, FILE *out, int error)
+{
+    if (out)
+        std::fclose(out);
+    bool removed = pc_remove(to.outfile) == 0;
+    v.ui().problem({Problem::CannotWritePc, to.shown, static_cast<unsigned>(error ? error : EIO), removed});
+    return ToPcResult::Stop;
+}
+
+} // namespace
+
+bool has_pc_form(uint8_t kind)
+{
+    return kind == KIND_BASIC || kind == KIND_CODE || kind == KIND_OPENTYPE || kind == KIND_SNAP48 ||
+           kind == KIND_SNAP128;
+}
+
+ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress)
+{
+    const EntryView e(v.buffer + offset);
+    const uint8_t kind = e.kind();
+    if (!has_pc_form(kind))
+        return ToPcResult::NotCopied;
+    const bool snapshot = kind == KIND_SNAP48 || kind == KIND_SNAP128;
+
+    // A BASIC file's program alone is listed; the figure counts its
+    // variables too. A program length beyond the total (a damaged entry)
+    // counts as the total, so that the figure stays within 0-100.
+    const uint32_t length = e.length();
+    const uint32_t to_read = kind == KIND_BASIC ? e.prog_len() : length;
+    const SectorAddr first = e.first();
+    ChainReader in(v, e.sectors(), e.map(), to_read, length > to_read ? length : to_read);
+    in.on_progress = progress.figure;
+
+    FILE *out = pc_fopen(to.outfile, "wb");
+    if (!out) {
+        v.ui().problem({Problem::CannotOpenOutput, to.shown});
+        return ToPcResult::Stop;
+    }
+    if (progress.opened)
+        progress.opened();
+
+    if (snapshot) {
+        // An unfinished snapshot export leaves no PC file behind.
+        int result = snapshot_to_pc(v, out, offset, to.snap_type);
+        if (result == SNAPSHOT_WRITE_FAILED)
+            return write_failed(v, to, out, errno);
+        if (result != 1) {
+            std::fclose(out);
+            pc_remove(to.outfile);
+            return result == 0 ? ToPcResult::NotCopied : ToPcResult::Stop;
+        }
+    } else {
+        // A read error keeps what was written so far.
+        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE)) {
+            std::fclose(out);
+            return ToPcResult::Stop;
+        }
+        ChainSource data(in);
+        PcFileSink sink(out);
+        bool sink_failed, read_failed;
+        if (kind == KIND_BASIC) {
+            ListingResult r = list_basic(data, sink);
+            if (r.error == ListingResult::LineNumber)
+                v.ui().problem({Problem::ListingLineNumber, r.line});
+            sink_failed = r.error == ListingResult::Sink;
+            read_failed = r.error == ListingResult::LineNumber || r.error == ListingResult::Source;
+        } else {
+            CodeResult r = copy_code(data, sink, to.form);
+            sink_failed = r == CodeResult::Sink;
+            read_failed = r == CodeResult::Source;
+        }
+        if (sink_failed)
+            return write_failed(v, to, out, sink.error);
+        if (read_failed) {
+            sink.flush();
+            std::fclose(out);
+            return ToPcResult::Stop;
+        }
+        if (!sink.flush())
+            return write_failed(v, to, out, sink.error);
+    }
+    if (std::fflush(out) != 0 || std::ferror(out))
+        return write_failed(v, to, out, errno);
+
+    if (progress.figure)
+        progress.figure(100);
+    if (std::fclose(out) != 0)
+        return write_failed(v, to, nullptr, errno);
+    return ToPcResult::Copied;
+}

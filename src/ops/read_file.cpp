@@ -1,0 +1,44 @@
+// A file's bytes along its chain, exactly as stored.
+#include "ops/read_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/chain.h"
+#include "core/directory.h"
+
+ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
+{
+    if (v.load_sector(entry_track(entry_no), entry_sector(entry_no)))
+        return ReadResult::Failed;
+    // The entry is kept: the buffer is reused along the chain.
+    uint8_t bytes[entry::SIZE];
+    std::memcpy(bytes, v.buffer + entry_offset(entry_no), sizeof bytes);
+    EntryView e(bytes);
+    if (!e.in_use())
+        return ReadResult::NoFile;
+
+    file = StoredFile{};
+    file.type = e.type();
+    file.name = e.name();
+    const uint8_t kind = e.kind();
+    file.has_header = kind >= KIND_BASIC && kind <= KIND_CODE;
+    const uint32_t length = file.has_header          ? header::SIZE + e.length16()
+                            : kind == KIND_OPENTYPE ? e.length()
+                                                    : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
+    ChainReader in(v, e.sectors(), e.map(), length, length);
+    if (in.start(e.first(), 0))
+        return ReadResult::Failed;
+    // A damaged length cannot make the chain hold more than its sectors.
+    file.data.reserve(std::min(length, static_cast<uint32_t>(e.sectors()) * SECTOR_DATA));
+    for (uint32_t i = 0; i < length; ++i) {
+        int c = in.byte_from_spec();
+        if (c < 0)
+            return ReadResult::Failed;
+        if (file.has_header && i < header::SIZE)
+            file.header[i] = static_cast<uint8_t>(c);
+        else
+            file.data.push_back(static_cast<uint8_t>(c));
+    }
+    return ReadResult::Read;
+}
