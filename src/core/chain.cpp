@@ -1,6 +1,7 @@
 // File data streams over sector chains.
 #include "core/chain.h"
 
+#include <algorithm>
 #include <cstring>
 
 DiskError ChainWriter::byte_to_spec(uint8_t byte)
@@ -90,4 +91,21 @@ int ChainReader::byte_from_spec()
     }
     --length;
     return data[pos++];
+}
+
+size_t ChainReader::take(const uint8_t *&bytes)
+{
+    if (length == 0 || pos >= SECTOR_DATA) {
+        // The next sector, by the one path that reads and checks it; the
+        // byte it gives is the first of the block.
+        if (byte_from_spec() < 0)
+            return 0;
+        --pos;
+        ++length;
+    }
+    size_t n = std::min(static_cast<size_t>(SECTOR_DATA - pos), static_cast<size_t>(length));
+    bytes = data + pos;
+    pos += static_cast<int>(n);
+    length -= static_cast<uint32_t>(n);
+    return n;
 }

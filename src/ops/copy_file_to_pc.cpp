@@ -15,12 +15,23 @@
 
 namespace {
 
-// The file's data along its chain as a source.
+// The file's data along its chain as a source, a sector's bytes a block.
 class ChainSource : public ByteSource {
 public:
     explicit ChainSource(ChainReader &r) : in(r) {}
-    bool more() const override { return in.length != 0; }
-    int next() override { return in.byte_from_spec(); }
+
+protected:
+    int refill() override
+    {
+        const uint8_t *block;
+        size_t n = in.take(block);
+        if (n == 0)
+            return -1;
+        at = block + 1;
+        end = block + n;
+        return block[0];
+    }
+    bool more_after() const override { return in.length != 0; }
 
 private:
     ChainReader &in;
@@ -32,6 +43,10 @@ public:
     explicit PcFileSink(FILE *f) : out(f) {}
     bool write(const uint8_t *p, size_t n) override
     {
+        if (n == 1 && used < sizeof block) {
+            block[used++] = *p;
+            return true;
+        }
         while (n) {
             if (used == sizeof block && !flush())
                 return false;

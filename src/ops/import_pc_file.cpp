@@ -11,12 +11,15 @@
 
 namespace {
 
-// The PC file as a source, counting down the bytes its size still allows.
+// The PC file as a source, a byte at a time, counting down the bytes its
+// size still allows.
 class PcSource : public ByteSource {
 public:
-    PcSource(FILE *f, uint32_t size) : file(f), left(size) {}
-    bool more() const override { return left != 0; }
-    int next() override
+    PcSource(FILE *f, uint32_t size) : left(size), file(f) {}
+    uint32_t left; // bytes of the size not read
+
+protected:
+    int refill() override
     {
         int c = std::getc(file);
         if (c == EOF)
@@ -24,9 +27,10 @@ public:
         --left;
         return c;
     }
+    bool more_after() const override { return left != 0; }
 
+private:
     FILE *file;
-    uint32_t left; // bytes of the size not read
 };
 
 void unaccounted(Volume &v, uint32_t left)

@@ -82,13 +82,18 @@ TEST(CopyData, Forms)
 // search gave), whatever bytes follow.
 TEST(CopyData, StopsAtTheCount)
 {
-    class Counted : public MemorySource {
+    class Counted : public ByteSource {
     public:
-        Counted(std::span<const uint8_t> b, size_t n) : MemorySource(b), count(n) {}
-        bool more() const override { return taken() < count; }
+        Counted(const std::vector<uint8_t> &b, size_t n) : bytes(b), count(n) {}
+
+    protected:
+        int refill() override { return given < bytes.size() ? bytes[given++] : -1; }
+        bool more_after() const override { return given < count; }
 
     private:
+        const std::vector<uint8_t> &bytes;
         size_t count;
+        size_t given = 0;
     };
     std::vector<uint8_t> text = bytes_of("abcdef");
     Counted in(text, 3);

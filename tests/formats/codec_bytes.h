@@ -28,13 +28,16 @@ inline std::string text_of(const std::vector<uint8_t> &b) { return {b.begin(), b
 class FailingSource : public ByteSource {
 public:
     FailingSource(std::vector<uint8_t> b, size_t good_bytes) : bytes(std::move(b)), good(good_bytes) {}
-    bool more() const override { return at < bytes.size(); }
-    int next() override { return at < good && at < bytes.size() ? bytes[at++] : -1; }
+
+protected:
+    // A byte at a time, so that the failure comes exactly after `good`.
+    int refill() override { return given < good && given < bytes.size() ? bytes[given++] : -1; }
+    bool more_after() const override { return given < bytes.size(); }
 
 private:
     std::vector<uint8_t> bytes;
     size_t good;
-    size_t at = 0;
+    size_t given = 0;
 };
 
 // A sink that takes `room` bytes and refuses the rest.
