@@ -1,5 +1,4 @@
-// Code and opentype data as PC files and back: raw bytes, text with the
-// PC's line ends, or source text of the Astrum assembler.
+// Code and opentype data as PC files and back: raw, text or Astrum source.
 #pragma once
 
 #include "formats/byte_stream.h"

@@ -1,5 +1,4 @@
-// The small byte source and sink the streaming codecs read and write
-// through, and their forms over bytes in memory.
+// The byte source and sink the streaming codecs read and write through.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// A tokenised BASIC program as its text listing, one text line per
-// program line, written as the program is read.
+// A tokenised BASIC program as its text listing, written as it is read.
 #pragma once
 
 #include "formats/byte_stream.h"

@@ -1,7 +1,8 @@
-// The BASIC text tokeniser: each text line goes through a reading pass
-// (spaces dropped, the REM comment found), a keyword pass (keyword texts
-// become tokens, scanning backwards) and a writing pass (hidden numbers,
-// DEF FN parameter slots, ^XX escapes) onto the end of the program.
+// The BASIC text tokeniser, line by line through its three passes.
+// A reading pass drops spaces and finds the REM comment, a keyword pass
+// turns keyword texts into tokens scanning backwards, and a writing pass
+// adds hidden numbers and DEF FN parameter slots and turns ^XX escapes
+// into their bytes, onto the end of the program.
 #include "formats/tokeniser.h"
 
 #include <algorithm>

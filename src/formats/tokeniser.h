@@ -1,6 +1,5 @@
-// The BASIC text tokeniser: PC text lines to the tokenised program lines
-// of a BASIC file, the whole text at once, with the reason and place of a
-// refusal.
+// The BASIC text tokeniser: a PC text to the tokenised program, whole.
+// A refusal says why and where.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,4 @@
-// Main-menu items 3, 6 and 7: the PC file name, its matches, and the
-// operation run on each; the dialogue of one PC file's copy to the disk
-// (its +D/DISCiPLE name, the details, start and auto-run values, the case
-// question) and get_number.
+// Main-menu items 3, 6 and 7, and the dialogue of one PC file's copy.
 #include "menus/copy_from_pc.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// Main-menu items 3, 6 and 7 over PC files, the dialogue of one PC file's
-// copy to the +D/DISCiPLE disk, and the keyboard number reader.
+// Main-menu items 3, 6 and 7, one PC file's copy, and get_number.
 #pragma once
 
 #include <cstdint>

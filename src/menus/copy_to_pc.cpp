@@ -1,5 +1,4 @@
-// Main-menu item 2: copy chosen +D/DISCiPLE files to the PC drive, each
-// with its questions (snapshot form, details, name, overwriting).
+// Main-menu item 2 and the dialogue of one file's copy to the PC.
 #include "menus/copy_to_pc.h"
 
 #include <cstring>

@@ -1,5 +1,4 @@
-// Main-menu item 2, copying +D/DISCiPLE files to the PC drive, and its
-// dialogue for one file.
+// Main-menu item 2 and the dialogue of one file's copy to the PC.
 #pragma once
 
 struct Session;

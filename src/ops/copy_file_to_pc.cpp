@@ -1,5 +1,4 @@
-// One file to the PC: the chain read with its progress figure, the
-// listing, code copy or snapshot export, and the PC file written.
+// One file to the PC: read along its chain, converted, written.
 #include "ops/copy_file_to_pc.h"
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// One PC file to the disk: the source read, converted and written with
-// its progress figure, through write_file.
+// One PC file to the disk: read, converted and written through write_file.
 #include "ops/import_pc_file.h"
 
 #include <cstring>

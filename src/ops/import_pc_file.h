@@ -1,5 +1,4 @@
-// The copy of one PC file to the disk as a BASIC program (its text
-// tokenised), a code file or an opentype file (raw, text or Astrum text).
+// The copy of one PC file to the disk as a BASIC, code or opentype file.
 #pragma once
 
 #include <cstdint>

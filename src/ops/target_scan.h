@@ -1,5 +1,4 @@
-// The scan of the target directory before a new file is written: the map
-// of the files in use, the files of the same name to replace, the entry.
+// The scan of the target directory before a new file is written.
 #pragma once
 
 #include <cstdint>

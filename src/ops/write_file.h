@@ -1,6 +1,4 @@
-// Writing a new file onto the disk: its data along a new sector chain,
-// the header's lengths, its directory entry, and then the end of the
-// files it replaces.
+// Writing a new file onto the disk, and then ending the files it replaces.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// Code and text in both directions with no disk: the forms, where each
-// direction stops, and failures on either side.
+// Code and text in both directions, with no disk.
 #include <gtest/gtest.h>
 
 #include "codec_bytes.h"

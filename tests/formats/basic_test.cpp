@@ -1,5 +1,4 @@
-// Spectrum BASIC's stored forms: the hidden numbers with their rounding,
-// and the keyword table's alternative spellings.
+// Spectrum BASIC's hidden numbers and keyword table.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,4 @@
-// Test support for the codecs: bytes written as hexadecimal text, and a
-// source and a sink that fail after a given number of bytes.
+// Test support for the codecs: hexadecimal bytes, failing sources and sinks.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The listing on its own, with no disk: how each way of ending leaves the
-// text, and listings that tokenise back into the same program.
+// The listing on its own, with no disk.
 #include <gtest/gtest.h>
 
 #include "codec_bytes.h"

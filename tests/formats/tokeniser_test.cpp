@@ -1,6 +1,4 @@
-// The tokeniser on its own, with no disk: the hidden number a number text
-// gets, the keyword matcher, and whole texts with their lines, counts and
-// refusals.
+// The tokeniser on its own, with no disk.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,6 @@
-// Files written with write_file and read back with read_file on a disk in
-// memory, with no console at all: the reports go to a recording
-// Interaction, which also answers the questions.
+// write_file and read_file on a disk in memory, with no console at all.
+// The reports go to a recording Interaction, which also answers the
+// questions.
 #include <gtest/gtest.h>
 
 #include <cstring>
