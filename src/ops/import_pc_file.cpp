@@ -32,11 +32,8 @@ private:
     FILE *file;
 };
 
-void unaccounted(Volume &v, uint32_t left)
-{
-    // Shown as the signed 16-bit count the message has always shown.
-    v.ui().problem({Problem::UnaccountedBytes, static_cast<unsigned>(left)});
-}
+// The source came `left` bytes short of its size.
+void unaccounted(Volume &v, uint32_t left) { v.ui().problem({Problem::UnaccountedBytes, left}); }
 
 // Code and opentype files: copied while the source is read.
 class CodeData : public FileData {

@@ -22,7 +22,7 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
     file.type = e.type();
     file.name = e.name();
     const uint8_t kind = e.kind();
-    file.has_header = kind >= KIND_BASIC && kind <= KIND_CODE;
+    file.has_header = kind_has_header(kind);
     const uint32_t length = file.has_header          ? header::SIZE + e.length16()
                             : kind == KIND_OPENTYPE ? e.length()
                                                     : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;

@@ -36,12 +36,6 @@ private:
     std::span<const uint8_t> bytes;
 };
 
-bool has_header(uint8_t type)
-{
-    uint8_t kind = type & KIND_MASK;
-    return kind >= KIND_BASIC && kind <= KIND_CODE;
-}
-
 } // namespace
 
 WriteResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data)
@@ -52,9 +46,10 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
     ChainWriter out(v, first);
     out.on_sector = [&data] { data.sector_written(); };
     data.started();
-    const bool header = has_header(file.type);
-    if (header) {
-        const uint8_t head[header::SIZE] = {static_cast<uint8_t>((file.type & KIND_MASK) - 1), 0, 0,
+    const uint8_t kind = file.type & KIND_MASK;
+    const bool with_header = kind_has_header(kind);
+    if (with_header) {
+        const uint8_t head[header::SIZE] = {static_cast<uint8_t>(kind - 1), 0, 0,
                                             static_cast<uint8_t>(file.start), static_cast<uint8_t>(file.start >> 8),
                                             0, 0,
                                             static_cast<uint8_t>(file.auto_run), static_cast<uint8_t>(file.auto_run >> 8)};
@@ -72,8 +67,8 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
     data.all_written();
 
     const uint32_t length = sink.length;
-    const unsigned prog_len = file.prog_len.value_or((file.type & KIND_MASK) == KIND_BASIC ? length : 0);
-    if (header) {
+    const unsigned prog_len = file.prog_len.value_or(kind == KIND_BASIC ? length : 0);
+    if (with_header) {
         if (length > HEADER_LENGTH_MAX) {
             v.ui().problem({Problem::TooBigForHeader, std::string(file.name, entry::NAME_LEN)});
             return WriteResult::NotStored;
@@ -98,13 +93,13 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
     e.set_first(out.first());
     e.set_map(out.file_map);
     uint8_t *b = e.bytes();
-    if ((file.type & KIND_MASK) == KIND_OPENTYPE) {
+    if (kind == KIND_OPENTYPE) {
         set_opentype_length(b, length);
         put16(b + entry::START, 0);
         put16(b + entry::PROG_LEN, 0);
         put16(b + entry::AUTO_RUN, 0);
-    } else if (header) {
-        b[entry::HEADER] = static_cast<uint8_t>((file.type & KIND_MASK) - 1);
+    } else if (with_header) {
+        b[entry::HEADER] = static_cast<uint8_t>(kind - 1);
         put16(b + entry::LENGTH, length);
         put16(b + entry::START, file.start);
         put16(b + entry::PROG_LEN, prog_len);
