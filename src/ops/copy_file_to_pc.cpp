@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/chain.h"
 #include "core/directory.h"
@@ -75,12 +76,16 @@ private:
     size_t used = 0;
 };
 
-// Ends a copy whose PC file could not be written (`out` is still open
-// unless null): the incomplete file is deleted and the command stops.
-ToPcResult write_failed(Volume &v, const ToPc &to, FILE *out, int error)
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using PcFile = std::unique_ptr<FILE, FileCloser>;
+
+// Ends a copy whose PC file could not be written: the file is closed (if
+// it still is open) and deleted, and the command stops.
+ToPcResult write_failed(Volume &v, const ToPc &to, PcFile &out, int error)
 {
-    if (out)
-        std::fclose(out);
+    out.reset();
     bool removed = pc_remove(to.outfile) == 0;
     v.ui().problem({Problem::CannotWritePc, to.shown, static_cast<unsigned>(error ? error : EIO), removed});
     return ToPcResult::Stop;
@@ -111,7 +116,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
     ChainReader in(v, e.sectors(), e.map(), to_read, length > to_read ? length : to_read);
     in.on_progress = progress.figure;
 
-    FILE *out = pc_fopen(to.outfile, "wb");
+    PcFile out(pc_fopen(to.outfile, "wb"));
     if (!out) {
         v.ui().problem({Problem::CannotOpenOutput, to.shown});
         return ToPcResult::Stop;
@@ -121,22 +126,20 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     if (snapshot) {
         // An unfinished snapshot export leaves no PC file behind.
-        int result = snapshot_to_pc(v, out, offset, to.snap_type);
+        int result = snapshot_to_pc(v, out.get(), offset, to.snap_type);
         if (result == SNAPSHOT_WRITE_FAILED)
             return write_failed(v, to, out, errno);
         if (result != 1) {
-            std::fclose(out);
+            out.reset();
             pc_remove(to.outfile);
             return result == 0 ? ToPcResult::NotCopied : ToPcResult::Stop;
         }
     } else {
         // A read error keeps what was written so far.
-        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE)) {
-            std::fclose(out);
+        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE))
             return ToPcResult::Stop;
-        }
         ChainSource data(in);
-        PcFileSink sink(out);
+        PcFileSink sink(out.get());
         bool sink_failed, read_failed;
         if (kind == KIND_BASIC) {
             ListingResult r = list_basic(data, sink);
@@ -153,18 +156,17 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
             return write_failed(v, to, out, sink.error);
         if (read_failed) {
             sink.flush();
-            std::fclose(out);
             return ToPcResult::Stop;
         }
         if (!sink.flush())
             return write_failed(v, to, out, sink.error);
     }
-    if (std::fflush(out) != 0 || std::ferror(out))
+    if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
         return write_failed(v, to, out, errno);
 
     if (progress.figure)
         progress.figure(100);
-    if (std::fclose(out) != 0)
-        return write_failed(v, to, nullptr, errno);
+    if (std::fclose(out.release()) != 0)
+        return write_failed(v, to, out, errno);
     return ToPcResult::Copied;
 }
