@@ -29,9 +29,21 @@ DiskError ChainWriter::byte_to_spec(uint8_t byte)
 
 DiskError ChainWriter::write(const uint8_t *bytes, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (DiskError e = byte_to_spec(bytes[i]))
-            return e;
+    // Whole runs into the sector in hand; byte_to_spec moves on to the
+    // next sector when this one is full.
+    while (n > 0) {
+        if (pos == SECTOR_DATA) {
+            if (DiskError e = byte_to_spec(*bytes++))
+                return e;
+            --n;
+            continue;
+        }
+        size_t run = std::min(n, static_cast<size_t>(SECTOR_DATA - pos));
+        std::memcpy(data + pos, bytes, run);
+        pos += static_cast<int>(run);
+        bytes += run;
+        n -= run;
+    }
     return DiskError::None;
 }
 
@@ -60,6 +72,29 @@ DiskError ChainReader::start(SectorAddr first, int skip)
     std::memcpy(data, vol.buffer, sizeof data);
     pos = skip;
     return DiskError::None;
+}
+
+size_t ChainReader::read(uint8_t *dest, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        // Whole runs from the sector in hand while the length lasts;
+        // byte_from_spec moves on to the next sector and reports failures.
+        size_t run = std::min({n - got, static_cast<size_t>(length),
+                               pos < SECTOR_DATA ? static_cast<size_t>(SECTOR_DATA - pos) : size_t{0}});
+        if (run == 0) {
+            int c = byte_from_spec();
+            if (c < 0)
+                return got;
+            dest[got++] = static_cast<uint8_t>(c);
+            continue;
+        }
+        std::memcpy(dest + got, data + pos, run);
+        pos += static_cast<int>(run);
+        length -= static_cast<uint32_t>(run);
+        got += run;
+    }
+    return got;
 }
 
 int ChainReader::byte_from_spec()
@@ -91,21 +126,4 @@ int ChainReader::byte_from_spec()
     }
     --length;
     return data[pos++];
-}
-
-size_t ChainReader::take(const uint8_t *&bytes)
-{
-    if (length == 0 || pos >= SECTOR_DATA) {
-        // The next sector, by the one path that reads and checks it; the
-        // byte it gives is the first of the block.
-        if (byte_from_spec() < 0)
-            return 0;
-        --pos;
-        ++length;
-    }
-    size_t n = std::min(static_cast<size_t>(SECTOR_DATA - pos), static_cast<size_t>(length));
-    bytes = data + pos;
-    pos += static_cast<int>(n);
-    length -= static_cast<uint32_t>(n);
-    return n;
 }

@@ -55,11 +55,9 @@ public:
     DiskError start(SectorAddr first, int skip);
     // byte_from_spec: the next byte, or -1 (reported).
     int byte_from_spec();
-    // The bytes byte_from_spec would give one by one from the sector in
-    // hand (at most `length`), all at once; when that sector is used up the
-    // next one is read first, just as byte_from_spec reads it. Returns how
-    // many, with `bytes` at them, or 0 where byte_from_spec gives -1.
-    size_t take(const uint8_t *&bytes);
+    // Up to n bytes, as byte_from_spec would give them one by one; fewer
+    // when it fails (reported).
+    size_t read(uint8_t *dest, size_t n);
 
     uint32_t length; // bytes still to read; a converter may end it early
     uint32_t total;

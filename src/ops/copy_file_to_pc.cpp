@@ -15,7 +15,9 @@
 
 namespace {
 
-// The file's data along its chain as a source, a sector's bytes a block.
+// The file's data along its chain as a source, the rest of the sector in
+// hand a block: the next sector is read only when a byte of it is needed,
+// as byte_from_spec reads it.
 class ChainSource : public ByteSource {
 public:
     explicit ChainSource(ChainReader &r) : in(r) {}
@@ -23,8 +25,8 @@ public:
 protected:
     int refill() override
     {
-        const uint8_t *block;
-        size_t n = in.take(block);
+        size_t rest = in.pos < SECTOR_DATA ? std::min(static_cast<size_t>(SECTOR_DATA - in.pos), size_t{in.length}) : 0;
+        size_t n = in.read(block, rest ? rest : 1);
         if (n == 0)
             return -1;
         at = block + 1;
@@ -35,6 +37,7 @@ protected:
 
 private:
     ChainReader &in;
+    uint8_t block[SECTOR_DATA];
 };
 
 // The PC file as a sink, in blocks; the error of a failed write is kept.

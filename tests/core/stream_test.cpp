@@ -209,6 +209,51 @@ TEST_F(Stream, FilesComeBackIdenticalOnTheLowestFreeSectors)
     }
 }
 
+TEST_F(Stream, RunsAreWrittenAndReadAsTheBytesOneByOne)
+{
+    // The same file written byte by byte and in uneven runs gives the same
+    // disk; read back in runs it gives the same bytes and figures as byte
+    // by byte, up to the end-of-file report.
+    const std::vector<uint8_t> data = pattern(3000, 11);
+    File bytewise = write_file(data);
+    ASSERT_EQ(bytewise.result, 0);
+    const std::vector<uint8_t> one_by_one = disk->image();
+
+    new_disk();
+    std::memset(vol().map, 0, sizeof vol().map);
+    SectorAddr first;
+    ASSERT_FALSE(vol().get_sec(first));
+    ChainWriter w(vol(), first);
+    for (size_t at = 0, run = 1; at < data.size(); at += run, run = run * 3 % 1013 + 1)
+        ASSERT_FALSE(w.write(data.data() + at, std::min(run, data.size() - at)));
+    ASSERT_FALSE(w.finish_spec_file());
+    EXPECT_EQ(disk->image(), one_by_one);
+    EXPECT_EQ(w.sectors, bytewise.sectors);
+
+    for (bool runs : {false, true}) {
+        con->clear_output();
+        keys(" ");
+        ChainReader in(vol(), static_cast<unsigned>(w.sectors), w.file_map, 3000, 3000);
+        in.on_progress = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+        ASSERT_FALSE(in.start(first, 0));
+        std::vector<uint8_t> got(3001);
+        size_t n = 0;
+        if (runs) {
+            for (size_t run = 700; n < got.size(); n += run)
+                if (in.read(got.data() + n, std::min(run, got.size() - n)) < std::min(run, got.size() - n)) {
+                    n = 3000;
+                    break;
+                }
+        } else {
+            for (int c; n < got.size() && (c = in.byte_from_spec()) >= 0; ++n)
+                got[n] = static_cast<uint8_t>(c);
+        }
+        got.resize(n);
+        EXPECT_EQ(got, data) << runs;
+        EXPECT_EQ(output(), "\b\b\b 17\b\b\b 34\b\b\b 51\b\b\b 68\b\b\b 85\nEnd of file!\nPress any key.") << runs;
+    }
+}
+
 TEST_F(Stream, ProgressFigureAtEverySectorBoundary)
 {
     const uint32_t n = 131073;
