@@ -29,16 +29,16 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
     ChainReader in(v, e.sectors(), e.map(), length, length);
     if (in.start(e.first(), 0))
         return ReadResult::Failed;
-    // A damaged length cannot make the chain hold more than its sectors.
-    file.data.reserve(std::min(length, static_cast<uint32_t>(e.sectors()) * SECTOR_DATA));
-    for (uint32_t i = 0; i < length; ++i) {
-        int c = in.byte_from_spec();
-        if (c < 0)
+    if (file.has_header && in.read(file.header.data(), header::SIZE) < header::SIZE)
+        return ReadResult::Failed;
+    // In pieces: a damaged length ends with the chain, long before the
+    // memory it claims.
+    constexpr size_t PIECE = 16 * SECTOR_DATA;
+    while (in.length) {
+        size_t at = file.data.size(), n = std::min(static_cast<size_t>(in.length), PIECE);
+        file.data.resize(at + n);
+        if (in.read(file.data.data() + at, n) < n)
             return ReadResult::Failed;
-        if (file.has_header && i < header::SIZE)
-            file.header[i] = static_cast<uint8_t>(c);
-        else
-            file.data.push_back(static_cast<uint8_t>(c));
     }
     return ReadResult::Read;
 }

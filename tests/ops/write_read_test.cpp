@@ -39,11 +39,14 @@ private:
 
 class WriteRead : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { new_disk(); }
+    // A blank disk in the drive, nothing of the last one in hand.
+    void new_disk()
     {
         auto d = std::make_unique<MemoryDiskette>();
         disk = d.get();
         bay.insert(0, std::move(d), false);
+        vol.forget_cache();
     }
     void TearDown() override { bay.close(); }
 
@@ -178,16 +181,33 @@ TEST_F(WriteRead, DataTooLongForTheHeaderIsNotStored)
     EXPECT_EQ(read_file(vol, 2, none), ReadResult::NoFile);
 }
 
-// A damaged chain ends the read with the stream's report.
-TEST_F(WriteRead, DamagedChainFailsTheRead)
+// A damaged chain or length ends the read with the stream's report.
+TEST_F(WriteRead, DamagedFilesFailTheRead)
 {
-    ASSERT_EQ(store(file_named("DATA", KIND_OPENTYPE), pattern(1500, 3)), WriteResult::Stored);
-    disk->sector_data(4, 1)[LINK_TRACK] = 0;
-    disk->sector_data(4, 1)[LINK_SECTOR] = 0;
-    vol.forget_cache();
-    StoredFile f;
-    EXPECT_EQ(read_file(vol, 1, f), ReadResult::Failed);
-    EXPECT_EQ(ui.seen, std::vector<Problem>{Problem::ChainEnded});
+    struct {
+        const char *what;
+        void (*damage)(MemoryDiskette &);
+        Problem report;
+    } cases[] = {
+        {"the chain ends early",
+         [](MemoryDiskette &d) { d.sector_data(4, 1)[LINK_TRACK] = d.sector_data(4, 1)[LINK_SECTOR] = 0; },
+         Problem::ChainEnded},
+        {"a length of nearly 4 GB", [](MemoryDiskette &d) { set_opentype_length(d.sector_data(0, 1), 0xFFFFFFF0u); },
+         Problem::ChainEnded},
+        {"an unreadable sector", [](MemoryDiskette &d) { d.fail_sector(0, 4, 2, STATUS_BAD_SECTOR); },
+         Problem::BadSector},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        ASSERT_EQ(store(file_named("DATA", KIND_OPENTYPE), pattern(1500, 3)), WriteResult::Stored);
+        c.damage(*disk);
+        vol.forget_cache();
+        ui.seen.clear();
+        StoredFile f;
+        EXPECT_EQ(read_file(vol, 1, f), ReadResult::Failed);
+        EXPECT_EQ(ui.seen, std::vector<Problem>{c.report});
+    }
 }
 
 } // namespace
