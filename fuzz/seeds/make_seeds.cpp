@@ -1,6 +1,8 @@
 // Writes starting inputs for the fuzz targets into fuzz/seeds/<target>/:
-// small snapshots of every form, BASIC texts, and a disk holding one file
-// of each kind and an erased one. Built and run by fuzz/build.sh.
+// small snapshots of every form, BASIC texts, a disk holding one file of
+// each kind and an erased one, and image files (the hostile .dsk fixtures,
+// small sound .dsk/.edsk files, the disk as a raw image). Built and run by
+// fuzz/build.sh.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "platform/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
+#include "platform/dsk_bytes.h"
 #include "snapshot/snapshot_fixture.h"
 #include "archive/archive_format.h"
 
@@ -46,6 +49,20 @@ Machine quiet_machine(bool is_128)
     }
     m.sp = 0x8000;
     return m;
+}
+
+// A file's bytes as a command prints them (gzip -dc for a packed one).
+std::vector<uint8_t> output_of(const std::string &command)
+{
+    std::vector<uint8_t> out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        uint8_t chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+            out.insert(out.end(), chunk, chunk + n);
+        if (pclose(p) != 0)
+            out.clear();
+    }
+    return out;
 }
 
 std::vector<uint8_t> text(const char *t) { return std::vector<uint8_t>(t, t + std::strlen(t)); }
@@ -114,6 +131,18 @@ int main(int argc, char **argv)
         bytes.pop_back();
     seed("disk_image", "files", 0, bytes);
     seed("disk_image", "files_sna", 1, bytes);
+
+    // The first byte of an image file seed names its kind (0 .dsk, 1 .edsk,
+    // 2 .mgt).
+    for (const char *name : {"dsk_endless_write", "dsk_heap_overflow", "dsk_segv"}) {
+        std::vector<uint8_t> hostile = output_of("gzip -dc '" + top + "/tests/fixtures/hostile-dsk/" + name + ".dsk.gz'");
+        if (hostile.empty())
+            return 1;
+        seed("image_file", name, 0, hostile);
+    }
+    seed("image_file", "edsk_1x1", 1, dsk_image_bytes(1, 1, true));
+    seed("image_file", "dsk_2x2", 0, dsk_image_bytes(2, 2, false, 0));
+    seed("image_file", "mgt_files", 2, bytes);
 
     // An archive of the disk's files but the snapshot, packed by the
     // program, and one record whose block is compressed.

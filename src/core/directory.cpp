@@ -22,10 +22,25 @@ DiskError walk_directory(Volume &v, const DirectoryWalk &walk)
 
 bool add_to_map(uint8_t *map, const uint8_t *entry_map)
 {
-    for (int k = 0; k < MAP_BYTES; ++k)
-        if (map[k] & entry_map[k])
-            return false;
+    if (maps_share(map, entry_map))
+        return false;
     for (int k = 0; k < MAP_BYTES; ++k)
         map[k] |= entry_map[k];
+    return true;
+}
+
+bool maps_share(const uint8_t *a, const uint8_t *b)
+{
+    for (int k = 0; k < MAP_BYTES; ++k)
+        if (a[k] & b[k])
+            return true;
+    return false;
+}
+
+bool map_empty(const uint8_t *map)
+{
+    for (int k = 0; k < MAP_BYTES; ++k)
+        if (map[k])
+            return false;
     return true;
 }

@@ -69,3 +69,7 @@ DiskError walk_directory(Volume &v, const DirectoryWalk &walk);
 // Adds an entry's map to `map` for a file in use: false, with `map`
 // unchanged, when the two share a sector (two files in use never do).
 bool add_to_map(uint8_t *map, const uint8_t *entry_map);
+// True when two maps have a sector in common.
+bool maps_share(const uint8_t *a, const uint8_t *b);
+// True when a map names no sector.
+bool map_empty(const uint8_t *map);

@@ -31,16 +31,21 @@ enum class Problem : uint8_t {
     ChainCorrupt,        // a link outside the file's map, or past its count
 
     // The directory listing, the selection, erase, undelete, check, format.
-    // (listing and maintenance reports go here)
+    DiskMapCorrupt,      // two files in use share a sector
+    FormatFailed,        // a track side failed every attempt to format it
+    VerifyFailed,        // a formatted track side failed every attempt to verify it
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     CannotOpenOutput,    // name: the PC file
     CannotWritePc,       // name: the PC file, a: errno, b: 1 when it was deleted
     ListingLineNumber,   // a: a line number above 9999
+    // Snapshots out.
+    SnapshotRegistersLost,   // the saved SP leaves the stack bytes outside the image
+    SnapshotChainEnded,      // the chain ends before the stack bytes
+    SnapshotExportNoMemory,  // a: 48 or 128
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
     FileExists,          // asked: replace the file `name` with the new one?
-    DirectoryCorrupt,    // two entries share a sector
     TooBigForHeader,     // name: the new file, over 65535 bytes for its header
     UnaccountedBytes,    // a: bytes the source came short of its size
     BasicNoMemory,       // the tokenised program does not fit into memory
@@ -50,6 +55,19 @@ enum class Problem : uint8_t {
     NumberTooBig,        // name: the number text, a: the line
     NumberTooLong,       // a: the line
     LineTooLong,         // a: the line
+    // Snapshots in.
+    SnapshotHeaderCut,       // the .Z80 file ends inside its headers
+    SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory
+    SnapshotCannotHandleZ80, // an additional header of another length
+    SnapshotCannotHandleSna, // a .SNA file longer than a 48K one
+    SnapshotInterface1,      // hardware a snapshot cannot hold
+    SnapshotSamram,
+    SnapshotMgtRom,
+    SnapshotImportNoMemory,  // a: 1 for the 48K version 2 and 3 wording
+    SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
+    SnapshotDataCorrupt,     // a: the bytes the block decoded to
+    SnapshotStackCorrupt,    // the saved SP leaves the stack bytes outside RAM
+    SnapshotStackLost,       // no sector of the new file for the stack bytes
 
     // Packed archives: pack, unpack, view, copies between disks.
     // (archive reports go here)

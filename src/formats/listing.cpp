@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/basic.h"
+#include "formats/byte_reader.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ constexpr size_t NUMBER_BUF = 200;    // number characters held back at most, le
 class Text {
 public:
     explicit Text(ByteSink &s) : sink(s) {}
-    void put(uint8_t c) { failed = failed || !sink.put(c); }
-    void chars(const char *p, size_t n) { failed = failed || !sink.text(p, n); }
+    void put(uint8_t c) { failed = failed || !sink.put(&c, 1); }
+    void chars(const char *p, size_t n) { failed = failed || !sink.put(reinterpret_cast<const uint8_t *>(p), n); }
     void str(const char *s) { chars(s, std::strlen(s)); }
     template <typename... Args> void format(const char *fmt, Args... args)
     {
@@ -54,13 +55,14 @@ void write_number(Text &out, const uint8_t *five)
 
 } // namespace
 
-ListingResult list_basic(ByteSource &in, ByteSink &sink)
+ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
 {
+    ByteReader in(program);
     const ListingResult source_failed{ListingResult::Source};
     const ListingResult sink_failed{ListingResult::Sink};
     Text out(sink);
     char number_buf[NUMBER_BUF];
-    while (in.more()) {
+    while (in.taken() < length) {
         int high = in.next();
         if (high < 0)
             return source_failed;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "formats/basic.h"
+#include "formats/byte_reader.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ public:
     uint32_t reads = 0;
 
 private:
-    ByteSource &source;
+    ByteReader source;
     bool at_end = false;
 };
 

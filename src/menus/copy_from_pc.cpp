@@ -11,9 +11,10 @@
 #include "formats/basic.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
+#include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
+#include "ops/snapshot_import.h"
 #include "platform/console.h"
-#include "snapshot/snapshot.h"
 
 namespace {
 
@@ -201,8 +202,8 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     // it replaces stay whole until it is complete.
     if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
         unsigned n = target.free_entry ? target.free_entry : target.entry;
-        int result = Snap_to_spec(ses, file, n, name, source.release(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
-                                  temp_dir);
+        int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
+                                  snapshot_import_lines(letter, temp_dir, file.ff_name));
         if (result == 1)
             return erase_replaced(v, target, n) ? -1 : 0;
         return result;
@@ -224,7 +225,7 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     };
     steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
     steps.written = [] { cputs("\b\b\b100\n"); };
-    return import_pc_file(v, source.get(), file.ff_fsize, target, d, steps) == WriteResult::Failed ? -1 : 0;
+    return import_pc_file(v, source.get(), file.ff_fsize, target, d, steps) == StoreResult::Failed ? -1 : 0;
 }
 
 uint16_t get_number()

@@ -25,6 +25,13 @@ void change_disk(Session &s)
         console().notice(path + " is in drive " + static_cast<char>('A' + 1 - v.drive) + ": already");
         return;
     }
+    // The disk in the drive put in again: its lock is this program's own.
+    if (Diskette *current = bay.disk_in(v.drive); current && same_file(current->name(), path)) {
+        bay.mark_changed(v.drive);
+        v.forget_cache();
+        return;
+    }
+    // The new disk is opened (and locked) before the old one is let go.
     std::string error;
     auto disk = open_disk_image(path, s.driver, error);
     if (!disk) {

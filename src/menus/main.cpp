@@ -1,11 +1,13 @@
 // The program's entry: the command line, the disks, the console, and the
 // way out (status 0 after X, 3 when keyboard input ends, by the signal
-// after SIGINT/SIGTERM/SIGHUP, 2 for a bad start).
+// after SIGINT/SIGTERM/SIGHUP, 2 for a bad start); a file size limit makes
+// writes fail rather than end it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -115,6 +117,10 @@ int start_failure(const std::string &error)
 
 int main(int argc, char **argv)
 {
+    // Under a file size limit (ulimit -f), a write past it fails with
+    // EFBIG and is reported as any failed write, instead of ending the
+    // program with a truncated file.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A closed standard descriptor would be taken by the first file opened
     // (an image read as keys): give it /dev/null instead.
     for (int fd = 0; fd <= 2; ++fd)

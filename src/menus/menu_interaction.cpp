@@ -52,7 +52,9 @@ void MenuInteraction::problem(const Report &r)
     case Problem::ChainCorrupt: told("\nFile FAT is corrupt.\nPress any key."); break;
 
     // The directory listing, the selection, erase, undelete, check, format.
-    // (listing and maintenance reports go here)
+    case Problem::DiskMapCorrupt: told("\nFile information area is corrupt!\nPress any key."); break;
+    case Problem::FormatFailed: told("\nFormat failed......\nPress any key"); break;
+    case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     case Problem::CannotOpenOutput:
@@ -65,9 +67,15 @@ void MenuInteraction::problem(const Report &r)
         getch();
         break;
     case Problem::ListingLineNumber: told("\n\nLine numbers cannot exceed 9999.\nPress any key.\n"); break;
+    // Snapshots out.
+    case Problem::SnapshotRegistersLost: told("\nCould not retreive vital Register data.\nPress any key.\n"); break;
+    case Problem::SnapshotChainEnded: told("\nEnd of File error.\nPress any key.\n"); break;
+    case Problem::SnapshotExportNoMemory:
+        told(r.a == 128 ? "Insufficient memory to handle 128K Snapshots.\nPress any key."
+                        : "Insufficient memory to handle 48K Snapshots.\nPress any key.");
+        break;
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
-    case Problem::DirectoryCorrupt: told("\nFile information area is corrupt!\nPress any key."); break;
     case Problem::TooBigForHeader:
         cprintf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
         getch();
@@ -100,6 +108,25 @@ void MenuInteraction::problem(const Report &r)
         cprintf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
         getch();
         break;
+    // Snapshots in.
+    case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
+    case Problem::SnapshotEndOfFile: told("\nEnd of file.\nPress any key.\n"); break;
+    case Problem::SnapshotCannotHandleZ80: told("Cannot handle this .Z80 file.\nPress any key.\n"); break;
+    case Problem::SnapshotCannotHandleSna: told("Cannot handle this .SNA file.\nPress any key.\n"); break;
+    case Problem::SnapshotInterface1: told("Interface-1 ROM was paged in, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotSamram: told("SAMRAM was paged in, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotMgtRom: told("MGT ROM was paged in. Can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotImportNoMemory:
+        told(r.a ? "\nNot enough Memory to decompress data.\nPress any key.\n"
+                 : "\nNot enough memory to decompress data.\nPress any key.\n");
+        break;
+    case Problem::SnapshotPagesCorrupt: told("\ncompression data is corrupt.\nPress any key.\n"); break;
+    case Problem::SnapshotDataCorrupt:
+        cprintf("Compressed data is corrupt!%u\nPress any key.\n", r.a);
+        getch();
+        break;
+    case Problem::SnapshotStackCorrupt: told("\nStack Pointer is corrupt!\nPress any key\n"); break;
+    case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
     // (archive reports go here)

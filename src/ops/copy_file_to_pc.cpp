@@ -10,41 +10,32 @@
 #include "core/chain.h"
 #include "core/directory.h"
 #include "formats/listing.h"
+#include "ops/snapshot_export.h"
 #include "platform/pcdrive.h"
-#include "snapshot/snapshot.h"
 
 namespace {
 
-// The file's data along its chain as a source, the rest of the sector in
-// hand a block: the next sector is read only when a byte of it is needed,
-// as byte_from_spec reads it.
+// The file's data along its chain, the rest of the sector in hand at most
+// at a time: the next sector is read only when a byte of it is needed, as
+// byte_from_spec reads it (and reports what stops it).
 class ChainSource : public ByteSource {
 public:
     explicit ChainSource(ChainReader &r) : in(r) {}
-
-protected:
-    int refill() override
+    size_t next(uint8_t *dest, size_t max) override
     {
         size_t rest = in.pos < SECTOR_DATA ? std::min(static_cast<size_t>(SECTOR_DATA - in.pos), size_t{in.length}) : 0;
-        size_t n = in.read(block, rest ? rest : 1);
-        if (n == 0)
-            return -1;
-        at = block + 1;
-        end = block + n;
-        return block[0];
+        return in.read(dest, std::min(max, rest ? rest : 1));
     }
-    bool more_after() const override { return in.length != 0; }
 
 private:
     ChainReader &in;
-    uint8_t block[SECTOR_DATA];
 };
 
 // The PC file as a sink, in blocks; the error of a failed write is kept.
 class PcFileSink : public ByteSink {
 public:
     explicit PcFileSink(FILE *f) : out(f) {}
-    bool write(const uint8_t *p, size_t n) override
+    bool put(const uint8_t *p, size_t n) override
     {
         if (n == 1 && used < sizeof block) {
             block[used++] = *p;
@@ -129,7 +120,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     if (snapshot) {
         // An unfinished snapshot export leaves no PC file behind.
-        int result = snapshot_to_pc(v, out.get(), offset, to.snap_type);
+        int result = snapshot_to_pc(v, out.get(), offset, to.snap_type, progress.figure);
         if (result == SNAPSHOT_WRITE_FAILED)
             return write_failed(v, to, out, errno);
         if (result != 1) {
@@ -145,13 +136,13 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
         PcFileSink sink(out.get());
         bool sink_failed, read_failed;
         if (kind == KIND_BASIC) {
-            ListingResult r = list_basic(data, sink);
+            ListingResult r = list_basic(data, to_read, sink);
             if (r.error == ListingResult::LineNumber)
                 v.ui().problem({Problem::ListingLineNumber, r.line});
             sink_failed = r.error == ListingResult::Sink;
             read_failed = r.error == ListingResult::LineNumber || r.error == ListingResult::Source;
         } else {
-            CodeResult r = copy_code(data, sink, to.form);
+            CodeResult r = copy_code(data, to_read, sink, to.form);
             sink_failed = r == CodeResult::Sink;
             read_failed = r == CodeResult::Source;
         }

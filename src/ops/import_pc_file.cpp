@@ -10,23 +10,21 @@
 
 namespace {
 
-// The PC file as a source, a byte at a time, counting down the bytes its
-// size still allows.
+// The PC file as a source, a byte at a time, so that what it has given is
+// what the conversion has read; it counts down the bytes its size allows.
 class PcSource : public ByteSource {
 public:
     PcSource(FILE *f, uint32_t size) : left(size), file(f) {}
-    uint32_t left; // bytes of the size not read
-
-protected:
-    int refill() override
+    size_t next(uint8_t *dest, size_t) override
     {
         int c = std::getc(file);
         if (c == EOF)
-            return -1;
+            return 0;
         --left;
-        return c;
+        *dest = static_cast<uint8_t>(c);
+        return 1;
     }
-    bool more_after() const override { return left != 0; }
+    uint32_t left; // bytes of the size not read
 
 private:
     FILE *file;
@@ -43,7 +41,10 @@ public:
     {
     }
     void started() override { steps.copying(); }
-    Outcome write(ByteSink &out) override { return copy_data(source, out, form) == CodeResult::Sink ? Failed : Written; }
+    Outcome write(ByteSink &out) override
+    {
+        return copy_data(source, total, out, form) == CodeResult::Sink ? Failed : Written;
+    }
     void sector_written() override { steps.figure(percent_done(total, source.left)); }
     void all_written() override { steps.written(); }
     bool complete() override
@@ -95,7 +96,7 @@ public:
         size_t at = 0;
         for (const TokenisedLine &line : t.lines) {
             left = total + 1 - line.reads;
-            if (!out.write(t.program.data() + at, line.end - at))
+            if (!out.put(t.program.data() + at, line.end - at))
                 return Failed;
             at = line.end;
         }
@@ -135,7 +136,7 @@ private:
 
 } // namespace
 
-WriteResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
+StoreResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
                            const ImportSteps &steps)
 {
     NewFile file;

@@ -35,5 +35,5 @@ struct ImportSteps {
 // before the first sector is written, so that a refused text (its reason
 // reported) writes nothing. A source shorter than `size` leaves the file
 // without an entry (UnaccountedBytes).
-WriteResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
+StoreResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
                            const ImportSteps &steps);

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "catalogue/catalogue.h"
 #include "core/directory.h"
+#include "formats/names.h"
 
 ScanResult target_scan(Volume &v, const char *name, Target &target, const std::function<void(unsigned)> &figure)
 {
@@ -32,7 +32,7 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
         if (replacing)
             target.entry = n;
         if (!add_to_map(v.map, e.map())) {
-            v.ui().problem({Problem::DirectoryCorrupt});
+            v.ui().problem({Problem::DiskMapCorrupt});
             result = ScanResult::Failed;
             return false;
         }

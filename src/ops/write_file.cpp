@@ -14,7 +14,7 @@ constexpr uint32_t HEADER_LENGTH_MAX = 0xFFFF;
 class ChainSink : public ByteSink {
 public:
     explicit ChainSink(ChainWriter &w) : out(w) {}
-    bool write(const uint8_t *p, size_t n) override
+    bool put(const uint8_t *p, size_t n) override
     {
         if (out.write(p, n))
             return false;
@@ -30,7 +30,7 @@ private:
 class BytesData : public FileData {
 public:
     explicit BytesData(std::span<const uint8_t> b) : bytes(b) {}
-    Outcome write(ByteSink &out) override { return out.write(bytes.data(), bytes.size()) ? Written : Failed; }
+    Outcome write(ByteSink &out) override { return out.put(bytes.data(), bytes.size()) ? Written : Failed; }
 
 private:
     std::span<const uint8_t> bytes;
@@ -38,11 +38,11 @@ private:
 
 } // namespace
 
-WriteResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data)
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data)
 {
     SectorAddr first;
     if (v.get_sec(first))
-        return WriteResult::Failed;
+        return StoreResult::Failed;
     ChainWriter out(v, first);
     out.on_sector = [&data] { data.sector_written(); };
     data.started();
@@ -54,16 +54,16 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
                                             0, 0,
                                             static_cast<uint8_t>(file.auto_run), static_cast<uint8_t>(file.auto_run >> 8)};
         if (out.write(head, sizeof head))
-            return WriteResult::Failed;
+            return StoreResult::Failed;
     }
     ChainSink sink(out);
     switch (data.write(sink)) {
     case FileData::Written: break;
-    case FileData::Refused: return WriteResult::NotStored;
-    case FileData::Failed: return WriteResult::Failed;
+    case FileData::Refused: return StoreResult::NotStored;
+    case FileData::Failed: return StoreResult::Failed;
     }
     if (out.finish_spec_file())
-        return WriteResult::Failed;
+        return StoreResult::Failed;
     data.all_written();
 
     const uint32_t length = sink.length;
@@ -71,21 +71,21 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
     if (with_header) {
         if (length > HEADER_LENGTH_MAX) {
             v.ui().problem({Problem::TooBigForHeader, std::string(file.name, entry::NAME_LEN)});
-            return WriteResult::NotStored;
+            return StoreResult::NotStored;
         }
         if (v.load_sector(first.track, first.sector))
-            return WriteResult::Failed;
+            return StoreResult::Failed;
         put16(v.buffer + header::LENGTH, length);
         put16(v.buffer + header::PROG_LEN, prog_len);
         if (v.write_sector(first.track, first.sector))
-            return WriteResult::Failed;
+            return StoreResult::Failed;
     }
     if (!data.complete())
-        return WriteResult::NotStored;
+        return StoreResult::NotStored;
 
     const unsigned n = target.entry;
     if (v.load_sector(entry_track(n), entry_sector(n)))
-        return WriteResult::Failed;
+        return StoreResult::Failed;
     EntryView e(v.buffer + entry_offset(n));
     e.set_type(file.type);
     e.set_name(file.name);
@@ -106,11 +106,11 @@ WriteResult write_file(Volume &v, const NewFile &file, const Target &target, Fil
         put16(b + entry::AUTO_RUN, file.auto_run);
     }
     if (v.write_sector(entry_track(n), entry_sector(n)))
-        return WriteResult::Failed;
-    return erase_replaced(v, target, n) ? WriteResult::Failed : WriteResult::Stored;
+        return StoreResult::Failed;
+    return erase_replaced(v, target, n) ? StoreResult::Failed : StoreResult::Stored;
 }
 
-WriteResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes)
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes)
 {
     BytesData data(bytes);
     return write_file(v, file, target, data);

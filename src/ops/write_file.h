@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/volume.h"
-#include "formats/byte_stream.h"
+#include "formats/memory_stream.h"
 #include "ops/target_scan.h"
 
 // What the new file is.
@@ -41,7 +41,7 @@ public:
     virtual bool complete() { return true; }
 };
 
-enum class WriteResult {
+enum class StoreResult {
     Stored,
     NotStored, // refused, too long for its header, or incomplete; reported
     Failed,    // a disk error or a full disk, reported: the command stops
@@ -53,9 +53,9 @@ enum class WriteResult {
 // data length above 65535 then leaves the file without an entry
 // (TooBigForHeader). The entries in `target.replaced` are erased once the
 // new entry is written; until then their sectors stay taken.
-WriteResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data);
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data);
 // The same for data held in memory.
-WriteResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes);
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes);
 
 // Erases the entries of `target.replaced` but `kept` (the new file's own
 // entry, when it took the place of one of them).

@@ -1,4 +1,5 @@
-// The image kinds by name, and the blank default image.
+// The image kinds by name, the removal of what a killed run left beside
+// an image, and the blank default image.
 #include "platform/disk_image.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/hidden_files.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
 
@@ -27,15 +29,8 @@ std::string lower_extension(const std::string &path)
     return ext;
 }
 
-} // namespace
-
-std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
-                                          std::string &error)
+std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, std::string &error)
 {
-    if (path.empty()) {
-        error = "no image named";
-        return nullptr;
-    }
     if (!driver.empty() || path.rfind("/dev/", 0) == 0)
         return LibdskImage::open(path, driver, error);
     std::string ext = lower_extension(path);
@@ -47,6 +42,24 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
         return LibdskImage::open(path, "", error);
     error = path + ": unknown kind of disk image (use .mgt, .img, .dsk, .edsk, a /dev/fd drive, or --type)";
     return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
+                                          std::string &error)
+{
+    if (path.empty()) {
+        error = "no image named";
+        return nullptr;
+    }
+    auto disk = open_by_kind(path, driver, error);
+    // Work copies and half-written files that a killed run left beside the
+    // image go, now that the image is this program's.
+    struct stat st;
+    if (disk && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        remove_stale_hidden_files(directory_of(path));
+    return disk;
 }
 
 bool create_blank_image(const std::string &path, std::string &error)

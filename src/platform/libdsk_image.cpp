@@ -1,68 +1,90 @@
-// libdsk back end: address checks against the MGT geometry, libdsk errors
-// as BIOS statuses, and image files written back whole by rename.
+// libdsk back end: .dsk files checked before libdsk reads them, address
+// checks against the disk's geometry, libdsk errors as BIOS statuses, and
+// image files written back whole by rename, within a bounded size.
 #include "platform/libdsk_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_file.h"
+#include "platform/dsk_check.h"
+#include "platform/file_size_cap.h"
+#include "platform/hidden_files.h"
+
 namespace {
 
-// Copies a file's bytes to an open file; false with the system's reason.
-bool copy_file(const std::string &from, int to_fd, std::string &error)
+// The size of the largest .dsk image of the served geometry.
+constexpr size_t LARGEST = dskfile::image_bytes(dskfile::MAX_CYLINDERS, dskfile::MAX_HEADS);
+
+// Writes all of `data` to an open file; false with the system's reason.
+bool write_all(int fd, const uint8_t *data, size_t size, std::string &error)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    for (size_t done = 0; done < size;) {
+        ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Reads a whole file of at most `most` bytes. False with a reason (the
+// file's size when it is longer). A file that grows meanwhile gives one
+// byte more than `most`.
+bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes, std::string &error)
+{
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         error = std::strerror(errno);
         return false;
     }
-    std::vector<char> chunk(65536);
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, chunk.data(), chunk.size());
+    struct stat st;
+    bool ok = ::fstat(in, &st) == 0;
+    if (!ok)
+        error = std::strerror(errno);
+    else if (static_cast<unsigned long long>(st.st_size) > most) {
+        error = "the file is " + std::to_string(st.st_size) + " bytes long, more than the " + std::to_string(most) +
+                " an image can take";
+        ok = false;
+    }
+    bytes.resize(most + 1);
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+        ssize_t n = ::read(in, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             error = std::strerror(errno);
             ok = false;
-            break;
         }
-        if (n == 0)
+        if (n <= 0)
             break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to_fd, chunk.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                error = std::strerror(errno);
-                ::close(in);
-                return false;
-            }
-            done += w;
-        }
+        got += static_cast<size_t>(n);
     }
+    bytes.resize(got);
     ::close(in);
     return ok;
 }
 
-std::string directory_of(const std::string &path)
+bool driver_exists(const std::string &name)
 {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    char *known;
+    for (int i = 0; dsk_type_enum(i, &known) == DSK_ERR_OK; ++i)
+        if (name == known)
+            return true;
+    return false;
 }
 
 bool image_writable(const std::string &path)
@@ -140,6 +162,10 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
         error = path + ": is a directory, not a disk image";
         return nullptr;
     }
+    if (!driver.empty() && !driver_exists(driver)) {
+        error = path + ": libdsk has no driver named '" + driver + "'";
+        return nullptr;
+    }
     std::vector<std::string> drivers;
     if (!driver.empty())
         drivers = {driver};
@@ -148,68 +174,115 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     else
         drivers = {"edsk", "dsk"};
 
-    std::string opened;
-    if (S_ISREG(st.st_mode)) {
-        char *real = ::realpath(path.c_str(), nullptr);
-        img->path = real ? real : path;
-        std::free(real);
-        img->writable = image_writable(img->path);
-        // The private copy that libdsk works on, in $TMPDIR or else /tmp.
-        const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl;
-        int fd = -1;
-        for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
-            if (folder.empty())
-                continue;
-            tmpl = folder + "/tarnwick-work-XXXXXX";
-            if ((fd = ::mkstemp(tmpl.data())) >= 0)
-                break;
-        }
-        if (fd < 0) {
-            error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        img->work_path = tmpl;
-        bool copied = copy_file(img->path, fd, error);
-        ::close(fd);
-        if (!copied) {
-            error = path + ": " + error;
-            return nullptr; // the destructor removes the copy
-        }
-        opened = img->work_path;
-    } else {
+    if (!S_ISREG(st.st_mode)) {
         img->path = path;
-        opened = path;
+        return img->start_libdsk(path, drivers, error) ? std::move(img) : nullptr;
     }
-    dsk_err_t err = DSK_ERR_NOTME;
-    for (const auto &d : drivers) {
-        err = dsk_open(&img->dsk, opened.c_str(), d.c_str(), nullptr);
-        if (err == DSK_ERR_OK) {
-            img->driver_used = d;
-            break;
-        }
+    char *real = ::realpath(path.c_str(), nullptr);
+    img->path = real ? real : path;
+    std::free(real);
+    img->writable = image_writable(img->path);
+    if (!(img->lock = ImageLock::take(path, img->writable, error)))
+        return nullptr;
+    img->checked = drivers.size() > 1 || driver == "edsk" || driver == "dsk";
+    // libdsk's writes into the work copy are bounded: for a checked kind by
+    // the size of the file's own geometry (set by load()), for any other by
+    // the largest .dsk image served or the image's own size if larger.
+    img->bound = std::max(LARGEST, static_cast<size_t>(st.st_size));
+    // The private copy that libdsk works on, hidden beside the image, or
+    // in $TMPDIR (else /tmp) when the image's directory takes no new file.
+    std::string tmpl = hidden_template(img->path, "work");
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string folder = tmp && *tmp ? tmp : "/tmp";
+        remove_stale_hidden_files(folder);
+        tmpl = hidden_template(folder + "/" + base_of(img->path), "work");
+        fd = ::mkstemp(tmpl.data());
     }
-    if (err != DSK_ERR_OK) {
-        img->dsk = nullptr;
-        if (err == DSK_ERR_NODRVR)
-            error = path + ": libdsk has no driver named '" + driver + "'";
-        else if (drivers.size() > 1 || err == DSK_ERR_NOTME)
-            error = path + ": not a disk image that libdsk's " +
-                    (drivers.size() > 1 ? std::string("edsk or dsk drivers") : "'" + drivers[0] + "' driver") +
-                    " can read";
-        else
-            error = path + ": " + dsk_strerror(err);
+    if (fd < 0) {
+        error = "cannot make a working copy of " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return img;
+    ::close(fd);
+    img->work_path = tmpl; // the destructor removes it
+    return img->load(path, drivers, error) ? std::move(img) : nullptr;
+}
+
+bool LibdskImage::load(const std::string &shown, const std::vector<std::string> &drivers, std::string &error)
+{
+    int fd = ::open(work_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot make a working copy of " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok;
+    if (checked) {
+        // libdsk is given the bytes that were checked, not the file again.
+        std::vector<uint8_t> bytes;
+        ok = read_file(path, LARGEST, bytes, error);
+        if (ok) {
+            dskfile::Check c = dskfile::check(bytes.data(), bytes.size());
+            if (c.kind == dskfile::Kind::Neither) {
+                error = not_readable(drivers);
+                ok = false;
+            } else if (!c.problem.empty()) {
+                error = "cannot use this .dsk image: " + c.problem;
+                ok = false;
+            } else {
+                // The disk has the file's geometry: libdsk is never asked
+                // for a track past it (formatting one makes it fail).
+                geom.dg_cylinders = static_cast<dsk_pcyl_t>(c.cylinders);
+                geom.dg_heads = static_cast<dsk_phead_t>(c.heads);
+                bound = dskfile::image_bytes(c.cylinders, c.heads);
+            }
+        }
+        ok = ok && write_all(fd, bytes.data(), bytes.size(), error);
+    } else {
+        std::vector<uint8_t> bytes;
+        ok = read_file(path, bound, bytes, error) && write_all(fd, bytes.data(), bytes.size(), error);
+    }
+    if (::close(fd) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok) {
+        error = shown + ": " + error;
+        return false;
+    }
+    return start_libdsk(shown, drivers, error);
+}
+
+std::string LibdskImage::not_readable(const std::vector<std::string> &drivers)
+{
+    return "not a disk image that libdsk's " +
+           (drivers.size() > 1 ? std::string("edsk or dsk drivers") : "'" + drivers[0] + "' driver") + " can read";
+}
+
+bool LibdskImage::start_libdsk(const std::string &shown, const std::vector<std::string> &drivers, std::string &error)
+{
+    const std::string &opened = work_path.empty() ? path : work_path;
+    dsk_err_t err = DSK_ERR_NOTME;
+    for (const auto &d : drivers) {
+        err = dsk_open(&dsk, opened.c_str(), d.c_str(), nullptr);
+        if (err == DSK_ERR_OK) {
+            driver_used = d;
+            return true;
+        }
+    }
+    dsk = nullptr;
+    error = shown + ": " + (drivers.size() > 1 || err == DSK_ERR_NOTME ? not_readable(drivers) : dsk_strerror(err));
+    return false;
 }
 
 LibdskImage::~LibdskImage()
 {
     std::string ignored;
     flush(ignored);
-    if (dsk)
+    if (dsk) {
+        FileSizeCap cap(bound);
         dsk_close(&dsk);
+    }
     if (!work_path.empty())
         ::unlink(work_path.c_str());
 }
@@ -227,7 +300,7 @@ bool LibdskImage::inside(int head, int cylinder, int sector) const
 bool LibdskImage::may_write()
 {
     if (!writable && !work_path.empty())
-        writable = image_writable(path);
+        writable = image_writable(path) && lock->make_exclusive();
     return writable;
 }
 
@@ -248,6 +321,7 @@ int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
     if (!may_write())
         return STATUS_WRITE_PROTECTED;
     errno = 0;
+    FileSizeCap cap(bound);
     dsk_err_t err = dsk_pwrite(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder),
                                static_cast<dsk_phead_t>(head), static_cast<dsk_psect_t>(sector));
     if (err == DSK_ERR_OK)
@@ -268,25 +342,15 @@ int LibdskImage::format_track(int head, int cylinder, const uint8_t *fields)
         ids[i].fmt_sector = fields[4 * i + 2];
         ids[i].fmt_secsize = static_cast<size_t>(128) << (fields[4 * i + 3] & 7);
     }
-    // libdsk may grow the geometry it is given; the checks keep the MGT one.
+    // libdsk may grow the geometry it is given; the checks keep the disk's.
     DSK_GEOMETRY g = geom;
     errno = 0;
+    FileSizeCap cap(bound);
     dsk_err_t err = dsk_pformat(dsk, &g, static_cast<dsk_pcyl_t>(cylinder),
                                 static_cast<dsk_phead_t>(head), ids, 0x00);
     if (err == DSK_ERR_OK)
         dirty = true;
     return bios_status_of(err, errno);
-}
-
-bool LibdskImage::reopen(std::string &error)
-{
-    dsk_err_t err = dsk_open(&dsk, work_path.c_str(), driver_used.c_str(), nullptr);
-    if (err != DSK_ERR_OK) {
-        dsk = nullptr;
-        error = path + ": " + dsk_strerror(err);
-        return false;
-    }
-    return true;
 }
 
 bool LibdskImage::flush(std::string &error)
@@ -298,52 +362,61 @@ bool LibdskImage::flush(std::string &error)
         dirty = false;
         return true;
     }
-    // libdsk writes its image out when it is closed.
-    dsk_err_t err = dsk_close(&dsk);
+    // libdsk writes its image out when it is closed, within the bound.
+    dsk_err_t err;
+    {
+        FileSizeCap cap(bound);
+        errno = 0;
+        err = dsk_close(&dsk);
+    }
     dsk = nullptr;
-    if (err != DSK_ERR_OK) {
-        error = path + ": " + dsk_strerror(err);
-        std::string ignored;
-        reopen(ignored);
-        return false;
+    std::string problem;
+    if (err != DSK_ERR_OK)
+        problem = err == DSK_ERR_SYSERR ? std::strerror(errno) : dsk_strerror(err);
+    // What libdsk wrote must be an image that this program opens again.
+    std::vector<uint8_t> bytes;
+    if (problem.empty() && read_file(work_path, bound, bytes, problem) && checked) {
+        dskfile::Check c = dskfile::check(bytes.data(), bytes.size());
+        if (!c.problem.empty())
+            problem = "libdsk wrote an image that cannot be used: " + c.problem;
     }
-    // The new image is written beside the old and renamed over it.
-    std::string tmpl = directory_of(path) + "/." + base_of(path) + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    bool ok = fd >= 0;
-    if (!ok)
-        error = path + ": " + std::strerror(errno);
-    if (ok && !copy_file(work_path, fd, error)) {
-        error = path + ": " + error;
-        ok = false;
-    }
-    struct stat st;
-    if (ok && ::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (ok && ::fsync(fd) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok && fd >= 0)
-        ::unlink(tmpl.c_str());
-    if (ok) {
-        int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+    if (!problem.empty()) {
+        // libdsk's image is lost, or not fit to replace the file: the
+        // changes since the last write-back are lost, and the disk goes on
+        // as the image file has it.
+        error = path + ": " + problem;
         dirty = false;
-    }
-    std::string reopen_error;
-    if (!reopen(reopen_error)) {
-        error = reopen_error;
+        std::string ignored;
+        load(path, {driver_used}, ignored);
         return false;
     }
-    return ok;
+    // The work copy goes on either way: a write-back that failed is tried
+    // again by the next flush.
+    std::string not_replaced = replace_image(bytes);
+    if (not_replaced.empty())
+        dirty = false;
+    bool reopened = start_libdsk(path, {driver_used}, error);
+    if (!not_replaced.empty()) {
+        error = path + ": " + not_replaced;
+        return false;
+    }
+    return reopened;
+}
+
+std::string LibdskImage::replace_image(const std::vector<uint8_t> &bytes)
+{
+    AtomicFile replacement(path);
+    std::string problem;
+    if (!replacement.stream())
+        return std::strerror(replacement.error_number());
+    if (!write_all(replacement.descriptor(), bytes.data(), bytes.size(), problem))
+        return problem;
+    // The new image is locked before it takes the old one's name.
+    std::unique_ptr<ImageLock> new_lock = ImageLock::on_new_file(replacement.descriptor(), true);
+    if (!new_lock)
+        return std::strerror(errno);
+    if (!replacement.commit())
+        return std::strerror(replacement.error_number());
+    lock = std::move(new_lock);
+    return "";
 }

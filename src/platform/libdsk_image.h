@@ -3,19 +3,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <libdsk.h>
 
 #include "platform/diskette.h"
+#include "platform/image_lock.h"
 
 class LibdskImage : public Diskette {
 public:
     // Opens `path` with the libdsk driver `driver` (or, when empty, the
-    // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). An
-    // image file is worked on in a private copy, written back whole by
-    // flush() as a new file renamed over the old, so that the image is
-    // never left half-old, half-new. nullptr with a reason on failure.
+    // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). A
+    // .dsk/.edsk file's structure is checked first and gives the disk its
+    // geometry (any other disk has 80 cylinders and 2 heads). An image
+    // file is worked on in a private copy (hidden beside it, or in the
+    // temporary directory when its directory takes no new file), written
+    // back whole by flush() as a new file renamed over the old, so that
+    // the image is never left half-old, half-new. An image file is locked (exclusively
+    // when writable) for as long as this lives. nullptr with a reason on
+    // failure.
     static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
                                              std::string &error);
     ~LibdskImage() override;
@@ -34,15 +43,27 @@ private:
     LibdskImage() = default;
     bool inside(int head, int cylinder, int sector) const;
     bool may_write();
-    bool reopen(std::string &error);
+    // Fills the work copy from the image file (checked first, for the
+    // .dsk kinds) and opens it; false with a reason naming `shown`.
+    bool load(const std::string &shown, const std::vector<std::string> &drivers, std::string &error);
+    // Opens the work copy (or the device) with the first of `drivers`
+    // that takes it.
+    bool start_libdsk(const std::string &shown, const std::vector<std::string> &drivers, std::string &error);
+    static std::string not_readable(const std::vector<std::string> &drivers);
+    // Puts `bytes` in the image file's place, whole, and moves the lock to
+    // it: "" or the reason it failed.
+    std::string replace_image(const std::vector<uint8_t> &bytes);
 
     std::string path;        // the image (or device) the user named
     std::string work_path;   // the private copy libdsk works on ("" for a device)
     std::string driver_used; // the driver that accepted the image
+    std::unique_ptr<ImageLock> lock; // on the image file (none for a device)
     DSK_PDRIVER dsk = nullptr;
     DSK_GEOMETRY geom{};
     bool writable = true;
     bool dirty = false;
+    bool checked = false; // the file's structure is checked before libdsk reads it
+    size_t bound = SIZE_MAX; // the most bytes libdsk may write into the work copy
 };
 
 // The BIOS status nearest to a libdsk error (`err_no`: errno for

@@ -1,4 +1,5 @@
-// Raw image files through pread/pwrite, synced when a command ends.
+// Raw image files through pread/pwrite, synced when a command ends, with
+// the file's size checked at every access.
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
@@ -8,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-RawImage::RawImage(std::string p, int f, bool w, Order o, int c, int h)
-    : path(std::move(p)), fd(f), writable(w), order(o), cyls(c), hds(h)
+RawImage::RawImage(std::string p, int f, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h)
+    : path(std::move(p)), fd(f), lock(std::move(l)), writable(w), order(o), cyls(c), hds(h)
 {
 }
 
@@ -61,7 +62,12 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         error = path + ": not a disk image file";
         return nullptr;
     }
-    return std::unique_ptr<RawImage>(new RawImage(path, fd, writable, order, c, h));
+    auto lock = ImageLock::take(path, writable, error);
+    if (!lock) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<RawImage>(new RawImage(path, fd, std::move(lock), writable, order, c, h));
 }
 
 bool RawImage::inside(int head, int cylinder, int sector) const
@@ -77,16 +83,28 @@ long long RawImage::offset(int head, int cylinder, int sector) const
     return (track_index * SECTORS_PER_TRACK + sector - 1) * SECTOR_BYTES;
 }
 
+bool RawImage::size_holds()
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(cyls) * hds * SECTORS_PER_TRACK * SECTOR_BYTES)
+        return true;
+    size_changed = true;
+    return false;
+}
+
 int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
 {
     if (!inside(head, cylinder, sector))
         return STATUS_NOT_FOUND;
+    if (!size_holds())
+        return STATUS_CONTROLLER;
     ssize_t n = ::pread(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
     return n == SECTOR_BYTES ? STATUS_OK : STATUS_BAD_SECTOR;
 }
 
 // A read-only image is tried again for writing, so that a user who makes
-// the file writable and answers Y goes on.
+// the file writable and answers Y goes on (unless another program reads
+// it meanwhile).
 bool RawImage::make_writable()
 {
     if (writable)
@@ -94,6 +112,10 @@ bool RawImage::make_writable()
     int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (f < 0)
         return false;
+    if (!lock->make_exclusive()) {
+        ::close(f);
+        return false;
+    }
     ::close(fd);
     fd = f;
     writable = true;
@@ -106,6 +128,10 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
         return STATUS_NOT_FOUND;
     if (!make_writable())
         return STATUS_WRITE_PROTECTED;
+    // A write into a shortened file would make it a size that no start
+    // takes.
+    if (!size_holds())
+        return STATUS_CONTROLLER;
     ssize_t n = ::pwrite(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
     if (n != SECTOR_BYTES)
         return n < 0 && (errno == EROFS || errno == EACCES || errno == EPERM) ? STATUS_WRITE_PROTECTED
@@ -125,12 +151,17 @@ int RawImage::format_track(int head, int cylinder, const uint8_t *)
 
 bool RawImage::flush(std::string &error)
 {
-    if (!dirty)
-        return true;
-    if (::fsync(fd) != 0) {
+    if (dirty && ::fsync(fd) != 0) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     dirty = false;
+    // Told once for the accesses that found it, so that the disk can still
+    // be taken out.
+    if (size_changed) {
+        size_changed = false;
+        error = path + " changed size on the disk";
+        return false;
+    }
     return true;
 }

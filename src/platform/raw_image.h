@@ -2,16 +2,21 @@
 // of side 0, then side 1), read and written in place.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/diskette.h"
+#include "platform/image_lock.h"
 
 class RawImage : public Diskette {
 public:
     enum class Order { Alternating, SideBySide };
     // Opens an image whose geometry follows from its size; on failure
     // returns nullptr with a reason. An image that cannot be opened for
-    // writing is opened read-only.
+    // writing is opened read-only. The image is locked (exclusively when
+    // writable) for as long as this lives. A file that another program
+    // makes shorter or longer is noticed at the next access, which fails
+    // (and is never written to), and told by the next flush.
     static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
     ~RawImage() override;
 
@@ -24,15 +29,20 @@ public:
     std::string name() const override { return path; }
 
 private:
-    RawImage(std::string p, int fd, bool w, Order o, int c, int h);
+    RawImage(std::string p, int fd, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h);
     long long offset(int head, int cylinder, int sector) const;
     bool inside(int head, int cylinder, int sector) const;
     bool make_writable();
+    // Whether the file still has the size of the geometry; false (noted
+    // for the next flush) when another program changed it.
+    bool size_holds();
 
     std::string path;
     int fd;
+    std::unique_ptr<ImageLock> lock;
     bool writable;
     Order order;
     int cyls, hds;
     bool dirty = false;
+    bool size_changed = false;
 };

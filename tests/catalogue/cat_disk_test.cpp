@@ -5,8 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "catalogue/catalogue.h"
-#include "core/chain.h"
+#include "menus/cat_disk.h"
 #include "support/catalogue_entries.h"
 #include "support/scenario.h"
 

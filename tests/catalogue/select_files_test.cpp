@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "core/chain.h"
+#include "menus/select_files.h"
 #include "support/catalogue_entries.h"
 #include "support/scenario.h"
 

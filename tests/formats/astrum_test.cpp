@@ -2,25 +2,24 @@
 #include <gtest/gtest.h>
 
 #include "codec_bytes.h"
+#include "memory_streams.h"
 #include "formats/astrum.h"
 
 namespace {
 
 std::string out_of(const std::string &spectrum, CodeForm form)
 {
-    std::vector<uint8_t> in = bytes_of(spectrum);
-    MemorySource source(in);
-    MemorySink sink;
-    EXPECT_EQ(copy_code(source, sink, form), CodeResult::Done);
+    TestSource source(bytes_of(spectrum));
+    TestSink sink;
+    EXPECT_EQ(copy_code(source, static_cast<uint32_t>(spectrum.size()), sink, form), CodeResult::Done);
     return text_of(sink.bytes);
 }
 
 std::string in_of(const std::string &pc, CodeForm form)
 {
-    std::vector<uint8_t> in = bytes_of(pc);
-    MemorySource source(in);
-    MemorySink sink;
-    EXPECT_EQ(copy_data(source, sink, form), CodeResult::Done);
+    TestSource source(bytes_of(pc));
+    TestSink sink;
+    EXPECT_EQ(copy_data(source, static_cast<uint32_t>(pc.size()), sink, form), CodeResult::Done);
     return text_of(sink.bytes);
 }
 
@@ -44,14 +43,14 @@ TEST(CopyCode, Forms)
 TEST(CopyCode, SourceAndSinkFailures)
 {
     const std::vector<uint8_t> bytes = bytes_of("ABCDEF");
-    FailingSource in(bytes, 4);
-    MemorySink kept;
-    EXPECT_EQ(copy_code(in, kept, {}), CodeResult::Source);
+    TestSource in(bytes, 509, 4);
+    TestSink kept;
+    EXPECT_EQ(copy_code(in, 6, kept, {}), CodeResult::Source);
     EXPECT_EQ(text_of(kept.bytes), "ABCD");
 
-    MemorySource all(bytes);
-    FullSink full(2);
-    EXPECT_EQ(copy_code(all, full, {}), CodeResult::Sink);
+    TestSource all(bytes);
+    TestSink full(2);
+    EXPECT_EQ(copy_code(all, 6, full, {}), CodeResult::Sink);
     EXPECT_EQ(text_of(full.bytes), "AB");
 }
 
@@ -77,32 +76,19 @@ TEST(CopyData, Forms)
         EXPECT_EQ(in_of(c.pc, c.form), c.spectrum) << c.pc;
 }
 
-// The way in stops at the count its source keeps (the size the directory
-// search gave), whatever bytes follow.
+// The way in stops at the count it is given (the size the directory
+// search gave), whatever bytes follow; a byte at a time, it reads no more.
 TEST(CopyData, StopsAtTheCount)
 {
-    class Counted : public ByteSource {
-    public:
-        Counted(const std::vector<uint8_t> &b, size_t n) : bytes(b), count(n) {}
-
-    protected:
-        int refill() override { return given < bytes.size() ? bytes[given++] : -1; }
-        bool more_after() const override { return given < count; }
-
-    private:
-        const std::vector<uint8_t> &bytes;
-        size_t count;
-        size_t given = 0;
-    };
-    std::vector<uint8_t> text = bytes_of("abcdef");
-    Counted in(text, 3);
-    MemorySink out;
-    EXPECT_EQ(copy_data(in, out, {}), CodeResult::Done);
+    TestSource in(bytes_of("abcdef"), 1);
+    TestSink out;
+    EXPECT_EQ(copy_data(in, 3, out, {}), CodeResult::Done);
     EXPECT_EQ(text_of(out.bytes), "abc");
+    EXPECT_EQ(in.at, 3u);
 
-    MemorySource all(text);
-    FullSink full(4);
-    EXPECT_EQ(copy_data(all, full, {}), CodeResult::Sink);
+    TestSource all(bytes_of("abcdef"));
+    TestSink full(4);
+    EXPECT_EQ(copy_data(all, 6, full, {}), CodeResult::Sink);
 }
 
 // Astrum source with tabs goes out as it came in.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_bytes.h"
+#include "memory_streams.h"
 #include "formats/listing.h"
 #include "formats/tokeniser.h"
 
@@ -12,21 +13,23 @@ const std::vector<uint8_t> two_lines = hex("00 0A 02 00 FB 0D" // 10 CLS
 
 TEST(ListBasic, EndsWithTheProgram)
 {
-    MemorySource in(two_lines);
-    MemorySink out;
-    EXPECT_EQ(list_basic(in, out).error, ListingResult::None);
+    TestSource in(two_lines);
+    TestSink out;
+    EXPECT_EQ(list_basic(in, static_cast<uint32_t>(two_lines.size()), out).error, ListingResult::None);
     EXPECT_EQ(text_of(out.bytes), "10 CLS \n20 PRINT A\n");
 
-    // A line ending on 0x80 ends the program, however much follows.
+    // A line ending on 0x80 ends the program, however much follows: the
+    // rest is not read.
     std::vector<uint8_t> ended = hex("00 0A 02 00 41 80 00 14 02 00 FB 0D");
-    MemorySource rest(ended);
-    MemorySink listed;
-    EXPECT_EQ(list_basic(rest, listed).error, ListingResult::None);
+    TestSource rest(ended, 1);
+    TestSink listed;
+    EXPECT_EQ(list_basic(rest, static_cast<uint32_t>(ended.size()), listed).error, ListingResult::None);
     EXPECT_EQ(text_of(listed.bytes), "10 A^80");
-    EXPECT_TRUE(rest.more());
+    EXPECT_EQ(rest.at, 6u);
 }
 
-// Whatever was written before the program failed stays written.
+// Whatever was written before the program failed stays written; the
+// program says its bytes go on but gives no more after `good`.
 TEST(ListBasic, SourceThatGivesOutKeepsTheTextWritten)
 {
     struct Case {
@@ -39,9 +42,9 @@ TEST(ListBasic, SourceThatGivesOutKeepsTheTextWritten)
         {11, "10 CLS \n20 PRINT "},
     };
     for (const Case &c : cases) {
-        FailingSource in(two_lines, c.good);
-        MemorySink out;
-        EXPECT_EQ(list_basic(in, out).error, ListingResult::Source) << c.good;
+        TestSource in(two_lines, 509, c.good);
+        TestSink out;
+        EXPECT_EQ(list_basic(in, static_cast<uint32_t>(two_lines.size()), out).error, ListingResult::Source) << c.good;
         EXPECT_EQ(text_of(out.bytes), c.kept) << c.good;
     }
 }
@@ -49,9 +52,9 @@ TEST(ListBasic, SourceThatGivesOutKeepsTheTextWritten)
 TEST(ListBasic, LineNumberAbove9999)
 {
     std::vector<uint8_t> program = hex("00 0A 02 00 FB 0D 27 10 02 00 FB 0D"); // 10 CLS, 10000 CLS
-    MemorySource in(program);
-    MemorySink out;
-    ListingResult r = list_basic(in, out);
+    TestSource in(program);
+    TestSink out;
+    ListingResult r = list_basic(in, static_cast<uint32_t>(program.size()), out);
     EXPECT_EQ(r.error, ListingResult::LineNumber);
     EXPECT_EQ(r.line, 10000u);
     EXPECT_EQ(text_of(out.bytes), "10 CLS \n");
@@ -60,20 +63,20 @@ TEST(ListBasic, LineNumberAbove9999)
 TEST(ListBasic, SinkThatIsFull)
 {
     for (size_t room : {0u, 3u, 9u}) {
-        MemorySource in(two_lines);
-        FullSink out(room);
-        EXPECT_EQ(list_basic(in, out).error, ListingResult::Sink) << room;
+        TestSource in(two_lines);
+        TestSink out(room);
+        EXPECT_EQ(list_basic(in, static_cast<uint32_t>(two_lines.size()), out).error, ListingResult::Sink) << room;
     }
 }
 
 std::vector<uint8_t> listing_of(const std::vector<uint8_t> &text)
 {
-    MemorySource source(text);
+    TestSource source(text);
     Tokenised program = tokenise(source, true, SIZE_MAX);
     EXPECT_EQ(program.error, Tokenised::None);
-    MemorySource in(program.program);
-    MemorySink listing;
-    EXPECT_EQ(list_basic(in, listing).error, ListingResult::None);
+    TestSource in(program.program);
+    TestSink listing;
+    EXPECT_EQ(list_basic(in, static_cast<uint32_t>(program.program.size()), listing).error, ListingResult::None);
     return listing.bytes;
 }
 

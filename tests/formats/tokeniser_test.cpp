@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec_bytes.h"
+#include "memory_streams.h"
 #include "formats/tokeniser.h"
 
 namespace {
@@ -101,8 +102,7 @@ TEST(CompCom, LooksAtNoByteAfterK)
 
 Tokenised tokenised(const std::string &text, bool case_sensitive = false, size_t limit = SIZE_MAX)
 {
-    std::vector<uint8_t> bytes = bytes_of(text);
-    MemorySource source(bytes);
+    TestSource source(bytes_of(text));
     return tokenise(source, case_sensitive, limit);
 }
 

@@ -2,8 +2,7 @@
 // screen, then each chosen file in the order chosen.
 #include <vector>
 
-#include "core/chain.h"
-#include "maintenance/maintenance.h"
+#include "menus/utils.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 

@@ -4,12 +4,15 @@
 #include <functional>
 #include <vector>
 
-#include "core/chain.h"
-#include "maintenance/maintenance.h"
+#include "core/directory.h"
+#include "menus/utils.h"
+#include "platform/screen_buffer.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 
 namespace {
+
+const char DOWN[] = "\x1b[B";
 
 class EraseUndelete : public Scenario {
 protected:
@@ -17,6 +20,22 @@ protected:
     {
         const uint8_t *e = entry_of(*disk, n);
         return std::vector<uint8_t>(e, e + entry::SIZE);
+    }
+    // What was printed after the selection screen (its last screen clear).
+    std::string after_selection() const
+    {
+        const std::string &out = output();
+        return out.substr(out.rfind('\f') + 1);
+    }
+    // Runs a command with the keys that choose the `place`-th file offered
+    // (from 0) alone, then `then`.
+    void run(void (*command)(Volume &), int place, const std::string &then)
+    {
+        std::string k;
+        for (int i = 0; i < place; ++i)
+            k += DOWN;
+        keys(k + "\rx" + then);
+        command(vol());
     }
 };
 
@@ -31,9 +50,9 @@ TEST_F(EraseUndelete, ErasingChangesTheTypeByteOnly)
 {
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
-    keys("q\x1b[Ay");
-    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
-    EXPECT_EQ(output(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n");
+    run(erase, 1, "q\x1b[Ay");
+    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n");
+    EXPECT_FALSE(con->keys_left());
     before[disk->offset(0, 0, 1) + entry_offset(VICTIM)] = 0;
     EXPECT_EQ(disk->image(), before);
 }
@@ -42,9 +61,8 @@ TEST_F(EraseUndelete, AnsweringNoLeavesTheEntry)
 {
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
-    keys("n");
-    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
-    EXPECT_EQ(output(), "Erase 'victim    ' ?(Y/N)\n");
+    run(erase, 1, "n");
+    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\n");
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, 0u);
 }
@@ -52,9 +70,8 @@ TEST_F(EraseUndelete, AnsweringNoLeavesTheEntry)
 TEST_F(EraseUndelete, TwoFilesOfOneSectorAreEachReadAndWritten)
 {
     two_files(*disk, KIND_BASIC);
-    keys("yY");
-    EXPECT_EQ(erase_file(vol(), info_of(*disk, OTHER)), 0);
-    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
+    keys("\r\rx" "yY");
+    erase(vol());
     EXPECT_EQ(disk->writes, 2u);
     EXPECT_EQ(entry_of(*disk, OTHER)[entry::TYPE], 0);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
@@ -65,8 +82,9 @@ TEST_F(EraseUndelete, AFailedWriteEndsTheCommandAndErasesNothing)
 {
     two_files(*disk, KIND_BASIC);
     disk->write_protected = true;
-    keys("yn");
-    EXPECT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 1);
+    // The write-protected question is answered no; the command ends.
+    run(erase, 1, "yn");
+    EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
     EXPECT_EQ(output().find("errased"), std::string::npos);
 }
@@ -91,10 +109,10 @@ TEST_F(EraseUndelete, EraseThenUndeleteGivesBackTheFormerEntry)
         put_file(*disk, VICTIM, c.type, "victim", {{5, 1}, {128, 2}, {5, 3}});
         std::vector<uint8_t> former = entry_copy(VICTIM);
         con->clear_output();
-        keys(std::string("y") + c.letter);
-        ASSERT_EQ(erase_file(vol(), info_of(*disk, VICTIM)), 0);
-        ASSERT_EQ(build_disk_map(vol()), 0);
-        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
+        run(erase, 1, "y");
+        ASSERT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
+        run(un_delete, 0, c.letter);
+        EXPECT_FALSE(con->keys_left());
         former[entry::TYPE] = c.restored;
         EXPECT_EQ(entry_copy(VICTIM), former);
         EXPECT_TRUE(output().ends_with(VICTIM_CHECKED + VICTIM_MENU + "'victim    ' has been un-errased.\n"));
@@ -107,13 +125,11 @@ TEST_F(EraseUndelete, EraseThenUndeleteGivesBackTheFormerEntry)
 TEST_F(EraseUndelete, LeaveErasedWritesNothing)
 {
     two_files(*disk, 0);
-    ASSERT_EQ(build_disk_map(vol()), 0);
     std::vector<uint8_t> before = disk->image();
-    unsigned writes = disk->writes;
-    keys("z\x1b[Bx");
-    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
+    run(un_delete, 0, "z\x1b[Bx");
+    EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(disk->image(), before);
-    EXPECT_EQ(disk->writes, writes);
+    EXPECT_EQ(disk->writes, 0u);
     EXPECT_TRUE(output().ends_with(VICTIM_MENU));
 }
 
@@ -126,10 +142,8 @@ TEST_F(EraseUndelete, AHeaderTypeThatDisagreesWithTheLetterIsRefused)
         // A code file's header never matches B or C; a BASIC one never D.
         two_files(*disk, 0);
         entry_of(*disk, VICTIM)[entry::HEADER] = letter == 0 ? 3 : 0;
-        ASSERT_EQ(build_disk_map(vol()), 0);
         con->clear_output();
-        keys(std::string(1, static_cast<char>('A' + letter)) + " ");
-        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
+        run(un_delete, 0, std::string(1, static_cast<char>('A' + letter)) + " ");
         EXPECT_TRUE(output().ends_with(VICTIM_MENU + "'victim    ' is not a " + words[letter] +
                                        " file!\nPress any key\n"));
         EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
@@ -178,12 +192,10 @@ TEST_F(EraseUndelete, EachDamagedFileIsRefused)
         new_disk();
         two_files(*disk, 0);
         dmg.make(*disk);
-        ASSERT_EQ(build_disk_map(vol()), 0);
         std::vector<uint8_t> before = disk->image();
         con->clear_output();
-        keys(" ");
-        EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
-        EXPECT_EQ(output(), dmg.told);
+        run(un_delete, 0, " ");
+        EXPECT_EQ("\f" + after_selection(), dmg.told);
         EXPECT_FALSE(con->keys_left());
         EXPECT_EQ(disk->image(), before);
     }
@@ -197,9 +209,8 @@ TEST_F(EraseUndelete, AChainThroughTheDirectoryPassesTheMapTest)
     set_link(*disk, {5, 1}, {2, 3});
     set_link(*disk, {2, 3}, {5, 3});
     set_map_bit(*disk, VICTIM, {5, 2}, false);
-    ASSERT_EQ(build_disk_map(vol()), 0);
-    keys("a");
-    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
+    run(un_delete, 0, "a");
+    EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
 }
 
@@ -209,10 +220,9 @@ TEST_F(EraseUndelete, OfTwoErasedFilesSharingSectorsOnlyTheFirstComesBack)
     // erased, and was erased in its turn; it is chosen first.
     two_files(*disk, 0);
     put_file(*disk, 3, 0, "later", {{6, 1}, {5, 2}});
-    ASSERT_EQ(build_disk_map(vol()), 0);
-    keys("j ");
-    EXPECT_EQ(undelete_file(vol(), info_of(*disk, 3)), 0);
-    EXPECT_EQ(undelete_file(vol(), info_of(*disk, VICTIM)), 0);
+    // The screen offers victim, then later: later is chosen first.
+    keys(std::string(DOWN) + "\r\rx" "j ");
+    un_delete(vol());
     EXPECT_EQ(entry_of(*disk, 3)[entry::TYPE], KIND_OPENTYPE);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_TRUE(output().ends_with("\fAttempting to undelete 'victim    '\n"
@@ -223,17 +233,30 @@ TEST_F(EraseUndelete, OfTwoErasedFilesSharingSectorsOnlyTheFirstComesBack)
 TEST_F(EraseUndelete, DiskMapCountsEntriesInUseOnly)
 {
     two_files(*disk, 0);
-    ASSERT_EQ(build_disk_map(vol()), 0);
+    // Leave the selection screen at once.
+    keys("x");
+    un_delete(vol());
     EXPECT_EQ(sector_used(vol().geo, vol().map, 4, 2), 1);
     EXPECT_EQ(sector_used(vol().geo, vol().map, 5, 1), 0);
     // One figure for each of the 40 directory sectors, the cursor kept on
-    // the percent sign.
-    const std::string &out = output();
+    // the percent sign: what the screen showed before the selection screen
+    // cleared it.
+    const std::string &all = output();
+    ASSERT_EQ(all.rfind('\f', 0), 0u);
+    const std::string out = all.substr(1, all.find('\f', 1) - 1);
     EXPECT_EQ(out.rfind("Reading disk sector allocation:   0%\b\b\b\b  2\b\b\b  5", 0), 0u);
     EXPECT_TRUE(out.ends_with("\b\b\b 97\b\b\b100"));
-    EXPECT_EQ(row(1), "Reading disk sector allocation: 100%");
-    EXPECT_EQ(wherex(), 36);
-    EXPECT_EQ(disk->reads, 40u);
+    ScreenBuffer shown;
+    for (char c : out)
+        shown.put(c);
+    std::string row1;
+    for (int x = 1; x <= 36; ++x)
+        row1 += shown.at(x, 1);
+    EXPECT_EQ(row1, "Reading disk sector allocation: 100%");
+    EXPECT_EQ(shown.at(37, 1), ' ');
+    EXPECT_EQ(shown.x(), 36);
+    // The map read 40 sectors, the selection screen 40 more.
+    EXPECT_EQ(disk->reads, 80u);
 }
 
 TEST_F(EraseUndelete, SharedSectorsInTheDirectoryEndTheCommand)

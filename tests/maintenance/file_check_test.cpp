@@ -1,10 +1,11 @@
 // The integrity check: the exact messages, in order, for a sound file and
 // for one damaged disk per kind of fault; nothing on the disk changes.
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "core/chain.h"
-#include "maintenance/maintenance.h"
+#include "core/directory.h"
+#include "menus/utils.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 
@@ -12,16 +13,32 @@ namespace {
 
 class FileCheck : public Scenario {
 protected:
-    // Checks one file and returns what was printed; the disk must come out
-    // unchanged and unwritten.
+    // Checks entry n alone with the command (chosen on the selection
+    // screen, which offers the entries in use in directory order) and
+    // returns what was printed for it, up to "All done." or the failed
+    // read that ends the command (expected_result 1); each wants one key.
+    // The disk must come out unchanged and unwritten.
     std::string check(unsigned n, int expected_result = 0)
     {
+        int place = 0;
+        for (unsigned m = 1; m < n; ++m)
+            place += entry_of(*disk, m)[entry::TYPE] != 0;
         std::vector<uint8_t> before = disk->image();
         con->clear_output();
-        EXPECT_EQ(check_file(vol(), info_of(*disk, n)), expected_result);
+        std::string k;
+        for (int i = 0; i < place; ++i)
+            k += "\x1b[B";
+        keys(k + "\rx ");
+        file_check(vol());
         EXPECT_EQ(disk->image(), before);
         EXPECT_EQ(disk->writes, 0u);
-        return output();
+        EXPECT_FALSE(con->keys_left());
+        std::string out = output().substr(output().rfind('\f') + 1);
+        const std::string all_done = "All done.\nPress any key.\n";
+        EXPECT_EQ(out.ends_with(all_done), expected_result == 0);
+        if (out.ends_with(all_done))
+            out.resize(out.size() - all_done.size());
+        return out;
     }
 };
 
@@ -154,9 +171,7 @@ TEST_F(FileCheck, AReadErrorEndsTheCheck)
 {
     two_files(*disk, KIND_BASIC);
     disk->fail_sector(0, 5, 2, STATUS_BAD_SECTOR);
-    keys(" ");
     EXPECT_EQ(check(VICTIM, 1), CHECKING + VERIFYING + SECTORS_OK + "\nTrack 5, sector 2 is corrupt.\nPress any key.");
-    EXPECT_FALSE(con->keys_left());
 }
 
 TEST_F(FileCheck, AnImpossibleFirstSectorEndsTheCheckAtTheHeader)
@@ -164,7 +179,6 @@ TEST_F(FileCheck, AnImpossibleFirstSectorEndsTheCheckAtTheHeader)
     two_files(*disk, KIND_BASIC);
     entry_of(*disk, VICTIM)[entry::FIRST_TRACK] = 0;
     entry_of(*disk, VICTIM)[entry::FIRST_SECTOR] = 0;
-    keys(" ");
     EXPECT_EQ(check(VICTIM, 1), CHECKING + VERIFYING + SECTORS_OK + "File sector chain is missing sectors.\n" +
                                     "\nImpossible sector :0\nPress any key.");
 }

@@ -3,9 +3,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "catalogue/catalogue.h"
-#include "core/chain.h"
-#include "maintenance/maintenance.h"
+#include "core/directory.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "menus/utils.h"
+#include "ops/undelete.h"
 #include "platform/raw_image.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
@@ -68,7 +70,7 @@ TEST_F(Format, StandardDiskGets160TrackSidesFormattedAndVerifiedInOrder)
         EXPECT_EQ(select_files(vol(), list, caller), 0);
         EXPECT_TRUE(output().ends_with("No files were found!\nPress any key."));
     }
-    ASSERT_EQ(build_disk_map(vol()), 0);
+    ASSERT_FALSE(build_disk_map(vol(), nullptr));
     EXPECT_TRUE(map_empty(vol().map));
 }
 

@@ -1,8 +1,7 @@
 // The utilities menu: its text, its keys, its own MS-DOS disk test.
 #include <cstring>
 
-#include "core/chain.h"
-#include "maintenance/maintenance.h"
+#include "menus/utils.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 

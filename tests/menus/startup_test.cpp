@@ -1,130 +1,25 @@
 // The real program started with good and bad command lines: its output,
-// its exit status, and the files it leaves (TARNWICK_BIN is set by CTest).
-#include <fcntl.h>
+// its exit status, and the files it leaves.
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "expected_menu.h"
+#include "program_run.h"
 
 namespace {
 
 const std::string MENU = menu();
 
-struct Outcome {
-    int status = -1; // exit status, or 128 + signal
-    std::string out, err;
-};
-
-class Startup : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char *bin = std::getenv("TARNWICK_BIN");
-        if (!bin)
-            GTEST_SKIP() << "TARNWICK_BIN not set";
-        program = bin;
-        char tmpl[] = "/tmp/tarnwick-start-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        work = dir + "/work";
-        mkdir(work.c_str(), 0755);
-        mkdir((dir + "/tmp").c_str(), 0755);
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            (void)!std::system(("rm -rf '" + dir + "'").c_str());
-    }
-
-    // Starts the program in the work directory with `args`; its standard
-    // input is a pipe, its output and errors go to files.
-    // With `unprivileged`, a test run as root starts the program as nobody,
-    // so that file permissions count.
-    pid_t start(const std::vector<std::string> &args, int &keys_fd, bool unprivileged = false)
-    {
-        int in[2];
-        EXPECT_EQ(pipe(in), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            close(in[0]);
-            close(in[1]);
-            int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            if (chdir(work.c_str()) != 0)
-                _exit(99);
-            if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-                _exit(97);
-            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
-            for (const auto &a : args)
-                argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
-            execv(program.c_str(), argv.data());
-            _exit(98);
-        }
-        close(in[0]);
-        keys_fd = in[1];
-        return pid;
-    }
-    Outcome finish(pid_t pid)
-    {
-        int status;
-        waitpid(pid, &status, 0);
-        Outcome r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = file(dir + "/out");
-        r.err = file(dir + "/err");
-        return r;
-    }
-    Outcome run(const std::vector<std::string> &args, const std::string &keys = "")
-    {
-        int fd;
-        pid_t pid = start(args, fd);
-        (void)!write(fd, keys.data(), keys.size());
-        close(fd);
-        return finish(pid);
-    }
-    static std::string file(const std::string &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void make(const std::string &name, size_t size, char fill = 0)
-    {
-        std::ofstream(work + "/" + name, std::ios::binary) << std::string(size, fill);
-    }
-    // Every file of the work directory with its contents.
-    std::map<std::string, std::string> files() const
-    {
-        std::map<std::string, std::string> all;
-        DIR *d = opendir(work.c_str());
-        while (dirent *de = readdir(d)) {
-            std::string n = de->d_name;
-            struct stat st;
-            if (n != "." && n != ".." && stat((work + "/" + n).c_str(), &st) == 0)
-                all[n] = S_ISDIR(st.st_mode) ? "<dir>" : file(work + "/" + n);
-        }
-        closedir(d);
-        return all;
-    }
-
-    std::string program, dir, work;
-};
+class Startup : public ProgramRun {};
 
 TEST_F(Startup, BadStartsGiveOneLineAndChangeNoFile)
 {
@@ -230,7 +125,7 @@ TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
     }
     ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0444), 0);
     int keys;
-    pid_t pid = start({"ro.mgt"}, keys, true);
+    pid_t pid = start({"ro.mgt"}, keys, Launch().as_nobody());
     // List the directory (a read), then copy a text file onto the disk.
     const std::string typed = "1 3prog.txt\rPROG\r2X";
     ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -284,6 +179,9 @@ TEST_F(Startup, SignalEndsTheProgramWithItsImagesClosed)
             ++entries;
         closedir(d);
         EXPECT_EQ(entries, 2);
+        auto left = files();
+        EXPECT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.count("e.dsk"), 1u);
     }
 }
 

@@ -59,7 +59,7 @@ protected:
         return f;
     }
     // The scan and the write of one file; the scan must find its entry.
-    WriteResult store(const NewFile &f, const std::vector<uint8_t> &bytes)
+    StoreResult store(const NewFile &f, const std::vector<uint8_t> &bytes)
     {
         Target target;
         EXPECT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Done);
@@ -103,7 +103,7 @@ TEST_F(WriteRead, FilesOfEachKindReadBackAsWritten)
     } files[] = {{basic, pattern(1000, 3)}, {code, pattern(6912, 7)}, {open, pattern(70000, 11)},
                  {file_named("EMPTY", KIND_OPENTYPE), {}}};
     for (const auto &f : files)
-        ASSERT_EQ(store(f.file, f.data), WriteResult::Stored) << f.file.name;
+        ASSERT_EQ(store(f.file, f.data), StoreResult::Stored) << f.file.name;
     EXPECT_TRUE(ui.seen.empty());
 
     unsigned n = 1;
@@ -134,9 +134,9 @@ TEST_F(WriteRead, FilesOfEachKindReadBackAsWritten)
 TEST_F(WriteRead, ReplacingAFile)
 {
     const NewFile f = file_named("SAME", KIND_CODE);
-    ASSERT_EQ(store(f, pattern(2000, 5)), WriteResult::Stored);
-    ASSERT_EQ(store(file_named("OTHER", KIND_CODE), pattern(100, 9)), WriteResult::Stored);
-    ASSERT_EQ(store(f, pattern(3000, 13)), WriteResult::Stored);
+    ASSERT_EQ(store(f, pattern(2000, 5)), StoreResult::Stored);
+    ASSERT_EQ(store(file_named("OTHER", KIND_CODE), pattern(100, 9)), StoreResult::Stored);
+    ASSERT_EQ(store(f, pattern(3000, 13)), StoreResult::Stored);
     EXPECT_EQ(ui.seen, std::vector<Problem>{Problem::FileExists});
     EXPECT_EQ(read(1).data, pattern(3000, 13));
     EXPECT_EQ(read(2).data, pattern(100, 9));
@@ -158,13 +158,13 @@ TEST_F(WriteRead, ReplacingAFile)
 TEST_F(WriteRead, ReplacementThatDoesNotFitKeepsTheOldFile)
 {
     const NewFile f = file_named("KEEP", KIND_OPENTYPE);
-    ASSERT_EQ(store(f, pattern(5000, 3)), WriteResult::Stored);
+    ASSERT_EQ(store(f, pattern(5000, 3)), StoreResult::Stored);
     // Fill the disk but for two sectors.
     ASSERT_EQ(store(file_named("FILL", KIND_OPENTYPE), pattern((1560 - 10 - 2) * SECTOR_DATA, 1)),
-              WriteResult::Stored);
+              StoreResult::Stored);
     const std::vector<uint8_t> directory(disk->image().begin(), disk->image().begin() + 40 * 512);
     ui.seen.clear();
-    EXPECT_EQ(store(f, pattern(5000, 7)), WriteResult::Failed);
+    EXPECT_EQ(store(f, pattern(5000, 7)), StoreResult::Failed);
     EXPECT_EQ(ui.seen, (std::vector<Problem>{Problem::FileExists, Problem::DiskFull}));
     EXPECT_TRUE(std::equal(directory.begin(), directory.end(), disk->image().begin()));
     EXPECT_EQ(read(1).data, pattern(5000, 3));
@@ -172,9 +172,9 @@ TEST_F(WriteRead, ReplacementThatDoesNotFitKeepsTheOldFile)
 
 TEST_F(WriteRead, DataTooLongForTheHeaderIsNotStored)
 {
-    ASSERT_EQ(store(file_named("BIG", KIND_CODE), pattern(65535, 1)), WriteResult::Stored);
+    ASSERT_EQ(store(file_named("BIG", KIND_CODE), pattern(65535, 1)), StoreResult::Stored);
     ui.seen.clear();
-    EXPECT_EQ(store(file_named("BIG", KIND_CODE), pattern(65536, 1)), WriteResult::NotStored);
+    EXPECT_EQ(store(file_named("BIG", KIND_CODE), pattern(65536, 1)), StoreResult::NotStored);
     EXPECT_EQ(ui.seen, (std::vector<Problem>{Problem::FileExists, Problem::TooBigForHeader}));
     EXPECT_EQ(read(1).data, pattern(65535, 1));
     StoredFile none;
@@ -200,7 +200,7 @@ TEST_F(WriteRead, DamagedFilesFailTheRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         new_disk();
-        ASSERT_EQ(store(file_named("DATA", KIND_OPENTYPE), pattern(1500, 3)), WriteResult::Stored);
+        ASSERT_EQ(store(file_named("DATA", KIND_OPENTYPE), pattern(1500, 3)), StoreResult::Stored);
         c.damage(*disk);
         vol.forget_cache();
         ui.seen.clear();

@@ -1,6 +1,6 @@
 // The disk image back ends: where each kind puts a sector, what each
-// refuses, durability after flush, read-only images, and libdsk's errors
-// as BIOS statuses. EDSK images are made and read back with libdsk-utils
+// refuses, durability after flush, read-only images, locks, and libdsk's
+// errors as BIOS statuses. EDSK images are made and read back with libdsk-utils
 // (dskform, dsktrans) as black boxes.
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/disk_image.h"
+#include "platform/dsk_bytes.h"
+#include "platform/listing.h"
+#include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
 
@@ -80,17 +82,7 @@ protected:
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return bytes_of(out);
     }
-    std::vector<std::string> names_in_dir() const
-    {
-        std::vector<std::string> names;
-        DIR *d = opendir(dir.c_str());
-        while (dirent *de = readdir(d))
-            if (std::string(de->d_name) != "." && std::string(de->d_name) != "..")
-                names.push_back(de->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> names_in_dir() const { return names_in(dir); }
     std::string dir;
 };
 
@@ -297,6 +289,69 @@ TEST_F(ImageKinds, BadImagesAreRefusedWithAReasonAndLeftAlone)
     EXPECT_EQ(names_in_dir(), before);
 }
 
+TEST_F(ImageKinds, HostileDskFilesAreRefusedBeforeLibdskReadsThemAndLeftAlone)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"dsk_endless_write", "cylinder 24 head 1: sector information 3: size code is 152, not 2"},
+        {"dsk_heap_overflow", "cylinder 5 head 0: sector information 7: data length is 647, not 512"},
+        {"dsk_segv", "cylinder 3 head 0: sector information 5: data length is 62976, not 512"},
+    };
+    for (const auto &[name, problem] : cases) {
+        std::string p = path(std::string(name) + ".dsk");
+        ASSERT_EQ(std::system(("gzip -dc tests/fixtures/hostile-dsk/" + std::string(name) + ".dsk.gz > '" + p + "'").c_str()), 0);
+        auto content = bytes_of(p);
+        auto before = names_in_dir();
+        for (const char *driver : {"", "edsk"}) {
+            SCOPED_TRACE(std::string(name) + " " + driver);
+            std::string error;
+            EXPECT_EQ(open_disk_image(p, driver, error), nullptr);
+            EXPECT_EQ(error, p + ": cannot use this .dsk image: track-information block of " + problem);
+            EXPECT_EQ(bytes_of(p), content);
+            EXPECT_EQ(names_in_dir(), before);
+        }
+    }
+}
+
+TEST_F(ImageKinds, DskFilesServeTheirOwnGeometryAndNothingPastIt)
+{
+    // libdsk fails when it writes back a track formatted past the file's
+    // cylinders or heads, so none is asked of it.
+    for (bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        std::string p = path(extended ? "small.edsk" : "small.dsk");
+        auto bytes = dsk_image_bytes(40, 1, extended);
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        EXPECT_EQ(disk->cylinders(), 40);
+        EXPECT_EQ(disk->heads(), 1);
+        uint8_t fields[40] = {};
+        auto data = pattern(5);
+        EXPECT_EQ(disk->format_track(0, 40, fields), STATUS_NOT_FOUND);
+        EXPECT_EQ(disk->format_track(1, 0, fields), STATUS_NOT_FOUND);
+        EXPECT_EQ(disk->write(1, 3, 1, data.data()), STATUS_NOT_FOUND);
+        ASSERT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
+        ASSERT_TRUE(disk->flush(error)) << error;
+        disk.reset();
+        EXPECT_EQ(bytes_of(p).size(), bytes.size());
+        auto again = open_disk_image(p, "", error);
+        ASSERT_NE(again, nullptr) << error;
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        ASSERT_EQ(again->read(0, 39, 10, back.data()), STATUS_OK);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(ImageKinds, DskFilesTooLongForTheGeometryAreRefusedUnread)
+{
+    std::string p = make("long.dsk", 860417, 'E');
+    std::string error;
+    EXPECT_EQ(open_disk_image(p, "", error), nullptr);
+    EXPECT_EQ(error, p + ": the file is 860417 bytes long, more than the 860416 an image can take");
+}
+
 // Runs `body` where file permissions count: as an ordinary user when the
 // tests run as root. The body returns an empty text when all went well.
 std::string without_privileges(const std::function<std::string()> &body)
@@ -362,6 +417,201 @@ TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
             return "";
         });
         EXPECT_EQ(failure, "");
+    }
+}
+
+TEST_F(ImageKinds, AnOpenImageIsLockedAgainstEveryOtherOpenUntilClosed)
+{
+    struct Case {
+        std::string path, driver;
+    };
+    std::vector<Case> cases = {{make("a.mgt", 819200), ""}, {make("b.img", 409600), ""}, {make("c.mgt", 819200), "raw"}};
+    if (have_tool("dskform"))
+        cases.push_back({dskform("d.dsk", "edsk"), ""});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        auto disk = open_disk_image(c.path, c.driver, error);
+        ASSERT_NE(disk, nullptr) << error;
+        auto data = pattern(3);
+        // Still locked after a write-back (which renames a new file over
+        // the image for the libdsk kinds).
+        for (bool written : {false, true}) {
+            if (written) {
+                ASSERT_EQ(disk->write(0, 2, 1, data.data()), STATUS_OK);
+                ASSERT_TRUE(disk->flush(error)) << error;
+            }
+            for (const std::string &driver : {c.driver, std::string("raw")}) {
+                EXPECT_EQ(open_disk_image(c.path, driver, error), nullptr);
+                EXPECT_EQ(error, c.path + ": in use by another program");
+            }
+            EXPECT_EQ(ImageLock::take(c.path, false, error), nullptr);
+        }
+        disk.reset();
+        auto again = open_disk_image(c.path, c.driver, error);
+        ASSERT_NE(again, nullptr) << error;
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        ASSERT_EQ(again->read(0, 2, 1, back.data()), STATUS_OK);
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST(ImageLocks, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone)
+{
+    char tmpl[] = "/tmp/tarnwick-lock-XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string p = tmpl;
+    std::string error;
+    auto reader = ImageLock::take(p, false, error);
+    ASSERT_NE(reader, nullptr) << error;
+    auto upgrading = ImageLock::take(p, false, error);
+    ASSERT_NE(upgrading, nullptr) << error;
+    EXPECT_FALSE(upgrading->exclusive());
+    EXPECT_EQ(ImageLock::take(p, true, error), nullptr);
+    EXPECT_EQ(error, p + ": in use by another program");
+    // With another reader there, the upgrade fails and leaves a shared lock.
+    EXPECT_FALSE(upgrading->make_exclusive());
+    reader.reset();
+    EXPECT_EQ(ImageLock::take(p, true, error), nullptr);
+    EXPECT_TRUE(upgrading->make_exclusive());
+    EXPECT_TRUE(upgrading->exclusive());
+    EXPECT_EQ(ImageLock::take(p, false, error), nullptr);
+    upgrading.reset();
+    EXPECT_NE(ImageLock::take(p, true, error), nullptr);
+    unlink(p.c_str());
+    EXPECT_EQ(ImageLock::take(p, false, error), nullptr);
+    EXPECT_EQ(error, p + ": No such file or directory");
+}
+
+TEST_F(ImageKinds, ReadOnlyImagesTakeASharedLockAndWriteOnceNoOtherReaderIsLeft)
+{
+    std::vector<std::string> images = {make("ro.mgt", 819200, 0x11)};
+    if (have_tool("dskform"))
+        images.push_back(dskform("ro.dsk", "edsk"));
+    for (const auto &p : images) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(chown(p.c_str(), 65534, 65534), geteuid() == 0 ? 0 : -1);
+        ASSERT_EQ(chmod(p.c_str(), 0444), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+        }
+        std::string failure = without_privileges([&]() -> std::string {
+            std::string error;
+            auto disk = open_disk_image(p, "", error);
+            if (!disk)
+                return "open: " + error;
+            auto other = open_disk_image(p, "", error);
+            if (!other)
+                return "second reader refused: " + error;
+            if (ImageLock::take(p, true, error))
+                return "exclusive lock granted beside a reader";
+            if (chmod(p.c_str(), 0644) != 0)
+                return "chmod failed";
+            uint8_t data[SECTOR_BYTES] = {0x42};
+            if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
+                return "write beside another reader not refused";
+            other.reset();
+            if (disk->write(0, 4, 1, data) != STATUS_OK)
+                return "write once alone failed";
+            if (ImageLock::take(p, false, error))
+                return "shared lock granted beside the writer";
+            return "";
+        });
+        EXPECT_EQ(failure, "");
+    }
+}
+
+TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)
+{
+    if (!have_tool("dskform"))
+        GTEST_SKIP() << "dskform missing";
+    std::string p = dskform("d.dsk", "edsk");
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    const std::string work = ".d.dsk.tarnwick-work-" + std::to_string(getpid()) + "-";
+    auto names = names_in_dir();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(work, 0), 0u) << names[0];
+    auto data = pattern(8);
+    ASSERT_EQ(disk->write(0, 0, 1, data.data()), STATUS_OK);
+    ASSERT_TRUE(disk->flush(error)) << error;
+    EXPECT_EQ(names_in_dir(), names);
+    disk.reset();
+    EXPECT_EQ(names_in_dir(), std::vector<std::string>{"d.dsk"});
+
+    // In a directory that takes no new file, it goes to $TMPDIR.
+    std::string tmp = path("tmp");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::string failure = without_privileges([&]() -> std::string {
+        setenv("TMPDIR", tmp.c_str(), 1);
+        std::string why;
+        auto ro = open_disk_image(p, "", why);
+        if (!ro)
+            return "open: " + why;
+        auto found = names_in(tmp);
+        if (found.size() != 1 || found[0].rfind(".d.dsk.tarnwick-work-", 0) != 0)
+            return "no work copy alone in $TMPDIR";
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(ImageKinds, OpeningAnImageRemovesWhatAKilledRunLeftBesideIt)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const std::string dead = std::to_string(pid), alive = std::to_string(getpid());
+    make(".d.dsk.tarnwick-work-" + dead + "-abcdef", 100);
+    make(".PROG.tarnwick-new-" + dead + "-123456", 100);
+    make(".e.dsk.tarnwick-work-" + alive + "-abcdef", 100);
+    std::string p = make("a.mgt", 819200);
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    EXPECT_EQ(names_in_dir(), (std::vector<std::string>{".e.dsk.tarnwick-work-" + alive + "-abcdef", "a.mgt"}));
+}
+
+TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeverWritten)
+{
+    struct Case {
+        const char *name;
+        size_t size, changed_to;
+    };
+    const Case cases[] = {
+        {"cut.mgt", 819200, 409600},   // to a size a start would take for another geometry
+        {"short.img", 819200, 1000},   // to one no start takes
+        {"long.mgt", 409600, 409601},  // longer
+        {"gone.img", 204800, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string p = make(c.name, c.size, 0x33);
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        ASSERT_NE(disk, nullptr) << error;
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.changed_to)), 0);
+        auto data = pattern(1);
+        std::vector<uint8_t> back(SECTOR_BYTES);
+        EXPECT_EQ(disk->read(0, 0, 1, back.data()), STATUS_CONTROLLER);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_CONTROLLER);
+        uint8_t fields[40] = {};
+        EXPECT_EQ(disk->format_track(0, 39, fields), STATUS_CONTROLLER);
+        EXPECT_EQ(bytes_of(p).size(), c.changed_to);
+        EXPECT_FALSE(disk->flush(error));
+        EXPECT_EQ(error, p + " changed size on the disk");
+        // Told once: the disk can then be taken out.
+        EXPECT_TRUE(disk->flush(error));
+        // Back at its size, the image serves again.
+        ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.size)), 0);
+        EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
+        EXPECT_TRUE(disk->flush(error)) << error;
     }
 }
 

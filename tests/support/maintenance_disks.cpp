@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/chain.h"
+#include "core/directory.h"
+#include "platform/console.h"
 #include "platform/diskette.h"
 
 uint8_t *entry_of(MemoryDiskette &d, unsigned n)
@@ -67,19 +68,7 @@ void two_files(MemoryDiskette &d, uint8_t victim_type)
     entry_of(d, VICTIM)[entry::TYPE] = victim_type;
 }
 
-file_info info_of(MemoryDiskette &d, unsigned n)
-{
-    const uint8_t *e = entry_of(d, n);
-    file_info f{};
-    f.filenumber = static_cast<uint16_t>(n);
-    f.filetype = e[entry::TYPE];
-    std::memcpy(f.filename, e + entry::NAME, entry::NAME_LEN);
-    f.filename[entry::NAME_LEN] = 0;
-    f.start = get16(e + entry::START);
-    f.length = (e[entry::TYPE] & KIND_MASK) == KIND_OPENTYPE ? opentype_length(e) : get16(e + entry::LENGTH);
-    f.auto_run = get16(e + entry::AUTO_RUN);
-    return f;
-}
+file_info info_of(MemoryDiskette &d, unsigned n) { return file_info_of(n, EntryView(entry_of(d, n))); }
 
 int FlakyDiskette::format_track(int head, int cylinder, const uint8_t *fields)
 {
@@ -102,4 +91,10 @@ int FlakyDiskette::verify(int head, int cylinder, int first, int count)
         return STATUS_CRC;
     }
     return MemoryDiskette::verify(head, cylinder, first, count);
+}
+
+QuietVolume::QuietVolume(std::unique_ptr<MemoryDiskette> d) : disk(d.get())
+{
+    set_console(nullptr);
+    bay.insert(0, std::move(d), false);
 }

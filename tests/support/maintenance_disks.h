@@ -1,13 +1,18 @@
-// Disk builders for the maintenance tests: files laid out sector by sector
-// so that one defect at a time can be put into an entry, a map or a chain,
-// and a diskette whose formats and verifies can fail a given number of times.
+// Test support for the maintenance tests: disks built sector by sector, a flaky diskette, a report log.
+// Files are laid out sector by sector so that one defect at a time can be
+// put into an entry, a map or a chain; the diskette's formats and verifies
+// can fail a given number of times; the log keeps the reports of a volume
+// that has no console.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "core/interaction.h"
+#include "core/volume.h"
+#include "ops/select.h"
 #include "platform/memory_diskette.h"
 
 struct Sec {
@@ -55,4 +60,41 @@ public:
     unsigned resets = 0;
     int media_cylinder = -1, media_sectors = -1;
     std::vector<std::array<uint8_t, 40>> fields_seen;
+};
+
+// Keeps every report and question in order; questions are answered with
+// `answer`.
+class ReportLog : public Interaction {
+public:
+    bool retry(const Report &r) override
+    {
+        reports.push_back(r);
+        return answer;
+    }
+    void problem(const Report &r) override { reports.push_back(r); }
+    bool confirm(const Report &r) override { return retry(r); }
+
+    // The kinds of the reports kept so far.
+    std::vector<Problem> kinds() const
+    {
+        std::vector<Problem> k;
+        for (const Report &r : reports)
+            k.push_back(r.what);
+        return k;
+    }
+
+    std::vector<Report> reports;
+    bool answer = false;
+};
+
+// A volume over a disk in memory in drive A:, its reports kept in a log,
+// and no console at all: an operation that printed or waited for a key
+// would stop the test.
+struct QuietVolume {
+    explicit QuietVolume(std::unique_ptr<MemoryDiskette> d = std::make_unique<MemoryDiskette>());
+
+    DriveBay bay;
+    MemoryDiskette *disk;
+    ReportLog log;
+    Volume vol{bay, log};
 };

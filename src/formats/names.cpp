@@ -1,0 +1,98 @@
+// File type names and the conversions between +D/DISCiPLE and PC names.
+#include "formats/names.h"
+
+namespace {
+
+const char *const type_names[14] = {
+    "Errased        ", "Basic ",          "Numeric Array  ", "String Array   ", "Code ",
+    "48K Snapshot   ", "Microdrive     ", "Screen Snapshot", "Special        ", "128K Snapshot  ",
+    "Opentype",        "Execute        ", "Subdirectory   ", "Create         ",
+};
+
+// One character of a PC name made from a +D/DISCiPLE name: letters
+// upper-cased; wildcards, dots, blanks, control and non-ASCII bytes, and
+// the path separators '/' and '\' (so that a name read from a disk cannot
+// lead outside the directory it is written to) become '_'.
+char pc_char(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < '!' || u >= 0x7F || c == '+' || c == '?' || c == '*' || c == '.' || c == '/' || c == '\\')
+        return '_';
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    return c;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+} // namespace
+
+const char *file_type(int filetype)
+{
+    int kind = filetype & 0x1F;
+    return kind < 14 ? type_names[kind] : "What?          ";
+}
+
+void MGT_to_MS(const char *in_file, char *dest)
+{
+    int len = 0;
+    while (len < 10 && in_file[len])
+        ++len;
+    while (len > 0 && in_file[len - 1] == ' ')
+        --len;
+
+    int d = 0;
+    int ext = -1; // where the extension starts in the name; -1: none
+    for (int i = 0; ext < 0; ++i) {
+        if (i == len)
+            break;
+        if (in_file[i] == ' ' && len >= 4) {
+            int after = i;
+            while (after < len && in_file[after] == ' ')
+                ++after;
+            if (len - after <= 3) {
+                ext = after;
+                break;
+            }
+        }
+        if (in_file[i] == '.' && len >= 4 && len - i - 1 <= 3) {
+            ext = i;
+            break;
+        }
+        dest[d++] = pc_char(in_file[i]);
+        if (d == 8)
+            ext = 8;
+    }
+
+    if (ext >= 0) {
+        while (ext < len && in_file[ext] == '.')
+            ++ext;
+        if (ext < len) {
+            dest[d++] = '.';
+            for (int n = 0; n < 3 && ext < len; ++n)
+                dest[d++] = pc_char(in_file[ext++]);
+        }
+    }
+    dest[d] = 0;
+}
+
+void MS_to_MGT(const char *filename, char *dest)
+{
+    int i = 0;
+    for (; i < 10 && filename[i]; ++i)
+        dest[i] = filename[i];
+    for (; i < 10; ++i)
+        dest[i] = ' ';
+    dest[10] = 0;
+}
+
+int compare(const char *name, const char *name2)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (name[i] == '*')
+            return 1;
+        if (name[i] != '?' && upper(name[i]) != upper(name2[i]))
+            return 0;
+    }
+    return 1;
+}

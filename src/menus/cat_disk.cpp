@@ -1,0 +1,48 @@
+// Main-menu item 1: the directory listing, two entries to a line, paged, with the free space.
+#include "menus/cat_disk.h"
+
+#include "formats/names.h"
+#include "menus/type_column.h"
+#include "ops/list.h"
+#include "platform/console.h"
+
+namespace {
+
+void scroll_pause()
+{
+    cputs("Press any key to scroll");
+    getch();
+    cputs("\n");
+}
+
+} // namespace
+
+int cat_disk(Volume &v)
+{
+    clrscr();
+    int on_page = 0;
+    Listing listing = list_directory(v, [&](const ListedEntry &entry) {
+        const file_info &f = entry.info;
+        ++on_page;
+        cprintf("%2d %10s %4d %s", f.filenumber, f.filename, static_cast<int>(entry.sectors), file_type(f.filetype));
+        cputs(type_column(f, f.length != 0).c_str());
+        if (on_page % 2) {
+            cputs(" ");
+            return;
+        }
+        cputs("\n");
+        if (on_page == 48) {
+            scroll_pause();
+            on_page = 0;
+        }
+    });
+    if (listing.error)
+        return -1;
+    if (on_page % 2)
+        cputs("\n");
+    if (on_page >= 44 && on_page <= 47)
+        scroll_pause();
+    cprintf("\n%u free Kbytes left.\nPress any key to continue.", listing.free_kbytes);
+    getch();
+    return 1;
+}

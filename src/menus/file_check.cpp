@@ -1,0 +1,52 @@
+// Utilities item 4: the integrity check of chosen files, each finding told as it is made.
+#include "menus/utils.h"
+
+#include "menus/select_files.h"
+#include "ops/check.h"
+#include "platform/console.h"
+
+namespace {
+
+void tell(const CheckFinding &f)
+{
+    switch (f.what) {
+    case Finding::TypeMismatch: cputs("File type and file byte in file data area don't match!\n"); break;
+    case Finding::SharingScan: cputs("Verifying file sector Integrity:\n"); break;
+    case Finding::SharesSectors: cprintf("File shares sectors with '%s'!\n", f.name.c_str()); break;
+    case Finding::SectorsIntact: cputs("File sectors are intact.\n"); break;
+    case Finding::ChainMissing: cputs("File sector chain is missing sectors.\n"); break;
+    case Finding::ChainBadTrack: cprintf("Impossible track number (%u) in sector chain.\n", f.value); break;
+    case Finding::ChainBadSector: cprintf("Impossible sector number (%u) in sector chain.\n", f.value); break;
+    case Finding::ChainNotInMap: cputs("Sector in chain that does not occur in FAT.\n"); break;
+    case Finding::ChainTooLong: cputs("More sectors in chain than indicated in file header.\n"); break;
+    case Finding::MapNotCovered: cputs("File FAT does not match sector chain.\n"); break;
+    case Finding::ChainIntact: cputs("File sector chain is intact and matches FAT.\n"); break;
+    case Finding::HeaderMismatch: cputs("File header data does not match first 9 bytes of file.\n"); break;
+    }
+}
+
+} // namespace
+
+void file_check(Volume &v)
+{
+    clrscr();
+    auto list = reserve_selection_list(v.geo);
+    if (!list)
+        return;
+    int chosen = select_files(v, list.get(), SELECT_ERASE);
+    if (chosen <= 0)
+        return;
+    clrscr();
+    for (int i = 0; i < chosen; ++i) {
+        cprintf("Checking '%s'....\n", list[i].filename);
+        CheckResult r = check_file(v, list[i].filenumber, tell);
+        // A failed read has been told; the command ends with it.
+        if (r.error)
+            return;
+        if (r.intact())
+            cputs("File intact.\n");
+    }
+    list.reset();
+    cputs("All done.\nPress any key.\n");
+    getch();
+}

@@ -1,0 +1,140 @@
+// The two-list file selection screen: the offered entries left, the chosen ones right.
+#include "menus/select_files.h"
+
+#include <new>
+
+#include "formats/names.h"
+#include "menus/type_column.h"
+#include "platform/console.h"
+
+namespace {
+
+// Takes record `pos` out of list `from` (closing the gap) and appends it
+// to list `to`.
+void move_record(file_info *from, int &from_size, int pos, file_info *to, int &to_size)
+{
+    to[to_size++] = from[pos];
+    for (int i = pos; i < from_size - 1; ++i)
+        from[i] = from[i + 1];
+    --from_size;
+}
+
+} // namespace
+
+void show_array(const file_info *info, int pos, int x_pos, int size)
+{
+    int start = size - pos < 10 ? size - 20 : pos - 10;
+    if (start < 0)
+        start = 0;
+    for (int row = 1; row <= 20; ++row) {
+        int i = start + row - 1;
+        gotoxy(x_pos + 1, row + 3);
+        if (i >= size) {
+            cprintf("%40s\n", "");
+            continue;
+        }
+        const file_info &f = info[i];
+        cprintf("%c%2d %10s %s", i == pos ? '>' : ' ', f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
+        cputs((type_column(f, f.start != 0) + "\n").c_str());
+    }
+}
+
+std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g)
+{
+    std::unique_ptr<file_info[]> list(new (std::nothrow) file_info[g.entries()]);
+    if (!list) {
+        cputs("Insufficient memory for this function.\nPress any key.");
+        getch();
+    }
+    return list;
+}
+
+int select_files(Volume &v, file_info *to_data, uint8_t caller)
+{
+    clrscr();
+    std::unique_ptr<file_info[]> left = reserve_selection_list(v.geo);
+    if (!left)
+        return 0;
+
+    cprintf("Reading %sdisk information :   0%% complete\b\b\b\b\b\b\b\b\b\b", caller == SELECT_ERASE ? "" : "source ");
+    int left_size = 0;
+    if (read_offered(v, caller, left.get(), left_size, [](unsigned percent) { cprintf("\b\b\b%3u", percent); }))
+        return 0;
+    cputs("\b\b\b100\n");
+    if (left_size == 0) {
+        cputs("No files were found!\nPress any key.");
+        getch();
+        return 0;
+    }
+
+    static const char *const titles[5][2] = {
+        {"Files on disc:", "Files to delete:"}, {"Source files:", "Files to copy:"},
+        {"Source files:", "Files to copy:"},    {"Source files:", "Files to copy:"},
+        {"Erased files:", "Files to undelete:"},
+    };
+    const char *const *title = titles[caller < 5 ? caller : int{SELECT_PACK}];
+    clrscr();
+    cputs("Select files using cursor keys to move arrow, Enter to select/deselect and X to\n"
+          "continue when you are done.\n");
+    cputs(title[0]);
+    gotoxy(40, 3);
+    cputs(title[1]);
+    show_array(left.get(), 0, 0, left_size);
+
+    int right_size = 0;
+    bool on_left = true;
+    int pos = 0;
+    auto redraw_both = [&] {
+        show_array(left.get(), on_left ? pos : -1, 0, left_size);
+        show_array(to_data, on_left ? -1 : pos, 39, right_size);
+    };
+    auto redraw_active = [&] {
+        if (on_left)
+            show_array(left.get(), pos, 0, left_size);
+        else
+            show_array(to_data, pos, 39, right_size);
+    };
+
+    for (;;) {
+        uint16_t key = get_key();
+        int active_size = on_left ? left_size : right_size;
+        if (key == KEY_CODE_UP) {
+            if (pos > 0) {
+                --pos;
+                redraw_active();
+            }
+        } else if (key == KEY_CODE_DOWN) {
+            if (pos < active_size - 1) {
+                ++pos;
+                redraw_active();
+            }
+        } else if (key == KEY_CODE_LEFT) {
+            if (!on_left && left_size > 0) {
+                on_left = true;
+                pos = 0;
+                redraw_both();
+            }
+        } else if (key == KEY_CODE_RIGHT) {
+            if (on_left && right_size > 0) {
+                on_left = false;
+                pos = 0;
+                redraw_both();
+            }
+        } else if ((key & 0xFF) == '\r') {
+            bool was_last = pos == active_size - 1;
+            if (on_left)
+                move_record(left.get(), left_size, pos, to_data, right_size);
+            else
+                move_record(to_data, right_size, pos, left.get(), left_size);
+            if ((on_left ? left_size : right_size) == 0) {
+                on_left = !on_left;
+                pos = 0;
+            } else if (was_last) {
+                --pos;
+            }
+            redraw_both();
+        } else if ((key & 0xFF) == 'X' || (key & 0xFF) == 'x') {
+            return right_size;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// The two-list file selection screen that every command working on chosen files shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/volume.h"
+#include "ops/select.h"
+
+// A selection list of one record per directory entry, or nullptr after
+// telling the user that memory is short.
+std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g);
+// Lets the user choose files among those offered to `caller`; the chosen
+// records fill to_data (room for one per directory entry) in the order
+// chosen. Returns how many (0 also after a failed read, short memory or no
+// file to offer, each told).
+int select_files(Volume &v, file_info *to_data, uint8_t caller);
+// Draws `size` records from column x_pos + 1, rows 4 to 23, the marker on
+// record `pos` (-1: none), the window of 20 rows following it.
+void show_array(const file_info *info, int pos, int x_pos, int size);

@@ -1,0 +1,88 @@
+// The hidden file beside the final one, its rename into place, and the
+// syncs that make the new name survive a crash.
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/hidden_files.h"
+
+AtomicFile::AtomicFile(const std::string &name) : path(name)
+{
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        if (char *real = ::realpath(name.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    remove_stale_hidden_files(directory_of(path));
+    temp = hidden_template(path, "new");
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        failure = errno;
+        temp.clear();
+        return;
+    }
+    out = ::fdopen(fd, "wb");
+    if (!out) {
+        failure = errno;
+        ::close(fd);
+        discard();
+    }
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+int AtomicFile::descriptor() const { return out ? ::fileno(out) : -1; }
+
+void AtomicFile::discard()
+{
+    if (out)
+        std::fclose(out);
+    out = nullptr;
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    temp.clear();
+}
+
+bool AtomicFile::commit()
+{
+    if (!out)
+        return false;
+    // A new file gets the bits that fopen() would give it; a replacement
+    // keeps those of the file it replaces.
+    mode_t mode;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    errno = 0;
+    bool ok = std::fflush(out) == 0 && !std::ferror(out) && ::fchmod(::fileno(out), mode) == 0 &&
+              ::fsync(::fileno(out)) == 0;
+    if (ok) {
+        ok = std::fclose(out) == 0;
+        out = nullptr;
+    }
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        failure = errno ? errno : EIO;
+        discard();
+        return false;
+    }
+    temp.clear();
+    // The rename itself is made durable with the directory.
+    int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}

@@ -1,0 +1,41 @@
+// A file that appears under its name only when it is whole: its bytes go
+// to a hidden file beside it, which commit() makes durable and renames
+// into place. One not committed (an error, a stop, a kill) leaves the
+// name as it was: the old file, or none.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class AtomicFile {
+public:
+    // Begins the file that `path` is to name (through a symbolic link, the
+    // file the link points to). Hidden files that a killed run left in
+    // that directory are removed first. When the hidden file cannot be
+    // made, stream() is nullptr and error_number() tells why.
+    explicit AtomicFile(const std::string &path);
+    // Removes the hidden file unless it was committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Where the bytes go. descriptor() is the same file's, for writing
+    // with write() while nothing waits in the stream's buffer.
+    FILE *stream() const { return out; }
+    int descriptor() const;
+    // Writes out and syncs the bytes, gives the file the permission bits
+    // of the file it replaces (or those a new file gets under the umask),
+    // renames it over the name and syncs the directory. False with
+    // error_number() set when any step fails; the hidden file is then gone
+    // and the name as it was.
+    bool commit();
+    int error_number() const { return failure; }
+    const std::string &temporary() const { return temp; }
+
+private:
+    void discard();
+
+    std::string path, temp;
+    FILE *out = nullptr;
+    int failure = 0;
+};

@@ -1,0 +1,78 @@
+// Hidden file names with the process ID in them, and the removal of those
+// of dead processes (kill(pid, 0) answering ESRCH).
+#include "platform/hidden_files.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+const char MARK[] = ".tarnwick-";
+constexpr size_t UNIQUE_LETTERS = 6; // the XXXXXX that mkstemp() replaces
+
+// The process ID in a hidden file's name, or 0 for any other name.
+pid_t owner_of(const std::string &name)
+{
+    size_t mark = name.rfind(MARK);
+    if (name.empty() || name[0] != '.' || mark == std::string::npos || mark == 0)
+        return 0;
+    // KIND-PID-XXXXXX after the mark.
+    const std::string rest = name.substr(mark + sizeof MARK - 1);
+    size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.size() < dash + 3 + UNIQUE_LETTERS ||
+        rest[rest.size() - UNIQUE_LETTERS - 1] != '-')
+        return 0;
+    const std::string digits = rest.substr(dash + 1, rest.size() - UNIQUE_LETTERS - 2 - dash);
+    if (digits.empty() || digits.size() > 9)
+        return 0;
+    for (char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return 0;
+    return static_cast<pid_t>(std::atol(digits.c_str()));
+}
+
+} // namespace
+
+std::string directory_of(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string hidden_template(const std::string &path, const char *kind)
+{
+    const std::string dir = directory_of(path);
+    return (dir == "/" ? "" : dir) + "/." + base_of(path) + MARK + kind + "-" + std::to_string(::getpid()) + "-" +
+           std::string(UNIQUE_LETTERS, 'X');
+}
+
+void remove_stale_hidden_files(const std::string &dir)
+{
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent *de = ::readdir(d)) {
+        pid_t owner = owner_of(de->d_name);
+        if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::string path = dir + "/" + de->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}

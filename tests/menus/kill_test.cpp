@@ -1,0 +1,107 @@
+// A kill -9 at any moment of a copy onto a .dsk image: strace kills the
+// program at its Nth write, for N spread over every write the copy makes.
+// The image is then either as it was or as the whole copy makes it (every
+// file on it before is intact), and the next start leaves no work copy.
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+class Kills : public ProgramRun {
+protected:
+    void put(const std::string &name, const std::string &bytes)
+    {
+        std::ofstream(work + "/" + name, std::ios::binary) << bytes;
+    }
+    static std::vector<std::string> names(const std::map<std::string, std::string> &all)
+    {
+        std::vector<std::string> n;
+        for (const auto &[name, bytes] : all)
+            n.push_back(name);
+        return n;
+    }
+};
+
+TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartCleansUp)
+{
+    if (std::system("command -v strace >/dev/null 2>&1 && command -v dsktrans >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace or dsktrans missing";
+    make("blank.mgt", 819200);
+    ASSERT_EQ(std::system(("dsktrans -itype raw -otype edsk -format mgt800 '" + work + "/blank.mgt' '" + work +
+                           "/e.dsk' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    std::remove((work + "/blank.mgt").c_str());
+    put("a.txt", "first file\n");
+    put("b.txt", "second file\n");
+    std::string third;
+    for (int i = 0; i < 2000; ++i)
+        third += std::to_string(i) + "\n";
+    put("c.txt", third);
+    ASSERT_EQ(run({"e.dsk"}, "3a.txt\rFIRST\rX3b.txt\rSECOND\rXX").status, 0);
+    const std::string before = file(work + "/e.dsk");
+    ASSERT_NE(before.find("first file"), std::string::npos);
+    ASSERT_NE(before.find("second file"), std::string::npos);
+
+    // The copy under test, once whole, and once traced for its writes.
+    const std::string keys = "3c.txt\rTHIRD\rXX";
+    ASSERT_EQ(run({"e.dsk"}, keys).status, 0);
+    const std::string after = file(work + "/e.dsk");
+    ASSERT_NE(after.find("THIRD     "), std::string::npos);
+    ASSERT_NE(after.find("first file"), std::string::npos);
+    ASSERT_NE(after.find("second file"), std::string::npos);
+    put("e.dsk", before);
+    const std::string log = dir + "/writes";
+    ASSERT_EQ(run({"e.dsk"}, keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"})).status, 0);
+    int writes = 0;
+    {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            writes += line.find("write(") != std::string::npos;
+    }
+    ASSERT_GT(writes, 20);
+    const auto files_before = names(files());
+
+    std::vector<int> points;
+    for (int n = 1; n < writes; n += std::max(1, writes / 40))
+        points.push_back(n);
+    points.push_back(writes);
+    // How often the kill left the old image, the new one, and a work copy
+    // for the next start to remove: the points reach both sides of the
+    // write-back.
+    int old_images = 0, new_images = 0, left_behind = 0;
+    for (int n : points) {
+        SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+        put("e.dsk", before);
+        Outcome r = run({"e.dsk"}, keys,
+                        Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                                "inject=write:signal=SIGKILL:when=" + std::to_string(n)}));
+        EXPECT_EQ(r.status, 128 + SIGKILL);
+        const std::string image = file(work + "/e.dsk");
+        EXPECT_TRUE(image == before || image == after);
+        old_images += image == before;
+        new_images += image == after;
+        left_behind += names(files()) != files_before;
+        r = run({"e.dsk"}, "X");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(names(files()), files_before);
+        EXPECT_EQ(names(files_in(dir + "/tmp")), std::vector<std::string>{});
+        EXPECT_EQ(file(work + "/e.dsk"), image);
+    }
+    EXPECT_GT(old_images, 0);
+    EXPECT_GT(new_images, 0);
+    EXPECT_GT(left_behind, 0);
+}
+
+} // namespace

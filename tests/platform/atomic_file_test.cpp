@@ -1,0 +1,167 @@
+// A file written whole or not at all: nothing under the name until
+// commit, the old file kept until then, the hidden file gone either way,
+// and failures (no room to make it, a file size limit, a name that cannot
+// be taken) reported with the name left as it was.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+#include "platform/file_size_cap.h"
+#include "platform/listing.h"
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tarnwick-atomic-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { (void)!std::system(("chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'").c_str()); }
+
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+    static std::string content(const std::string &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<none>";
+    }
+    static mode_t mode_of(const std::string &p)
+    {
+        struct stat st;
+        return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    std::vector<std::string> names() const { return names_in(dir); }
+    std::string dir;
+};
+
+TEST_F(AtomicFileTest, ANewFileAppearsOnlyAtCommitWithTheUsualMode)
+{
+    const std::string p = path("NEW.TXT");
+    {
+        AtomicFile f(p);
+        ASSERT_NE(f.stream(), nullptr) << f.error_number();
+        // Hidden, beside the name, with this process's ID in its name.
+        EXPECT_EQ(f.temporary().rfind(dir + "/.NEW.TXT.tarnwick-new-" + std::to_string(getpid()) + "-", 0), 0u)
+            << f.temporary();
+        std::fputs("first line\n", f.stream());
+        std::fflush(f.stream());
+        EXPECT_EQ(content(p), "<none>");
+        ASSERT_TRUE(f.commit()) << f.error_number();
+        EXPECT_EQ(content(p), "first line\n");
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"NEW.TXT"});
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(mode_of(p), 0666 & ~mask);
+}
+
+TEST_F(AtomicFileTest, WhatAKilledWriterLeftInTheDirectoryGoes)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    std::ofstream(path(".HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef")) << "half";
+    AtomicFile f(path("OTHER.TXT"));
+    ASSERT_NE(f.stream(), nullptr);
+    EXPECT_EQ(names().size(), 1u);
+    EXPECT_EQ(names()[0].rfind(".OTHER.TXT.tarnwick-new-", 0), 0u);
+}
+
+TEST_F(AtomicFileTest, AReplacedFileStaysUntilCommitAndLeavesItsMode)
+{
+    const std::string p = path("OLD.BIN");
+    std::ofstream(p) << "old bytes";
+    ASSERT_EQ(chmod(p.c_str(), 0640), 0);
+    AtomicFile f(p);
+    ASSERT_NE(f.stream(), nullptr);
+    std::fputs("new", f.stream());
+    std::fflush(f.stream());
+    EXPECT_EQ(content(p), "old bytes");
+    ASSERT_TRUE(f.commit());
+    EXPECT_EQ(content(p), "new");
+    EXPECT_EQ(mode_of(p), 0640u);
+    EXPECT_EQ(names(), std::vector<std::string>{"OLD.BIN"});
+}
+
+TEST_F(AtomicFileTest, AFileNotCommittedLeavesTheNameAsItWas)
+{
+    std::ofstream(path("KEPT")) << "kept";
+    for (const char *name : {"KEPT", "NEVER"}) {
+        SCOPED_TRACE(name);
+        const std::string before = content(path(name));
+        {
+            AtomicFile f(path(name));
+            ASSERT_NE(f.stream(), nullptr);
+            std::fputs("half of it", f.stream());
+        }
+        EXPECT_EQ(content(path(name)), before);
+        EXPECT_EQ(names(), std::vector<std::string>{"KEPT"});
+    }
+}
+
+TEST_F(AtomicFileTest, ThroughASymbolicLinkTheFileItPointsToIsReplaced)
+{
+    std::ofstream(path("target")) << "old";
+    ASSERT_EQ(symlink("target", path("link").c_str()), 0);
+    AtomicFile f(path("link"));
+    ASSERT_NE(f.stream(), nullptr);
+    std::fputs("new", f.stream());
+    ASSERT_TRUE(f.commit());
+    struct stat st;
+    ASSERT_EQ(lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(content(path("target")), "new");
+}
+
+TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
+{
+    // Past a file size limit, the bytes held in the stream fail at commit.
+    {
+        AtomicFile f(path("BIG"));
+        ASSERT_NE(f.stream(), nullptr);
+        FileSizeCap cap(10);
+        std::fputs("more than ten bytes", f.stream());
+        EXPECT_FALSE(f.commit());
+        EXPECT_EQ(f.error_number(), EFBIG);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    // A name that a directory has.
+    ASSERT_EQ(mkdir(path("FOLDER").c_str(), 0755), 0);
+    {
+        AtomicFile f(path("FOLDER"));
+        ASSERT_NE(f.stream(), nullptr);
+        EXPECT_FALSE(f.commit());
+        EXPECT_EQ(f.error_number(), EISDIR);
+        EXPECT_FALSE(f.commit());
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"FOLDER"});
+    // A directory that takes no new file (as nobody, when run as root).
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        AtomicFile f(path("NOROOM"));
+        _exit(f.stream() == nullptr && f.error_number() == EACCES && !f.commit() ? 0 : 1);
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"FOLDER"});
+}
+
+} // namespace
