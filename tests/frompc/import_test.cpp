@@ -7,6 +7,7 @@
 #include <random>
 
 #include "import_support.h"
+#include "support/snapshot_fixture.h"
 #include "platform/console.h"
 
 namespace {
@@ -415,6 +416,40 @@ TEST_F(PcImport, ReplacementTakesTheOldEntry)
     EXPECT_EQ(std::vector<uint8_t>(entry_at(2), entry_at(2) + entry::SIZE), other);
     EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
     EXPECT_EQ(disk->sector_data(4, 1)[0], 0x77);
+}
+
+// A snapshot that replaces a file goes into a free entry, and the old file
+// is erased only once the snapshot is complete; a refused one keeps it.
+TEST_F(PcImport, SnapshotReplacingAFile)
+{
+    const std::vector<uint8_t> z80 = z80_v1(sample_machine(false, 1), true);
+    struct {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *keys;
+        bool stored;
+    } cases[] = {
+        {"complete", z80, "GAME\r" "Y", true},
+        {"cut short", cut(z80, 100), "GAME\r" "Y" " ", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        put_entry(1, KIND_CODE, "GAME", {{4, 1}}, 0x77);
+        const std::vector<uint8_t> old(entry_at(1), entry_at(1) + entry::SIZE);
+        write_pc_file("GAME.Z80", c.file);
+        EXPECT_EQ(run_import("GAME.Z80", c.keys), 0);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_EQ(disk->sector_data(4, 1)[0], 0x77);
+        if (c.stored) {
+            EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
+            EXPECT_EQ(entry_at(2)[entry::TYPE], KIND_SNAP48);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(2) + entry::NAME), 10), "GAME      ");
+        } else {
+            EXPECT_EQ(std::vector<uint8_t>(entry_at(1), entry_at(1) + entry::SIZE), old);
+            EXPECT_EQ(entry_at(2)[entry::TYPE], 0);
+        }
+    }
 }
 
 // A BASIC text the tokeniser refuses writes no sector, wherever the fault
