@@ -1,23 +1,4 @@
-// Copying PC files to the +D/DISCiPLE disk: the front end of menu items 3,
-// 6 and 7, the import of one PC file, and the keyboard number reader.
+// Copying PC files to the +D/DISCiPLE disk: the menu commands.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/pcdrive.h"
-
-struct Session;
-
-// Main-menu items 3 (function 1: copy), 6 (2: unpack) and 7 (3: view).
-void pc_to_spec(Session &s, uint8_t function);
-
-// Stores one PC file, a match of the directory search in the current
-// directory of the PC drive, on the disk in the drive. 0: go on with the
-// next file (stored, declined, or refused with a message); -1: stop the
-// command (disk error, full disk or directory, corrupt directory, no
-// memory). .Z80 and .SNA files give the snapshot import's result.
-int copy_pc_to_spec(Session &s, const ffblk &file);
-
-// A number typed at the keyboard, echoed: decimal, or hexadecimal when the
-// first key is '#'. Digits that would take it above 65535 are ignored.
-uint16_t get_number();
+#include "menus/copy_from_pc.h"

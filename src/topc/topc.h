@@ -1,17 +1,4 @@
-// Copying +D/DISCiPLE files to the PC drive.
+// Copying +D/DISCiPLE files to the PC drive: the menu command.
 #pragma once
 
-struct Session;
-
-// Room for a PC output name: 8 + 4 characters, 4 more that a snapshot's
-// extension may take, and the terminator.
-constexpr int OUTFILE_SIZE = 17;
-
-// Main-menu item 2.
-void spec_to_pc(Session &s);
-
-// Converts one file to the PC file `outfile` (OUTFILE_SIZE bytes) in the
-// current directory of the PC drive. The directory sector holding the
-// file's entry is in the volume's buffer, the entry at `offset` (0 or 256).
-// 0: converted, skipped, or ended with a message; -1: the command stops.
-int cp_spec_to_pc(Session &s, int offset, char *outfile);
+#include "menus/copy_to_pc.h"
