@@ -105,7 +105,8 @@ void check_files(fuzz::Disk &d, Findings &found)
 
 // Each file in use read as bytes: what is read is what lies along its
 // chain. A file whose chain the check found intact, and whose length its
-// sectors hold, reads whole unless a disk error came between.
+// sectors hold, reads whole unless a disk error came between (an entry of
+// no sectors has no chain to read: its first sector is refused).
 void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
 {
     for (const file_info &f : offered_to(d, SELECT_ERASE)) {
@@ -118,7 +119,7 @@ void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
         const bool intact = std::find(found.intact_chains.begin(), found.intact_chains.end(), f.filenumber) !=
                             found.intact_chains.end();
         if (r != ReadResult::Read) {
-            if (!errors_injected && intact && length <= e.sectors() * uint32_t{SECTOR_DATA})
+            if (!errors_injected && intact && e.sectors() > 0 && length <= e.sectors() * uint32_t{SECTOR_DATA})
                 fuzz::finding("a file whose chain is intact could not be read");
             continue;
         }
