@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr unsigned IMAGE = 512;
+constexpr unsigned IMAGE = SECTOR_BYTES; // a sector image, its link included
 
 // Keeps a copy of what it reads, so that a block's own bytes can be looked
 // at after the codec has decoded it in place.
@@ -88,12 +88,9 @@ Walk walk_archive(ArchiveSource &source)
                 low = DE + 1 - BC;
                 high = DE + 1;
             }
-            const size_t at = rec.images.size();
             rec.images.insert(rec.images.end(), blocks.begin(), blocks.begin() + head.secs * IMAGE);
             for (unsigned i = 0; i < head.secs * IMAGE; ++i)
                 rec.given.push_back(i >= low && i < high);
-            if (rec.images.size() != at + head.secs * IMAGE)
-                fuzz::finding("a block of the wrong size");
         }
         rec.complete = true;
     } while (another_record(in));
