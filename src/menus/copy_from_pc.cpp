@@ -6,8 +6,11 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/archive.h"
-#include "catalogue/catalogue.h"
+#include "menus/archive_menus.h"
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
 #include "formats/basic.h"
 #include "menus/prompts.h"
 #include "menus/session.h"

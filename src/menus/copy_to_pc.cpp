@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
 #include "core/directory.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
