@@ -8,13 +8,13 @@
 
 #include "archive/archive.h"
 #include "catalogue/catalogue.h"
+#include "console/console.h"
 #include "formats/basic.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
-#include "platform/console.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "console/console.h"
 #include "core/directory.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
-#include "platform/console.h"
 #include "platform/pcdrive.h"
 
 namespace {

@@ -1,9 +1,11 @@
 // The texts of the core's reports and questions as the menus show them.
 #include "menus/menu_interaction.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 
 namespace {
@@ -18,6 +20,16 @@ void told(const char *text)
     getch();
 }
 
+// A message with printf-style fields, and a key.
+__attribute__((format(printf, 1, 2))) void toldf(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vcprintf(fmt, ap);
+    va_end(ap);
+    getch();
+}
+
 } // namespace
 
 bool MenuInteraction::retry(const Report &r)
@@ -25,13 +37,24 @@ bool MenuInteraction::retry(const Report &r)
     switch (r.what) {
     case Problem::DiskChanged: return yes("Disk has changed. Ignore (Y/N)?\n");
     case Problem::WriteProtected: return yes("\nDisk is write-protected. Try again (Y/N)?\n");
-    // Copies from the PC.
-    case Problem::FileExists: return yes("File already exists. Overwrite (Y/N)?\n");
     default: problem(r); return false;
     }
 }
 
-bool MenuInteraction::confirm(const Report &r) { return retry(r); }
+bool MenuInteraction::confirm(const Report &r)
+{
+    switch (r.what) {
+    // Copies from the PC.
+    case Problem::FileExists: return yes("File already exists. Overwrite (Y/N)?\n");
+    // Packed archives: pack, unpack, view, copies between disks.
+    case Problem::ReplaceFile: {
+        char question[64];
+        std::snprintf(question, sizeof question, "'%s' already exists. Overwrite (Y/N)?\n", r.name.c_str());
+        return yes(question);
+    }
+    default: return retry(r);
+    }
+}
 
 void MenuInteraction::problem(const Report &r)
 {
@@ -57,14 +80,10 @@ void MenuInteraction::problem(const Report &r)
     case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    case Problem::CannotOpenOutput:
-        cprintf("Cannot open output to '%s'!\nPress any key.", r.name.c_str());
-        getch();
-        break;
+    case Problem::CannotOpenOutput: toldf("Cannot open output to '%s'!\nPress any key.", r.name.c_str()); break;
     case Problem::CannotWritePc:
-        cprintf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
-                r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
-        getch();
+        toldf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
+              r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
         break;
     case Problem::ListingLineNumber: told("\n\nLine numbers cannot exceed 9999.\nPress any key.\n"); break;
     // Snapshots out.
@@ -76,37 +95,27 @@ void MenuInteraction::problem(const Report &r)
         break;
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
+    case Problem::FileExists: confirm(r); break;
     case Problem::TooBigForHeader:
-        cprintf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
-        getch();
+        toldf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
         break;
     case Problem::UnaccountedBytes:
-        cprintf("%i unacounted bytes in source file!\nPress any key.", static_cast<int16_t>(r.a));
-        getch();
+        toldf("%i unacounted bytes in source file!\nPress any key.", static_cast<int16_t>(r.a));
         break;
     case Problem::BasicNoMemory:
         told("Not enough memory. For a Basic program, this routine needs at least 1K.\nPress any key.");
         break;
     case Problem::BasicLineNumber: told("\nLine numbers cannot be greater than 9999.\nPress any key."); break;
-    case Problem::OddQuotes:
-        cprintf("\nThere must be an even number of quotes in line %u.\nPress any key.", r.a);
-        getch();
-        break;
+    case Problem::OddQuotes: toldf("\nThere must be an even number of quotes in line %u.\nPress any key.", r.a); break;
     case Problem::BadNumber:
-        cprintf("\nBad number :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
-        getch();
+        toldf("\nBad number :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
         break;
     case Problem::NumberTooBig:
-        cprintf("\nNumber too big :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
-        getch();
+        toldf("\nNumber too big :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
         break;
-    case Problem::NumberTooLong:
-        cprintf("\nNumber too long in BASIC program at line %u.\nPress any key.", r.a);
-        getch();
-        break;
+    case Problem::NumberTooLong: toldf("\nNumber too long in BASIC program at line %u.\nPress any key.", r.a); break;
     case Problem::LineTooLong:
-        cprintf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
-        getch();
+        toldf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
         break;
     // Snapshots in.
     case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
@@ -129,10 +138,22 @@ void MenuInteraction::problem(const Report &r)
     case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
-    // (archive reports go here)
+    case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;
+    case Problem::ArchiveCantOpen: toldf("Can't open '%s'.\nPress any key.", r.name.c_str()); break;
+    case Problem::ArchiveCantWrite: toldf("Can't write '%s'.\nPress any key.", r.name.c_str()); break;
+    case Problem::ArchiveUnhandled: told("Unable to handle this file.\nPress any key."); break;
+    case Problem::ArchiveEnded: errorp("End of file.", 1); break;
+    case Problem::BlockTooLarge: toldf("\nBlock too large: %u bytes!\nPress any key.", r.a); break;
+    case Problem::BlockSectorCount: toldf("\nBlock sector count %u out of range!\nPress any key.", r.a); break;
+    case Problem::BlockCorrupt: told("\nCompressed block is corrupt!\nPress any key."); break;
+    case Problem::PackChainEnded: told("\nFile corrupt!\nPress any key."); break;
+    case Problem::PackNoEndMarker: told("\nFile corrupt: end of file marker not found!\nPress any key"); break;
+    case Problem::TargetDirectoryCorrupt: told("File information area is corrupt!\nPress any key."); break;
+    case Problem::ReplaceFile: confirm(r); break;
+    case Problem::NoFreeEntry: told("No free directory entries!\nPress any key."); break;
+    case Problem::RecordSectorCount: told("\nFile error!\nPress any key."); break;
 
     case Problem::DiskChanged:
-    case Problem::WriteProtected:
-    case Problem::FileExists: retry(r); break;
+    case Problem::WriteProtected: retry(r); break;
     }
 }

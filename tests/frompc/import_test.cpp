@@ -7,8 +7,8 @@
 #include <random>
 
 #include "import_support.h"
+#include "console/console.h"
 #include "support/snapshot_fixture.h"
-#include "platform/console.h"
 
 namespace {
 

@@ -1,0 +1,54 @@
+// An archive file on the PC drive: how its reports name it, and its bytes
+// read and written as the archive format's source and sink.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "formats/archive.h"
+#include "platform/atomic_file.h"
+
+// An archive named relative to the current directory of the PC drive
+// (`pc_drive`: 2 for C:).
+struct PcArchive {
+    const char *name;
+    int pc_drive;
+    // "C:\dir\name" with the current directory as it stands (empty in the
+    // root, so that two backslashes stand together).
+    std::string shown() const;
+};
+
+// Reads an open archive; closes it at the end.
+class FileSource : public ArchiveSource {
+public:
+    explicit FileSource(FILE *f) : file(f) {}
+    FileSource(const FileSource &) = delete;
+    FileSource &operator=(const FileSource &) = delete;
+    ~FileSource() override;
+    size_t read(uint8_t *dest, size_t n) override;
+    bool is_open() const { return file != nullptr; }
+    // Where the next byte is read, and going back there; false on failure.
+    long tell() const;
+    bool seek(long at);
+
+private:
+    FILE *file;
+};
+
+// Writes an archive whole or not at all: the bytes go to a hidden file
+// beside the name, which close() renames into place; an archive not closed
+// (a failure, a stop, a kill) leaves the name as it was. A full or failing
+// PC drive must not pass for a complete archive, so the close is checked
+// too.
+class FileSink : public ArchiveSink {
+public:
+    explicit FileSink(const std::string &host_path) : file(host_path) {}
+    bool write(const uint8_t *bytes, size_t n) override;
+    bool is_open() const { return file.stream() != nullptr; }
+    // Makes the archive whole under its name; false when the last bytes
+    // could not be written.
+    bool close() { return file.commit(); }
+
+private:
+    AtomicFile file;
+};
