@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/archive.h"
-#include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "formats/basic.h"
+#include "formats/names.h"
+#include "menus/archive_menus.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/catalogue.h"
 #include "console/console.h"
 #include "core/directory.h"
+#include "formats/names.h"
 #include "menus/prompts.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
+#include "ops/select.h"
 #include "platform/pcdrive.h"
 
 namespace {
