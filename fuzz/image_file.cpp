@@ -18,19 +18,22 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "platform/disk_image.h"
 #include "platform/dsk_check.h"
 
 namespace {
 
-// Where the image is put: memory when the machine has it, so that the
-// syncs of the write-back cost nothing.
+// Where the image is put, one directory per process: memory when the
+// machine has it, so that the syncs of the write-back cost nothing.
 const std::string &image_dir()
 {
     static const std::string dir = [] {
-        char tmpl[] = "/dev/shm/tarnwick-fuzz-XXXXXX";
-        return mkdtemp(tmpl) ? std::string(tmpl) : fuzz::scratch_dir();
+        for (const char *where : {"/dev/shm", "/tmp"}) {
+            std::string tmpl = std::string(where) + "/tarnwick-fuzz-XXXXXX";
+            if (mkdtemp(tmpl.data()))
+                return tmpl;
+        }
+        std::abort();
     }();
     return dir;
 }
