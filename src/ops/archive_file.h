@@ -42,7 +42,7 @@ private:
 // too.
 class FileSink : public ArchiveSink {
 public:
-    explicit FileSink(const std::string &host_path) : file(host_path) {}
+    explicit FileSink(const std::string &host_path) : file(host_path, AtomicFile::Sync::RenameOnly) {}
     bool write(const uint8_t *bytes, size_t n) override;
     bool is_open() const { return file.stream() != nullptr; }
     // Makes the archive whole under its name; false when the last bytes

@@ -116,7 +116,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     // The PC file is written whole or not at all: a kill, a stop or a
     // failure never leaves part of it under its name.
-    AtomicFile out(pc_host_path(to.outfile));
+    AtomicFile out(pc_host_path(to.outfile), AtomicFile::Sync::RenameOnly);
     if (!out.stream()) {
         v.ui().problem({Problem::CannotOpenOutput, to.shown});
         return ToPcResult::Stop;

@@ -11,7 +11,7 @@
 
 #include "platform/hidden_files.h"
 
-AtomicFile::AtomicFile(const std::string &name) : path(name)
+AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how)
 {
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
@@ -88,7 +88,7 @@ bool AtomicFile::commit()
     }
     errno = 0;
     bool ok = std::fflush(out) == 0 && !std::ferror(out) && ::fchmod(::fileno(out), mode) == 0 &&
-              ::fsync(::fileno(out)) == 0;
+              (sync == Sync::RenameOnly || ::fsync(::fileno(out)) == 0);
     if (ok) {
         ok = std::fclose(out) == 0;
         out = nullptr;
@@ -100,6 +100,8 @@ bool AtomicFile::commit()
         return false;
     }
     temp.clear();
+    if (sync == Sync::RenameOnly)
+        return true;
     // The rename itself is made durable with the directory.
     int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
