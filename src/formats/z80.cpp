@@ -52,9 +52,9 @@ Z80Error block_data(std::span<const uint8_t> file, size_t &at, uint8_t version, 
 constexpr uint32_t compress_area(uint32_t n) { return compressed_max(n) + n; }
 
 // Takes the next `length` bytes from the source and compresses them into
-// `area` (compress_area(length) bytes). Returns the block's length, end
-// marker included, or 0 when the source failed.
-uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source)
+// `area` (compress_area(length) bytes), ended as `end` says. Returns the
+// block's length, or 0 when the source failed.
+uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source, StreamEnd end)
 {
     uint8_t *raw = area + compressed_max(length);
     for (uint32_t done = 0; done < length;) {
@@ -63,7 +63,7 @@ uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source)
             return 0;
         done += static_cast<uint32_t>(got);
     }
-    return compress_bytes(raw, length, area);
+    return compress_bytes(raw, length, area, end);
 }
 
 } // namespace
@@ -205,7 +205,8 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     if (!area)
         return WriteResult::NoMemory;
     for (unsigned n = 0; n < (h.is_128 ? 8u : 1u); ++n) {
-        const uint32_t comp_len = compress_block(area.get(), block, memory);
+        const uint32_t comp_len =
+            compress_block(area.get(), block, memory, h.is_128 ? StreamEnd::Length : StreamEnd::Marker);
         if (comp_len == 0)
             return WriteResult::SourceFailed;
         if (h.is_128) {
@@ -221,7 +222,7 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     return WriteResult::Done;
 }
 
-uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out)
+uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out, StreamEnd end)
 {
     uint32_t n = 0, i = 0;
     if (length > 0) {
@@ -275,6 +276,8 @@ uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out)
         if (pending)
             out[n++] = p;
     }
+    if (end == StreamEnd::Length)
+        return n;
     const uint8_t marker[] = {0x00, ED, ED, 0x00};
     std::memcpy(out + n, marker, sizeof marker);
     return n + sizeof marker;

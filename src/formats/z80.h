@@ -111,22 +111,27 @@ Z80Error read_z80_memory(std::span<const uint8_t> file, const Z80Header &h, std:
 
 // Writes version 1 for a 48K machine (the memory one compressed stream
 // with the end marker) and version 2 for 128K (hardware mode 3, eight
-// blocks, pages 3 to 10, each with the end marker), whatever version `h`
-// was read from; the flags get the compressed bit. The memory is taken
-// from `memory` one block at a time.
+// blocks, pages 3 to 10, each as long as its length field says, with no
+// end marker), whatever version `h` was read from; the flags get the
+// compressed bit. The memory is taken from `memory` one block at a time.
 WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out);
 
 // The run-length scheme: ED ED n b is n copies of b, any other byte stands
-// for itself, and 00 ED ED 00 ends a block.
+// for itself, and 00 ED ED 00 ends the stream of a version 1 file. The
+// blocks of versions 2 and 3 end where their length field says.
+
+// How a compressed stream ends: with the end marker (version 1), or where
+// its block's length ends (versions 2 and 3).
+enum class StreamEnd : uint8_t { Marker, Length };
 
 // Bytes the compressed form of n bytes can take at most: every pair of ED
 // bytes doubles, and the end marker adds four.
 constexpr uint32_t compressed_max(uint32_t n) { return 2 * n + 4; }
 
-// Compresses `length` bytes into `out` (room for compressed_max(length))
-// and ends the block with the end marker. Returns the number of bytes
-// written, marker included.
-uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out);
+// Compresses `length` bytes into `out` (room for compressed_max(length)),
+// the end marker after them when `end` says so. Returns the number of
+// bytes written, marker included.
+uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out, StreamEnd end);
 
 // Decodes a block of `block_len` compressed bytes of `file` from `at` on
 // into `out`, never past its end; `at` is left after the last byte taken

@@ -16,10 +16,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes compress(const Bytes &in)
+Bytes compress(const Bytes &in, StreamEnd end = StreamEnd::Marker)
 {
     Bytes out(compressed_max(static_cast<uint32_t>(in.size())));
-    out.resize(compress_bytes(in.data(), static_cast<uint32_t>(in.size()), out.data()));
+    out.resize(compress_bytes(in.data(), static_cast<uint32_t>(in.size()), out.data(), end));
     return out;
 }
 
@@ -56,6 +56,8 @@ TEST_P(CompressCases, GiveTheBlockTheSchemeDescribes)
 {
     const Case &c = GetParam();
     EXPECT_EQ(compress(c.in), with_marker(c.out)) << c.what;
+    // A version 2 or 3 block: the same bytes, and nothing after them.
+    EXPECT_EQ(compress(c.in, StreamEnd::Length), c.out) << c.what;
 }
 
 const uint8_t X = 0x41, Y = 0x42;
@@ -275,6 +277,10 @@ TEST(Z80Read, FilesOfEveryVersionGiveTheirMachines)
         {"version 2, 48K pages 8 4 5", z80_v23(m48, 2, {8, 4, 5}), m48, header_of(m48, 2, false)},
         {"version 3, 48K raw pages 5 8 4", z80_v23(m48, 3, {5, 8, 4}, true), m48, header_of(m48, 3, false)},
         {"version 2, 128K", z80_v23(m128, 2), m128, header_of(m128, 2, false)},
+        {"version 2, 128K, blocks with the end marker", z80_v23(m128, 2, {}, false, true), m128,
+         header_of(m128, 2, false)},
+        {"version 3, 48K, blocks with the end marker", z80_v23(m48, 3, {8, 4, 5}, false, true), m48,
+         header_of(m48, 3, false)},
         {"version 3, 128K raw", z80_v23(m128, 3, {}, true), m128, header_of(m128, 3, false)},
     };
     for (const auto &c : cases) {
@@ -458,7 +464,7 @@ TEST(Z80Write, VersionOneFor48KAndTwoFor128KReadBackAsWritten)
     }
 }
 
-TEST(Z80Write, BlocksAreTheirPagesCompressedWithTheEndMarker)
+TEST(Z80Write, BlocksAreTheirPagesCompressedWithoutTheEndMarker)
 {
     Machine m = sample_machine(true, 6);
     std::fill(m.ram.begin(), m.ram.begin() + 16384, 0);
@@ -470,11 +476,38 @@ TEST(Z80Write, BlocksAreTheirPagesCompressedWithTheEndMarker)
         size_t len = get16(&w.file[at]);
         EXPECT_EQ(w.file[at + 2], page);
         Bytes bank(m.ram.begin() + (page - 3) * 16384, m.ram.begin() + (page - 2) * 16384);
-        EXPECT_TRUE(Bytes(w.file.begin() + at + 3, w.file.begin() + at + 3 + len) == compress(bank)) << page;
+        EXPECT_TRUE(Bytes(w.file.begin() + at + 3, w.file.begin() + at + 3 + len) ==
+                    compress(bank, StreamEnd::Length))
+            << page;
         at += 3 + len;
     }
     EXPECT_EQ(at, w.file.size());
-    EXPECT_EQ(get16(&w.file[55]), 264); // a bank of zeros
+    EXPECT_EQ(get16(&w.file[55]), 260); // a bank of zeros
+}
+
+// Read as a strict reader reads them (each block's length taken as it
+// stands, 16384 bytes to a page, nothing after the eighth block), the
+// written 128K files give back their memory, also where a bank ends in a
+// single ED, in a run or in zeros, and where it is all ED bytes.
+TEST(Z80Write, StrictReaderTakesThe128KFiles)
+{
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        Machine m = sample_machine(true, seed);
+        if (seed == 12) {
+            std::fill(m.ram.begin(), m.ram.begin() + 16384, 0xED);
+            std::fill(m.ram.begin() + 2 * 16384 - 7, m.ram.begin() + 2 * 16384, 0);
+            m.ram[3 * 16384 - 2] = 0x41;
+            m.ram[3 * 16384 - 1] = 0xED;
+        } else if (seed == 13) {
+            std::fill(m.ram.begin() + 16384 - 300, m.ram.begin() + 16384, 0x42);
+        }
+        Written w = write(header_of(m, 2, false), m.ram);
+        ASSERT_EQ(w.result, WriteResult::Done);
+        Bytes memory;
+        EXPECT_EQ(strict_z80_128(w.file, memory), "");
+        EXPECT_TRUE(memory == m.ram);
+    }
 }
 
 TEST(Z80Write, TheFileIsTheSameWhateverPiecesTheMemoryComesIn)

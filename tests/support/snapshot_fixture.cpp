@@ -201,7 +201,7 @@ std::vector<uint8_t> z80_v1(const Machine &m, bool compressed)
     return f;
 }
 
-std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order, bool raw)
+std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order, bool raw, bool marked)
 {
     std::vector<uint8_t> f = z80_main_header(m, 0, 0);
     int extra = version == 2 ? 23 : 54;
@@ -210,8 +210,10 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
     put16v(f, 32, m.pc);
     f[34] = m.is_128 ? (version == 2 ? 3 : 4) : 0;
     f[35] = m.port;
-    auto block = [&f, raw](int page, const uint8_t *data) {
+    auto block = [&f, raw, marked](int page, const uint8_t *data) {
         std::vector<uint8_t> c = raw ? std::vector<uint8_t>(data, data + 16384) : test_encode(data, 16384);
+        if (marked && !raw)
+            c.insert(c.end(), {0x00, 0xED, 0xED, 0x00});
         size_t at = f.size();
         f.resize(at + 3);
         put16v(f, at, raw ? 0xFFFF : static_cast<unsigned>(c.size()));
@@ -272,6 +274,62 @@ size_t z80_block_at(const std::vector<uint8_t> &f, int k)
         at += 3 + (len == 0xFFFF ? 16384 : len);
     }
     return at;
+}
+
+std::string strict_z80_128(const std::vector<uint8_t> &f, std::vector<uint8_t> &memory)
+{
+    memory.assign(8 * 16384, 0);
+    if (f.size() < 32 || (f[6] | f[7]) != 0)
+        return "no additional header";
+    const size_t extra = f[30] | f[31] << 8;
+    if (extra != 23 && extra != 54 && extra != 55)
+        return "additional length " + std::to_string(extra);
+    size_t at = 32 + extra;
+    if (f.size() < at)
+        return "additional header cut";
+    bool seen[8] = {};
+    for (int k = 0; k < 8; ++k) {
+        if (f.size() - at < 3)
+            return "block " + std::to_string(k) + ": file ends in its head";
+        const size_t len = f[at] | f[at + 1] << 8;
+        const int page = f[at + 2];
+        at += 3;
+        if (page < 3 || page > 10 || seen[page - 3])
+            return "block " + std::to_string(k) + ": page " + std::to_string(page);
+        seen[page - 3] = true;
+        if (f.size() - at < (len == 0xFFFF ? 16384 : len))
+            return "block " + std::to_string(k) + ": file ends in its data";
+        uint8_t *out = memory.data() + (page - 3) * 16384;
+        if (len == 0xFFFF && extra != 23) {
+            std::memcpy(out, f.data() + at, 16384);
+            at += 16384;
+            continue;
+        }
+        size_t n = 0;
+        for (size_t i = at, end = at + len; i < end;) {
+            if (f[i] == 0xED && i + 1 < end && f[i + 1] == 0xED) {
+                if (end - i < 4)
+                    return "block " + std::to_string(k) + ": run cut by the block's end";
+                if (f[i + 2] == 0)
+                    return "block " + std::to_string(k) + ": run of 0";
+                for (unsigned c = 0; c < f[i + 2]; ++c, ++n)
+                    if (n < 16384)
+                        out[n] = f[i + 3];
+                i += 4;
+            } else {
+                if (n < 16384)
+                    out[n] = f[i];
+                ++n;
+                ++i;
+            }
+        }
+        if (n != 16384)
+            return "block " + std::to_string(k) + ": " + std::to_string(n) + " bytes";
+        at += len;
+    }
+    if (at != f.size())
+        return std::to_string(f.size() - at) + " bytes after the last block";
+    return "";
 }
 
 uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, const char *name,
