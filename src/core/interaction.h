@@ -52,6 +52,7 @@ enum class Problem : uint8_t {
     SnapshotInterface1,      // hardware a snapshot cannot hold
     SnapshotSamram,
     SnapshotMgtRom,
+    SnapshotSpecialPaging,   // a +2A/+3 with special paging on
     SnapshotImportNoMemory,  // a: 1 for the 48K version 2 and 3 wording
     SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
     SnapshotDataCorrupt,     // a: the bytes the block decoded to

@@ -69,6 +69,7 @@ Report report_of(Z80Error e)
     case Z80Fault::Interface1: return {Problem::SnapshotInterface1};
     case Z80Fault::Samram: return {Problem::SnapshotSamram};
     case Z80Fault::MgtRom: return {Problem::SnapshotMgtRom};
+    case Z80Fault::SpecialPaging: return {Problem::SnapshotSpecialPaging};
     case Z80Fault::CorruptData: return {Problem::SnapshotDataCorrupt, e.produced};
     case Z80Fault::CorruptPages: return {Problem::SnapshotPagesCorrupt};
     case Z80Fault::EndOfFile:

@@ -192,6 +192,57 @@ TEST_F(SnapshotImport, FilesMadeBySnapconvImportAsTheirMachines)
         ASSERT_EQ(import_existing(name, 0, ++n), 1) << name << output();
         expect_snapshot(n, k, read_pc_file(name), 0);
     }
+
+    // A +3: snapconv writes the 55-byte header with port 0x1FFD.
+    write_pc_file("SRCP3.Z80", z80_v3_1ffd(k, 7, 0x04));
+    ASSERT_TRUE(snapconv(pc_path("SRCP3.Z80"), pc_path("P3.Z80")));
+    ASSERT_EQ(read_pc_file("P3.Z80")[30], 55);
+    ASSERT_EQ(import_existing("P3.Z80", 0, ++n), 1) << output();
+    expect_snapshot(n, k, read_pc_file("P3.Z80"), 0);
+    write_pc_file("SRCSP.Z80", z80_v3_1ffd(k, 7, 0x01));
+    ASSERT_TRUE(snapconv(pc_path("SRCSP.Z80"), pc_path("SP.Z80")));
+    keys(" ");
+    EXPECT_EQ(import_existing("SP.Z80", 0, ++n), 0);
+    EXPECT_NE(output().find("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"), std::string::npos)
+        << output();
+    EXPECT_EQ(entry_at(n)[0], 0);
+}
+
+// The 55-byte header of version 3: a +2A/+3 whose port 0x1FFD is plain
+// becomes a 128K snapshot of the same machine; one with special paging on
+// is refused before a sector is written.
+TEST_F(SnapshotImport, Version3With1FFDByte)
+{
+    struct {
+        uint8_t mode, port_1ffd;
+        bool raw;
+        bool taken;
+    } cases[] = {
+        {7, 0x04, false, true}, {13, 0x00, true, true}, {12, 0x1C, false, true},
+        {7, 0x01, false, false}, {8, 0x05, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.port_1ffd));
+        new_disk();
+        con->clear_output();
+        Machine m = sample_machine(true, 14);
+        Bytes f = z80_v3_1ffd(m, c.mode, c.port_1ffd, c.raw);
+        const Bytes before = disk->image();
+        if (!c.taken)
+            keys(" ");
+        ASSERT_EQ(import("GAME.Z80", f, 0), c.taken ? 1 : 0) << output();
+        if (c.taken) {
+            expect_snapshot(1, m, f, 0);
+            EXPECT_EQ(output().find("Press any key"), std::string::npos) << output();
+        } else {
+            EXPECT_NE(output().find("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"),
+                      std::string::npos)
+                << output();
+            EXPECT_FALSE(con->keys_left());
+            EXPECT_TRUE(disk->image() == before);
+            EXPECT_EQ(disk->writes, 0u);
+        }
+    }
 }
 
 TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
@@ -287,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, HardwareModes,
                          ::testing::Values(Mode{2, 1, IF1}, Mode{2, 2, SAMRAM}, Mode{2, 3, nullptr}, Mode{2, 4, IF1},
                                            Mode{2, 5, nullptr}, Mode{2, 6, nullptr}, Mode{2, 7, nullptr},
                                            Mode{3, 1, IF1}, Mode{3, 2, SAMRAM}, Mode{3, 3, MGT}, Mode{3, 4, nullptr},
-                                           Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 9, nullptr}),
+                                           Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 7, nullptr}, Mode{3, 8, nullptr},
+                                           Mode{3, 9, nullptr}, Mode{3, 12, nullptr}, Mode{3, 13, nullptr}),
                          [](const auto &test_param) {
                              return "v" + std::to_string(test_param.param.version) + "mode" + std::to_string(test_param.param.mode);
                          });

@@ -208,6 +208,8 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         {"additional length 30", with(z80_v23(m48, 2), 30, 30), 0,
          reading + "Cannot handle this .Z80 file.\nPress any key.\n"},
         {"SamRam", with(z80_v23(m48, 3), 34, 2), 0, reading + "SAMRAM was paged in, can't convert it.\nPress any key.\n"},
+        {"+3 special paging", z80_v3_1ffd(m128, 7, 0x01), 0,
+         reading + "+2A/+3 special paging was on, can't convert it.\nPress any key.\n"},
         {".SNA header cut", cut(sna_file(m48), 26), 1, reading + "\nEnd of file.\nPress any key.\n"},
         {".SNA too long", Bytes(49180, 0), 1, reading + "Cannot handle this .SNA file.\nPress any key.\n"},
         {"48K page unknown", z80_v23(m48, 2, {4, 5, 0}), 0,

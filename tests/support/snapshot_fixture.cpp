@@ -232,6 +232,15 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
     return f;
 }
 
+std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1ffd, bool raw)
+{
+    std::vector<uint8_t> f = z80_v23(m, 3, {}, raw);
+    f[30] = 55;
+    f[34] = mode;
+    f.insert(f.begin() + 86, port_1ffd);
+    return f;
+}
+
 std::vector<uint8_t> sna_file(const Machine &m)
 {
     std::vector<uint8_t> h(27);

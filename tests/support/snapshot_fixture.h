@@ -49,6 +49,9 @@ std::vector<uint8_t> z80_v1(const Machine &m, bool compressed);
 // marker, counted in its length, as some writers do.
 std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order = {4, 5, 8}, bool raw = false,
                              bool marked = false);
+// .Z80 version 3 with the 55-byte additional header of a 128K machine in
+// hardware `mode` (7: +3), port 0x1FFD last set to `port_1ffd`.
+std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1ffd, bool raw = false);
 // 48K .SNA, the PC pushed on the stack.
 std::vector<uint8_t> sna_file(const Machine &m);
 // The first n bytes of a file.
