@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/chain.h"
+#include "formats/sna.h"
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
@@ -153,6 +154,25 @@ TEST_F(SnapshotImport, Version2File128KBecomesA128KSnapshot)
     EXPECT_NE(output().find("to 128K Snap shot :"), std::string::npos);
 }
 
+// A 128K .SNA: its banks in their places, the port byte first, and the
+// six stack bytes (the PC with them) below the machine's SP.
+TEST_F(SnapshotImport, Sna128FileBecomesA128KSnapshot)
+{
+    unsigned n = 1;
+    for (auto [port, sp] : {std::pair{0x13, 0xFF00}, {0x10, 0x8005}, {0x17, 0xC002}, {0x15, 0xFF06}, {0x02, 0x6000}}) {
+        SCOPED_TRACE(port);
+        Machine m = sample_machine(true, 15);
+        m.port = static_cast<uint8_t>(port);
+        m.sp = static_cast<uint16_t>(sp);
+        Bytes f = sna_128_file(m);
+        ASSERT_EQ(import("GAME.SNA", f, 1, n), 1) << output();
+        expect_snapshot(n, m, f, 1);
+        EXPECT_EQ(read_disk_file(*disk, entry_at(n))[0], port);
+        ++n;
+    }
+    EXPECT_NE(output().find("to 128K Snap shot :"), std::string::npos);
+}
+
 TEST_F(SnapshotImport, StackBytesOverABankEndGoToTheNextBankOfTheAddressSpace)
 {
     for (auto [port, sp] : {std::pair{0x14, 0xC002}, {0x13, 0x8005}, {0x17, 0xFF06}}) {
@@ -192,6 +212,17 @@ TEST_F(SnapshotImport, FilesMadeBySnapconvImportAsTheirMachines)
         ASSERT_EQ(import_existing(name, 0, ++n), 1) << name << output();
         expect_snapshot(n, k, read_pc_file(name), 0);
     }
+
+    // 128K .SNA files of both forms, on a new disk: the first is full.
+    new_disk();
+    for (uint8_t port : {uint8_t(0x13), uint8_t(0x15)}) {
+        k.port = port;
+        write_pc_file("SRC128.Z80", z80_v23(k, 2));
+        ASSERT_TRUE(snapconv(pc_path("SRC128.Z80"), pc_path("K.SNA")));
+        ASSERT_EQ(import_existing("K.SNA", 1, ++n), 1) << output();
+        expect_snapshot(n, k, read_pc_file("K.SNA"), 1);
+    }
+    k.port = 0x13;
 
     // A +3: snapconv writes the 55-byte header with port 0x1FFD.
     write_pc_file("SRCP3.Z80", z80_v3_1ffd(k, 7, 0x04));
@@ -463,13 +494,31 @@ const Hostile hostile_files[] = {
      "Compressed data is corrupt!"},
     {".SNA header cut", 1, [] { return cut(sna_file(m48()), 20); }, END_OF_FILE},
     {".SNA memory cut", 1, [] { return cut(sna_file(m48()), 30000); }, END_OF_FILE},
-    {".SNA of a 128K machine", 1,
+    {".SNA a byte short of a 128K one", 1,
      [] {
          Bytes f = sna_file(m48());
-         f.resize(131103, 0);
+         f.resize(131102, 0);
          return f;
      },
      "Cannot handle this .SNA file.\nPress any key.\n"},
+    {".SNA 128K, bank 5 paged in the short form", 1,
+     [] {
+         Machine k = m128();
+         k.port = 0x13;
+         Bytes f = sna_128_file(k);
+         f[sna::PORT_7FFD] = 0x15;
+         return f;
+     },
+     "Cannot handle this .SNA file.\nPress any key.\n"},
+    {".SNA 128K, TR-DOS paged in", 1, [] { return sna_128_file(m128(), 1); },
+     "TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"},
+    {".SNA 128K, saved SP below 0x4000", 1,
+     [] {
+         Bytes f = sna_128_file(m128());
+         put16(&f[23], 0x4004);
+         return f;
+     },
+     SP_CORRUPT},
     {".SNA SP 0x4002", 1,
      [] {
          Bytes f = sna_file(m48());
@@ -624,6 +673,13 @@ TEST_F(SnapshotImport, RefusedFileWritesNoSector)
              put16(&f[23], 0x4002);
              return f;
          }},
+        {"128K .SNA stack pointer corrupt", 1,
+         [] {
+             Bytes f = sna_128_file(m128());
+             put16(&f[23], 0x0100);
+             return f;
+         }},
+        {"128K .SNA, TR-DOS paged in", 1, [] { return sna_128_file(m128(), 1); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -241,7 +241,9 @@ std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1f
     return f;
 }
 
-std::vector<uint8_t> sna_file(const Machine &m)
+namespace {
+
+std::vector<uint8_t> sna_header(const Machine &m, uint16_t sp)
 {
     std::vector<uint8_t> h(27);
     h[0] = m.i;
@@ -259,14 +261,42 @@ std::vector<uint8_t> sna_file(const Machine &m)
     h[20] = m.r;
     h[21] = m.f;
     h[22] = m.a;
-    put16v(h, 23, static_cast<uint16_t>(m.sp - 2));
+    put16v(h, 23, sp);
     h[25] = m.im();
     h[26] = m.border;
+    return h;
+}
+
+} // namespace
+
+std::vector<uint8_t> sna_file(const Machine &m)
+{
+    std::vector<uint8_t> h = sna_header(m, static_cast<uint16_t>(m.sp - 2));
     Machine copy = m;
     ram_at(copy, static_cast<uint16_t>(m.sp - 2)) = static_cast<uint8_t>(m.pc);
     ram_at(copy, static_cast<uint16_t>(m.sp - 1)) = static_cast<uint8_t>(m.pc >> 8);
     h.insert(h.end(), copy.ram.begin(), copy.ram.end());
     return h;
+}
+
+std::vector<uint8_t> sna_128_file(const Machine &m, uint8_t trdos, int duplicate)
+{
+    std::vector<uint8_t> f = sna_header(m, m.sp);
+    const int paged = m.port & 7;
+    auto bank = [&f, &m](int n) {
+        f.insert(f.end(), m.ram.begin() + n * 16384, m.ram.begin() + (n + 1) * 16384);
+    };
+    bank(5);
+    bank(2);
+    if ((paged == 5 || paged == 2) && duplicate >= 0)
+        f.insert(f.end(), 16384, static_cast<uint8_t>(duplicate));
+    else
+        bank(paged);
+    f.insert(f.end(), {static_cast<uint8_t>(m.pc), static_cast<uint8_t>(m.pc >> 8), m.port, trdos});
+    for (int n = 0; n < 8; ++n)
+        if (n != 5 && n != 2 && n != paged)
+            bank(n);
+    return f;
 }
 
 std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n)

@@ -54,6 +54,11 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
 std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1ffd, bool raw = false);
 // 48K .SNA, the PC pushed on the stack.
 std::vector<uint8_t> sna_file(const Machine &m);
+// 128K .SNA: banks 5, 2 and the paged one, the PC, the paging byte, the
+// TR-DOS byte, then the other banks (with bank 5 or 2 paged, the six
+// others: the long form). `duplicate` fills the paged bank's second place
+// in the long form instead of the bank itself.
+std::vector<uint8_t> sna_128_file(const Machine &m, uint8_t trdos = 0, int duplicate = -1);
 // The first n bytes of a file.
 std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n);
 // The offset of the length field of block `k` (from 0) of a version 2 or 3
