@@ -59,10 +59,12 @@ enum class Problem : uint8_t {
     SnapshotHeaderCut,       // the .Z80 file ends inside its headers
     SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory
     SnapshotCannotHandleZ80, // an additional header of another length
-    SnapshotCannotHandleSna, // a .SNA file longer than a 48K one
+    SnapshotCannotHandleSna, // a .SNA file of neither length, or whose length does not fit its paged bank
     SnapshotInterface1,      // hardware a snapshot cannot hold
     SnapshotSamram,
     SnapshotMgtRom,
+    SnapshotSpecialPaging,   // a +2A/+3 with special paging on
+    SnapshotTrDos,           // a 128K .SNA with the TR-DOS ROM paged in
     SnapshotImportNoMemory,  // a: 1 for the 48K version 2 and 3 wording
     SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
     SnapshotDataCorrupt,     // a: the bytes the block decoded to

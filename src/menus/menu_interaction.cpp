@@ -125,6 +125,8 @@ void MenuInteraction::problem(const Report &r)
     case Problem::SnapshotInterface1: told("Interface-1 ROM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotSamram: told("SAMRAM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotMgtRom: told("MGT ROM was paged in. Can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotSpecialPaging: told("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotTrDos: told("TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotImportNoMemory:
         told(r.a ? "\nNot enough Memory to decompress data.\nPress any key.\n"
                  : "\nNot enough memory to decompress data.\nPress any key.\n");
