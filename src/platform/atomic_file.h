@@ -27,8 +27,9 @@ public:
     // of the file it replaces (or those a new file gets under the umask),
     // renames it over the name and syncs the directory. False with
     // error_number() set when any step fails; the hidden file is then gone
-    // and the name as it was.
-    bool commit();
+    // and the name as it was. With `replace` false a file that has the
+    // name by then is kept, and the commit fails with EEXIST.
+    bool commit(bool replace = true);
     int error_number() const { return failure; }
     const std::string &temporary() const { return temp; }
 

@@ -1,0 +1,109 @@
+// The command table, the usage texts, and the dispatch of `tarnwick COMMAND`.
+#include "cli/cli.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *usage;   // the arguments after the name
+    const char *summary; // what it does, in one line
+    const char *details; // the rest of `tarnwick NAME --help`
+    std::vector<OptionSpec> options;
+    int (*run)(const CommandLine &cl);
+};
+
+#define IMAGE_OPTIONS_HELP                                                                                           \
+    "  --type DRIVER, --driver DRIVER\n"                                                                             \
+    "                 open the image with this libdsk driver (e.g. raw, edsk)\n"                                    \
+    "  --dir-tracks N the disk's number of directory tracks (default 4)\n"
+
+const OptionSpec FORCE{"force", 0, false, "force"};
+
+const Command commands[] = {
+    {"new", "IMAGE [--tracks 80|40] [--sides 2|1] [--dir-tracks N] [--force]",
+     "make a blank formatted image",
+     "Makes a blank formatted image of the kind its name gives: .mgt and .img raw\n"
+     "images (all zeros), .dsk and .edsk images made by libdsk with 10 sectors of 512\n"
+     "bytes a track. An existing file is kept unless --force, which replaces it once\n"
+     "the new image is complete.\n"
+     "  --tracks N     tracks per side, 80 (default) or 40\n"
+     "  --sides N      sides, 2 (default) or 1\n"
+     "  --dir-tracks N directory tracks the disk is to have (default 4)\n"
+     "  --type DRIVER  make the image with this libdsk driver, whatever its name\n"
+     "  --force        replace an existing file\n",
+     {{"tracks", 0, true, "tracks"}, {"sides", 0, true, "sides"}, DIR_TRACKS_OPTION, TYPE_DRIVER_OPTION,
+      DRIVER_OPTION, FORCE},
+     cmd_new},
+    {"ls", "IMAGE [PATTERN...] [-l] [--json]", "list the files",
+     "One line a file: number, name, type, sectors, and the type's details.\n"
+     "PATTERNs are shell wildcards on the names, case ignored.\n"
+     "  -l, --long     the erased files too, and the free space\n"
+     "  --json         a JSON array of objects with the same fields\n" IMAGE_OPTIONS_HELP,
+     {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
+      DIR_TRACKS_OPTION},
+     cmd_ls},
+    {"rm", "IMAGE PATTERN...", "erase files",
+     "Erases the files whose names match the PATTERNs (shell wildcards, case ignored).\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rm},
+    {"undelete", "IMAGE PATTERN... [--type T]", "bring erased files back",
+     "Brings back the erased files whose names match the PATTERNs, once their\n"
+     "sectors and chains are found whole.\n"
+     "  --type T       the type they get: basic, numbers, strings, code, snap48,\n"
+     "                 microdrive, screen, special, snap128, opentype, execute;\n"
+     "                 without it a file gets the type its file header names\n"
+     "  --driver DRIVER\n"
+     "                 open the image with this libdsk driver (e.g. raw, edsk)\n"
+     "  --dir-tracks N the disk's number of directory tracks (default 4)\n",
+     {{"type", 0, true, "filetype"}, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_undelete},
+    {"check", "IMAGE", "check every file's entry, map, chain and header",
+     "Checks every file in use: type against header, shared sectors, the sector\n"
+     "chain against the count and map, the header against the data. Each fault is\n"
+     "told on standard error, a summary line goes to standard output; the exit\n"
+     "status is 1 when a file is damaged.\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_check},
+    {"format", "IMAGE", "format a disk (the image must exist)",
+     "Formats every track of the image's geometry, 10 sectors of 512 bytes each,\n"
+     "and verifies it; the disk is then empty.\n"
+     "  --type DRIVER, --driver DRIVER\n"
+     "                 open the image with this libdsk driver (e.g. raw, edsk)\n",
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION}, cmd_format},
+};
+
+const Command *find(const char *word)
+{
+    for (const Command &c : commands)
+        if (std::strcmp(c.name, word) == 0)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+bool is_command(const char *word) { return find(word) != nullptr; }
+
+void print_commands()
+{
+    std::puts("Commands, run without the menu (tarnwick COMMAND --help tells more):");
+    for (const Command &c : commands)
+        std::printf("  tarnwick %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+int run_command(int argc, char **argv)
+{
+    const Command *c = find(argv[0]);
+    CommandLine cl;
+    if (!c || !read_command_line(argc, argv, c->options, cl))
+        return EXIT_USAGE;
+    if (cl.help) {
+        std::printf("usage: tarnwick %s %s\n%s", c->name, c->usage, c->details);
+        return EXIT_DONE;
+    }
+    return c->run(cl);
+}

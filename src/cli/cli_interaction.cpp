@@ -1,0 +1,75 @@
+// Reports of the core as one line each on standard error.
+#include "cli/cli_interaction.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string format(const char *fmt, unsigned a, unsigned b = 0, unsigned c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, fmt, a, b, c);
+    return text;
+}
+
+} // namespace
+
+std::string CliInteraction::reason(const Report &r)
+{
+    // No default: a Problem without its words here does not compile.
+    switch (r.what) {
+    case Problem::BadSector: return format("track %u, sector %u is corrupt", r.a, r.b);
+    case Problem::BadTrack: return format("track %u is corrupt", r.a);
+    case Problem::UnsupportedTrack: return format("track %u is unsupported", r.a);
+    case Problem::NoDisk: return "no disk in the drive";
+    case Problem::DiskChanged: return "the disk has changed";
+    case Problem::MsdosDisk: return "an MS-DOS disk, not a +D/DISCiPLE disk";
+    case Problem::WriteProtected: return "the image is write-protected";
+    case Problem::ImpossibleReadTrack:
+    case Problem::ImpossibleWriteTrack: return format("impossible track %u", r.a);
+    case Problem::ImpossibleSector: return format("impossible sector %u", r.b);
+    case Problem::ReadError: return format("read error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c);
+    case Problem::WriteError: return format("write error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c);
+    case Problem::DiskFull: return "the disk is full";
+    case Problem::EndOfFile: return "read past the end of the file";
+    case Problem::ChainEnded: return "the file's sector chain ends early";
+    case Problem::ChainCorrupt: return "the file's sector chain is corrupt";
+
+    case Problem::DiskMapCorrupt: return "two files in use share a sector: the directory is corrupt";
+    case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b);
+    case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b);
+    }
+    return "failed";
+}
+
+void CliInteraction::say(const std::string &text) const
+{
+    std::string line = "tarnwick: ";
+    if (!image.empty())
+        line += image + ": ";
+    if (!file.empty())
+        line += file + ": ";
+    line += text + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+bool CliInteraction::retry(const Report &r)
+{
+    problem(r);
+    return false;
+}
+
+void CliInteraction::problem(const Report &r)
+{
+    if (r.what == Problem::DiskChanged || r.what == Problem::WriteProtected || r.what == Problem::NoDisk)
+        drive_down = true;
+    say(reason(r));
+}
+
+bool CliInteraction::confirm(const Report &r)
+{
+    if (force)
+        return true;
+    say(reason(r) + " (--force replaces it)");
+    return false;
+}
