@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "menus/session.h"
-#include "core/chain.h"
+#include "menus/snapshot_lines.h"
+#include "ops/snapshot_export.h"
+#include "ops/snapshot_import.h"
 #include "platform/console.h"
 #include "platform/diskette.h"
 #include "platform/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
-#include "snapshot/snapshot.h"
 
 namespace {
 
@@ -128,15 +129,14 @@ int main()
         bay.insert(0, std::make_unique<MemoryDiskette>(), false);
         vol.forget_cache();
         std::memset(vol.map, 0, sizeof vol.map);
-        ffblk ff{};
-        std::snprintf(ff.ff_name, sizeof ff.ff_name, "%s", source_name.c_str());
-        ff.ff_fsize = static_cast<uint32_t>(file_size(source));
 
         auto start = Clock::now();
         FILE *in = std::fopen(source.c_str(), "rb");
-        int rc = in ? Snap_to_spec(session, ff, 1, "GAME      ", in, 0, "") : -1;
+        int rc = in ? Snap_to_spec(vol, 1, "GAME      ", in, 0, snapshot_import_lines('C', "", source_name)) : -1;
+        if (in)
+            std::fclose(in);
         import_ms += ms_since(start);
-        if (rc != 0) {
+        if (rc != 1) {
             std::fprintf(stderr, "import failed:\n%s\n", con.output().c_str());
             return 1;
         }
@@ -144,7 +144,7 @@ int main()
         start = Clock::now();
         vol.forget_cache();
         FILE *o = std::fopen(out.c_str(), "wb");
-        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0) : -1;
+        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, snapshot_figure) : -1;
         if (o)
             std::fclose(o);
         export_ms += ms_since(start);

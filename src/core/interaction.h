@@ -37,9 +37,26 @@ enum class Problem : uint8_t {
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     // (copy-to-PC reports go here)
+    // Snapshots out.
+    SnapshotRegistersLost,   // the saved SP leaves the stack bytes outside the image
+    SnapshotChainEnded,      // the chain ends before the stack bytes
+    SnapshotExportNoMemory,  // a: 48 or 128
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
     // (copy-from-PC reports go here)
+    // Snapshots in.
+    SnapshotHeaderCut,       // the .Z80 file ends inside its headers
+    SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory
+    SnapshotCannotHandleZ80, // an additional header of another length
+    SnapshotCannotHandleSna, // a .SNA file longer than a 48K one
+    SnapshotInterface1,      // hardware a snapshot cannot hold
+    SnapshotSamram,
+    SnapshotMgtRom,
+    SnapshotImportNoMemory,  // a: 1 for the 48K version 2 and 3 wording
+    SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
+    SnapshotDataCorrupt,     // a: the bytes the block decoded to
+    SnapshotStackCorrupt,    // the saved SP leaves the stack bytes outside RAM
+    SnapshotStackLost,       // no sector of the new file for the stack bytes
 
     // Packed archives: pack, unpack, view, copies between disks.
     // (archive reports go here)

@@ -54,9 +54,35 @@ void MenuInteraction::problem(const Report &r)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     // (copy-to-PC reports go here)
+    // Snapshots out.
+    case Problem::SnapshotRegistersLost: told("\nCould not retreive vital Register data.\nPress any key.\n"); break;
+    case Problem::SnapshotChainEnded: told("\nEnd of File error.\nPress any key.\n"); break;
+    case Problem::SnapshotExportNoMemory:
+        told(r.a == 128 ? "Insufficient memory to handle 128K Snapshots.\nPress any key."
+                        : "Insufficient memory to handle 48K Snapshots.\nPress any key.");
+        break;
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
     // (copy-from-PC reports go here)
+    // Snapshots in.
+    case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
+    case Problem::SnapshotEndOfFile: told("\nEnd of file.\nPress any key.\n"); break;
+    case Problem::SnapshotCannotHandleZ80: told("Cannot handle this .Z80 file.\nPress any key.\n"); break;
+    case Problem::SnapshotCannotHandleSna: told("Cannot handle this .SNA file.\nPress any key.\n"); break;
+    case Problem::SnapshotInterface1: told("Interface-1 ROM was paged in, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotSamram: told("SAMRAM was paged in, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotMgtRom: told("MGT ROM was paged in. Can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotImportNoMemory:
+        told(r.a ? "\nNot enough Memory to decompress data.\nPress any key.\n"
+                 : "\nNot enough memory to decompress data.\nPress any key.\n");
+        break;
+    case Problem::SnapshotPagesCorrupt: told("\ncompression data is corrupt.\nPress any key.\n"); break;
+    case Problem::SnapshotDataCorrupt:
+        cprintf("Compressed data is corrupt!%u\nPress any key.\n", r.a);
+        getch();
+        break;
+    case Problem::SnapshotStackCorrupt: told("\nStack Pointer is corrupt!\nPress any key\n"); break;
+    case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
     // (archive reports go here)

@@ -185,9 +185,9 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     if (!(img->lock = ImageLock::take(path, img->writable, error)))
         return nullptr;
     img->checked = drivers.size() > 1 || driver == "edsk" || driver == "dsk";
-    // Whatever libdsk writes back stays within the size of the image's
-    // geometry (set by load() for a checked kind), or else the size of the
-    // largest served one, or the size the image already had.
+    // libdsk's writes into the work copy are bounded: for a checked kind by
+    // the size of the file's own geometry (set by load()), for any other by
+    // the largest .dsk image served or the image's own size if larger.
     img->bound = std::max(LARGEST, static_cast<size_t>(st.st_size));
     // The private copy that libdsk works on, hidden beside the image, or
     // in $TMPDIR (else /tmp) when the image's directory takes no new file.

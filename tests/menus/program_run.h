@@ -144,6 +144,11 @@ protected:
                 argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
             setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            // LeakSanitizer cannot run under ptrace (strace).
+            if (!how.under.empty()) {
+                const char *asan = std::getenv("ASAN_OPTIONS");
+                setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+            }
             execvp(argv[0], argv.data());
             _exit(98);
         }

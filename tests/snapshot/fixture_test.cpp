@@ -1,6 +1,6 @@
 // The test's own .Z80 and .SNA writers, checked against snapdump: the
 // files the import tests feed in hold the machine states they claim.
-#include "snapshot_fixture.h"
+#include "support/snapshot_fixture.h"
 #include "support/scenario.h"
 
 namespace {

@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "core/chain.h"
-#include "snapshot/snapshot.h"
-#include "snapshot_fixture.h"
+#include "menus/snapshot_lines.h"
+#include "ops/snapshot_export.h"
+#include "ops/snapshot_import.h"
+#include "support/snapshot_fixture.h"
 #include "support/scenario.h"
 
 namespace {
@@ -27,12 +29,11 @@ protected:
     int import_existing(const std::string &name, uint8_t snap_type, unsigned entry_no = 1)
     {
         build_disk_FAT(*disk, vol());
-        ffblk ff{};
-        std::snprintf(ff.ff_name, sizeof ff.ff_name, "%s", name.c_str());
-        ff.ff_fsize = static_cast<uint32_t>(read_pc_file(name).size());
         FILE *in = std::fopen(pc_path(name).c_str(), "rb");
         EXPECT_NE(in, nullptr);
-        return Snap_to_spec(session(), ff, entry_no, "GAME      ", in, snap_type, "");
+        int rc = Snap_to_spec(vol(), entry_no, "GAME      ", in, snap_type, snapshot_import_lines('C', "", name));
+        std::fclose(in);
+        return rc;
     }
 
     // Entry n holds the machine that the PC file `f` describes.
@@ -102,7 +103,7 @@ TEST_F(SnapshotImport, Version1FileBecomesA48KSnapshot)
 {
     Machine m = sample_machine(false, 1); // PC 0x8001, SP 0xFF00
     Bytes f = z80_v1(m, true);
-    ASSERT_EQ(import("GAME.Z80", f, 0), 0) << output();
+    ASSERT_EQ(import("GAME.Z80", f, 0), 1) << output();
     expect_snapshot(1, m, f, 0);
     EXPECT_EQ(get16(entry_at(1) + 240), 0xFEFA);
     Bytes image = read_disk_file(*disk, entry_at(1));
@@ -118,13 +119,13 @@ TEST_F(SnapshotImport, Version1DataStoredUncompressedAreCopiedAsTheyAre)
 {
     Machine m = sample_machine(false, 2); // memory full of ED ED
     Bytes f = z80_v1(m, false);
-    ASSERT_EQ(import("GAME.Z80", f, 0), 0) << output();
+    ASSERT_EQ(import("GAME.Z80", f, 0), 1) << output();
     expect_snapshot(1, m, f, 0);
     // An old file's flags byte of 255 stands for 1: not compressed.
     m.r |= 0x80;
     f = z80_v1(m, false);
     f[12] = 0xFF;
-    ASSERT_EQ(import("OLD.Z80", f, 0, 2), 0) << output();
+    ASSERT_EQ(import("OLD.Z80", f, 0, 2), 1) << output();
     expect_snapshot(2, m, f, 0);
 }
 
@@ -134,10 +135,10 @@ TEST_F(SnapshotImport, Pages48KArePlacedByTheirNumbers)
     m.i = 0xFE;
     m.iff = 0;
     Bytes v2 = z80_v23(m, 2, {8, 4, 5});
-    ASSERT_EQ(import("V2.Z80", v2, 0, 1), 0) << output();
+    ASSERT_EQ(import("V2.Z80", v2, 0, 1), 1) << output();
     expect_snapshot(1, m, v2, 0);
     Bytes v3 = z80_v23(m, 3, {5, 8, 4}, true);
-    ASSERT_EQ(import("V3.Z80", v3, 0, 2), 0) << output();
+    ASSERT_EQ(import("V3.Z80", v3, 0, 2), 1) << output();
     expect_snapshot(2, m, v3, 0);
 }
 
@@ -146,7 +147,7 @@ TEST_F(SnapshotImport, Version2File128KBecomesA128KSnapshot)
     Machine m = sample_machine(true, 4);
     m.port = 0x10;
     Bytes f = z80_v23(m, 2);
-    ASSERT_EQ(import("GAME.Z80", f, 0), 0) << output();
+    ASSERT_EQ(import("GAME.Z80", f, 0), 1) << output();
     expect_snapshot(1, m, f, 0);
     EXPECT_EQ(read_disk_file(*disk, entry_at(1))[0], 0x10);
     EXPECT_NE(output().find("to 128K Snap shot :"), std::string::npos);
@@ -160,7 +161,7 @@ TEST_F(SnapshotImport, StackBytesOverABankEndGoToTheNextBankOfTheAddressSpace)
         m.port = static_cast<uint8_t>(port);
         m.sp = static_cast<uint16_t>(sp);
         Bytes f = z80_v23(m, 3, {}, true);
-        ASSERT_EQ(import("GAME.Z80", f, 0), 0) << output();
+        ASSERT_EQ(import("GAME.Z80", f, 0), 1) << output();
         expect_snapshot(1, m, f, 0);
     }
 }
@@ -177,10 +178,10 @@ TEST_F(SnapshotImport, FilesMadeBySnapconvImportAsTheirMachines)
     ASSERT_EQ(read_pc_file("C.Z80")[30], 54); // version 3
     unsigned n = 1;
     for (const char *name : {"C.Z80", "N.Z80"}) {
-        ASSERT_EQ(import_existing(name, 0, n), 0) << name << output();
+        ASSERT_EQ(import_existing(name, 0, n), 1) << name << output();
         expect_snapshot(n++, m, read_pc_file(name), 0);
     }
-    ASSERT_EQ(import_existing("S.SNA", 1, n), 0) << output();
+    ASSERT_EQ(import_existing("S.SNA", 1, n), 1) << output();
     expect_snapshot(n, m, read_pc_file("S.SNA"), 1);
 
     Machine k = sample_machine(true, 7);
@@ -188,7 +189,7 @@ TEST_F(SnapshotImport, FilesMadeBySnapconvImportAsTheirMachines)
     ASSERT_TRUE(snapconv(pc_path("SRC128.Z80"), pc_path("K.Z80")));
     ASSERT_TRUE(snapconv(pc_path("SRC128.Z80"), pc_path("KN.Z80"), "-n"));
     for (const char *name : {"K.Z80", "KN.Z80"}) {
-        ASSERT_EQ(import_existing(name, 0, ++n), 0) << name << output();
+        ASSERT_EQ(import_existing(name, 0, ++n), 1) << name << output();
         expect_snapshot(n, k, read_pc_file(name), 0);
     }
 }
@@ -202,11 +203,11 @@ TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
         Machine m = sample_machine(is_128, 8);
         write_pc_file("SRC.Z80", is_128 ? z80_v23(m, 2) : z80_v1(m, false));
         ASSERT_TRUE(snapconv(pc_path("SRC.Z80"), pc_path("IN.Z80")));
-        ASSERT_EQ(import_existing("IN.Z80", 0), 0) << output();
+        ASSERT_EQ(import_existing("IN.Z80", 0), 1) << output();
         vol().forget_cache();
         ASSERT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT.Z80").c_str(), "wb");
-        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0), 1) << output();
+        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0, snapshot_figure), 1) << output();
         std::fclose(out);
         auto in = snapdump(pc_path("IN.Z80")), back = snapdump(pc_path("OUT.Z80"));
         for (const char *field : {"machine", "PC", "SP", "AF", "AF'", "BC", "BC'", "DE", "DE'", "HL", "HL'", "IX",
@@ -243,7 +244,7 @@ TEST_F(SnapshotImport, InterruptStateAndR)
         f[27] = f[28] = c.iff;
         f[11] = 0x05;
         f[12] |= 1;
-        ASSERT_EQ(import("GAME.Z80", f, 0, n), 0) << output();
+        ASSERT_EQ(import("GAME.Z80", f, 0, n), 1) << output();
         const uint8_t *e = entry_at(n++);
         Bytes image = read_disk_file(*disk, e);
         uint32_t x = get16(e + 240) - 0x4000u;
@@ -268,7 +269,7 @@ TEST_P(HardwareModes, AreRefusedOrTaken)
     Bytes f = z80_v23(m, c.version, {}, c.version == 3);
     f[34] = static_cast<uint8_t>(c.mode);
     keys(" ");
-    ASSERT_EQ(import("GAME.Z80", f, 0), 0) << output();
+    ASSERT_EQ(import("GAME.Z80", f, 0), c.message ? 0 : 1) << output();
     if (c.message) {
         EXPECT_NE(output().find(c.message), std::string::npos) << output();
         EXPECT_EQ(entry_at(1)[0], 0);
@@ -304,7 +305,7 @@ TEST_F(SnapshotImport, StackBytesGoIntoTheNewFileAroundOtherFiles)
     Machine m = sample_machine(false, 11);
     m.sp = static_cast<uint16_t>(0x4000 + 5 * 510 - 2 + 6);
     Bytes f = sna_file(m);
-    ASSERT_EQ(import("game.sna", f, 1), 0) << output();
+    ASSERT_EQ(import("game.sna", f, 1), 1) << output();
     expect_snapshot(1, m, f, 1);
     EXPECT_EQ(read_disk_file(*disk, entry_at(4)), other_before);
     EXPECT_EQ(entry_at(1)[14], 1);
@@ -323,23 +324,8 @@ struct Hostile {
     const char *message;
 };
 
-Bytes cut(Bytes b, size_t n)
-{
-    b.resize(n);
-    return b;
-}
-
 Machine m48() { return sample_machine(false, 12); }
 Machine m128() { return sample_machine(true, 13); }
-
-// The offset of the length field of block `k` (from 0) of a version 2/3 file.
-size_t block_at(const Bytes &f, int k)
-{
-    size_t at = 30 + 2 + get16(&f[30]);
-    for (int i = 0; i < k; ++i)
-        at += 3 + (get16(&f[at]) == 0xFFFF ? 16384 : get16(&f[at]));
-    return at;
-}
 
 const char END_OF_FILE[] = "\nEnd of file.\nPress any key.\n";
 const char PAGES[] = "\ncompression data is corrupt.\nPress any key.\n";
@@ -360,19 +346,19 @@ const Hostile hostile_files[] = {
     {"128K cut in the fifth page", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 4) + 100);
+         return cut(f, z80_block_at(f, 4) + 100);
      },
      END_OF_FILE},
     {"128K cut before a page byte", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         return cut(f, block_at(f, 2) + 2);
+         return cut(f, z80_block_at(f, 2) + 2);
      },
      END_OF_FILE},
     {"128K second page numbered 5", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         f[block_at(f, 1) + 2] = 5;
+         f[z80_block_at(f, 1) + 2] = 5;
          return f;
      },
      PAGES},
@@ -381,34 +367,34 @@ const Hostile hostile_files[] = {
     {"48K page missing: only two blocks", 0,
      [] {
          Bytes f = z80_v23(m48(), 3);
-         return cut(f, block_at(f, 2));
+         return cut(f, z80_block_at(f, 2));
      },
      END_OF_FILE},
     {"block one byte short", 0,
      [] {
          Bytes f = z80_v23(m48(), 2);
-         put16(&f[block_at(f, 0)], get16(&f[block_at(f, 0)]) - 1);
+         put16(&f[z80_block_at(f, 0)], get16(&f[z80_block_at(f, 0)]) - 1);
          return f;
      },
      "Compressed data is corrupt!"},
     {"block length 0", 0,
      [] {
          Bytes f = z80_v23(m48(), 2);
-         put16(&f[block_at(f, 1)], 0);
+         put16(&f[z80_block_at(f, 1)], 0);
          return f;
      },
      "Compressed data is corrupt!0\n"},
     {"block length far too long", 0,
      [] {
          Bytes f = z80_v23(m128(), 2);
-         put16(&f[block_at(f, 0)], 0xFFFE);
+         put16(&f[z80_block_at(f, 0)], 0xFFFE);
          return f;
      },
      "Compressed data is corrupt!"},
     {"version 3 raw block cut", 0,
      [] {
          Bytes f = z80_v23(m48(), 3, {4, 5, 8}, true);
-         return cut(f, block_at(f, 2) + 1000);
+         return cut(f, z80_block_at(f, 2) + 1000);
      },
      END_OF_FILE},
     {"run past the page", 0,
@@ -416,7 +402,7 @@ const Hostile hostile_files[] = {
          Machine m = m48();
          Bytes f = z80_v23(m, 2, {8});
          Bytes block = {0xED, 0xED, 0xFF, 0x00};
-         f.resize(block_at(f, 0));
+         f.resize(z80_block_at(f, 0));
          f.insert(f.end(), {0x04, 0x01, 0x04}); // 260 bytes: 65 runs of 255
          for (int k = 0; k < 65; ++k)
              f.insert(f.end(), block.begin(), block.end());
@@ -488,7 +474,7 @@ TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
 {
     Machine m = m48();
     Bytes f = z80_v23(m, 2, {8});
-    f.resize(block_at(f, 0));
+    f.resize(z80_block_at(f, 0));
     f.insert(f.end(), {0x08, 0x00, 0x08, 0xED, 0xED, 0xFF, 0x00, 0xED, 0xED, 0xFF, 0x01});
     keys(" ");
     // 510 bytes only: the rest of the page is missing.
@@ -497,7 +483,7 @@ TEST_F(SnapshotImport, PageThatDecodesTo16383BytesShowsTheCount)
     con->clear_output();
     Bytes page(16383, 7);
     Bytes g = z80_v23(m, 2, {8});
-    g.resize(block_at(g, 0));
+    g.resize(z80_block_at(g, 0));
     Bytes c = test_encode(page.data(), page.size());
     g.insert(g.end(), {static_cast<uint8_t>(c.size()), static_cast<uint8_t>(c.size() >> 8), 8});
     g.insert(g.end(), c.begin(), c.end());
@@ -523,7 +509,7 @@ TEST_F(SnapshotImport, DiskErrorAfterTheEntryIsWrittenErasesItAgain)
     // A first run counts the accesses; the second fails the last one,
     // the write of the sector that holds the stack bytes.
     Bytes f = z80_v1(m48(), true);
-    ASSERT_EQ(import("GAME.Z80", f, 0), 0);
+    ASSERT_EQ(import("GAME.Z80", f, 0), 1);
     unsigned accesses = disk->accesses;
     new_disk();
     disk->fail_at(accesses, STATUS_BAD_SECTOR);
@@ -540,6 +526,65 @@ TEST_F(SnapshotImport, DiskErrorWhileWritingMemoryStopsTheCommand)
     keys(" ");
     EXPECT_EQ(import("GAME.Z80", z80_v1(m48(), true), 0), -1);
     EXPECT_EQ(entry_at(1)[0], 0);
+}
+
+// A refused file writes no sector: the erased file in the first free
+// sectors can still be undeleted, and the disk is as it was.
+TEST_F(SnapshotImport, RefusedFileWritesNoSector)
+{
+    struct {
+        const char *what;
+        uint8_t snap_type;
+        std::function<Bytes()> make;
+    } cases[] = {
+        {"128K, last page corrupt", 0,
+         [] {
+             Bytes f = z80_v23(m128(), 2);
+             put16(&f[z80_block_at(f, 7)], get16(&f[z80_block_at(f, 7)]) - 1);
+             return f;
+         }},
+        {"128K, last page numbered 3", 0,
+         [] {
+             Bytes f = z80_v23(m128(), 3);
+             f[z80_block_at(f, 7) + 2] = 3;
+             return f;
+         }},
+        {"128K, cut in the last page", 0,
+         [] {
+             Bytes f = z80_v23(m128(), 2);
+             return cut(f, f.size() - 10);
+         }},
+        {".Z80 stack pointer corrupt", 0,
+         [] {
+             Bytes f = z80_v1(m48(), true);
+             put16(&f[8], 0x0010);
+             return f;
+         }},
+        {"128K stack pointer corrupt", 0,
+         [] {
+             Bytes f = z80_v23(m128(), 2);
+             put16(&f[8], 0x2000);
+             return f;
+         }},
+        {".SNA stack pointer corrupt", 1,
+         [] {
+             Bytes f = sna_file(m48());
+             put16(&f[23], 0x4002);
+             return f;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        put_disk_file(*disk, 3, 4, "ERASED", sample_memory(30000, 98));
+        entry_at(3)[0] = 0;
+        const Bytes before = disk->image();
+        keys(" ");
+        EXPECT_EQ(import(c.snap_type ? "GAME.SNA" : "GAME.Z80", c.make(), c.snap_type), 0);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_TRUE(disk->image() == before);
+        EXPECT_EQ(disk->writes, 0u);
+    }
 }
 
 } // namespace

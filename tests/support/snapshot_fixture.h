@@ -49,6 +49,11 @@ std::vector<uint8_t> z80_v1(const Machine &m, bool compressed);
 std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order = {4, 5, 8}, bool raw = false);
 // 48K .SNA, the PC pushed on the stack.
 std::vector<uint8_t> sna_file(const Machine &m);
+// The first n bytes of a file.
+std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n);
+// The offset of the length field of block `k` (from 0) of a version 2 or 3
+// .Z80 file.
+size_t z80_block_at(const std::vector<uint8_t> &f, int k);
 
 // Writes a file of `type` along a chain of the lowest free sectors (free
 // by the maps of the entries in use) and its entry (bytes 0-209); returns

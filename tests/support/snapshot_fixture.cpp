@@ -1,5 +1,5 @@
 // Snapshot test support: machine states, their files, and the tools.
-#include "snapshot_fixture.h"
+#include "support/snapshot_fixture.h"
 
 #include <dirent.h>
 
@@ -256,6 +256,22 @@ std::vector<uint8_t> sna_file(const Machine &m)
     ram_at(copy, static_cast<uint16_t>(m.sp - 1)) = static_cast<uint8_t>(m.pc >> 8);
     h.insert(h.end(), copy.ram.begin(), copy.ram.end());
     return h;
+}
+
+std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n)
+{
+    file.resize(n);
+    return file;
+}
+
+size_t z80_block_at(const std::vector<uint8_t> &f, int k)
+{
+    size_t at = 30 + 2 + (f[30] | f[31] << 8);
+    for (int i = 0; i < k; ++i) {
+        unsigned len = f[at] | f[at + 1] << 8;
+        at += 3 + (len == 0xFFFF ? 16384 : len);
+    }
+    return at;
 }
 
 uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, const char *name,

@@ -1,0 +1,31 @@
+// The byte source and sink a snapshot writer streams a machine's memory
+// through, so that the memory can come straight off a disk and go straight
+// into a PC file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Copies the next bytes, at least one and at most `max` (above 0), to
+    // `dest` and returns how many; 0 when the source failed (and has said
+    // why, where it says anything).
+    virtual size_t next(uint8_t *dest, size_t max) = 0;
+};
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Takes n bytes; false when it could not.
+    virtual bool put(const uint8_t *data, size_t n) = 0;
+};
+
+// How a streamed write ended.
+enum class WriteResult : uint8_t {
+    Done,
+    SourceFailed, // the memory could not be read
+    SinkFailed,   // the output could not take the bytes
+    NoMemory,     // no work area for the conversion
+};

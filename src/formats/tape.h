@@ -1,0 +1,134 @@
+// Tape files (.TAP and .TZX, read with libspectrum) as the files a
+// +D/DISCiPLE disk holds, and such files written as a .TAP.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/layout.h"
+
+// A file as its directory entry and its data describe it on the disk: the
+// entry's type byte (byte 0) and name (bytes 1-10, as they are), and the
+// data as they run along the file's chain; for types 1 to 4 the 9-byte
+// file header comes first, and its copy is entry bytes 211-219. The other
+// entry fields (sector count, first sector, map) are the disk's business.
+struct DiskFile {
+    uint8_t type = KIND_CODE;
+    std::array<uint8_t, entry::NAME_LEN> name{};
+    std::vector<uint8_t> data;
+};
+
+// The fields of the 9-byte file header.
+struct FileHeader {
+    uint8_t type_code = 0; // file type - 1
+    uint16_t length = 0;   // data after the header
+    uint16_t start = 0;
+    uint16_t prog_len = 0;
+    uint16_t auto_run = 0;
+};
+// The header at the start of a file's data; none when the data are
+// shorter than a header.
+std::optional<FileHeader> file_header(const DiskFile &f);
+// A file of type 1 to 4: the header (with type_code = type - 1 and the
+// length of `body`) and then `body`.
+DiskFile make_file(uint8_t type, const std::array<uint8_t, entry::NAME_LEN> &name, FileHeader h,
+                   std::span<const uint8_t> body);
+
+// A standard tape header: the 17 bytes between the flag 0x00 and the
+// checksum of a header block.
+namespace tape_header {
+constexpr int TYPE = 0; // 0 program, 1 number array, 2 character array, 3 bytes
+constexpr int NAME = 1; // 10 bytes
+constexpr int LENGTH = 11;
+constexpr int PARAM1 = 13; // program: auto-start line; bytes: start address
+constexpr int PARAM2 = 15; // program: length without variables
+constexpr int SIZE = 17;
+} // namespace tape_header
+
+// A block as the ROM saves it: the flag, the bytes, and a checksum that
+// makes the XOR of all of them 0.
+namespace tape_block {
+constexpr uint8_t HEADER_FLAG = 0x00;
+constexpr uint8_t DATA_FLAG = 0xFF;
+constexpr size_t OVERHEAD = 2; // flag and checksum
+constexpr size_t HEADER_BLOCK = tape_header::SIZE + OVERHEAD;
+} // namespace tape_block
+
+// Tape values the disk's fields are made from and given back as.
+constexpr uint16_t BASIC_START = 23755;      // where a program lies (PROG)
+constexpr uint16_t TAPE_UNUSED_PARAM = 32768; // param2 of a bytes header
+// The start address of code that comes without one: a data block without a
+// header, and opentype data going to tape.
+constexpr uint16_t DEFAULT_CODE_START = 32768;
+
+enum class TapeKind { Tap, Tzx };
+
+// What happened to one block (or pair) of the tape.
+enum class TapeEvent {
+    File,             // a header and its data block: one file
+    Headerless,       // a data block (flag 0xFF) without a header: a code file
+    OtherFlag,        // a block of another flag (or a flag-0 block that is no
+                      // standard header): a code file of its bytes
+    BadChecksum,      // the block's checksum is wrong: nothing from it
+    LengthMismatch,   // the header's length disagrees with its data block:
+                      // nothing from either
+    HeaderWithoutData, // a header that no data block follows: nothing
+    Damaged,          // libspectrum could not read the tape from here on
+                      // (cut short, not such a tape at all, or compressed)
+};
+
+// One block's outcome. Blocks are counted from 1, every kind of block on
+// the tape included (tzxlist counts the same blocks from 0). `block` is
+// the block that gives the file or is at fault; `header_block` the header
+// that goes with it, when there is one (0 otherwise). `flag` is the
+// block's flag byte. `file` is there for File, Headerless and OtherFlag.
+struct TapeItem {
+    TapeEvent event = TapeEvent::File;
+    unsigned block = 0;
+    unsigned header_block = 0;
+    uint8_t flag = 0;
+    std::optional<DiskFile> file;
+};
+
+// The blocks of a tape in tape order, and how many blocks were skipped
+// because a ROM loader could not read them: tones, pulses, recorded
+// signals (direct recording, CSW), symbol-coded data, and byte blocks
+// whose last byte has fewer than 8 bits or which hold more than 65535
+// bytes between flag and checksum. Standard, turbo and pure data blocks
+// are read whatever their timings: their bytes are what the disk holds.
+// Blocks that carry no signal (pauses, groups, loops, texts, archive and
+// hardware information) are neither read nor counted.
+struct TapeContents {
+    std::vector<TapeItem> items;
+    unsigned skipped = 0;
+};
+
+// Reads a tape file's bytes. `tape_name` (the PC file's name without its
+// directory and extension) names the files of blocks without a header.
+TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name);
+
+// Why a file cannot go to tape.
+enum class TapeRefusal {
+    Snapshot,      // types 5 and 9
+    TooLong,       // opentype over 65535 bytes
+    NotTapeType,   // any other type but 1-4 and opentype
+    BadHeader,     // types 1-4 whose header is missing, of another type,
+                   // or of a length that is not the data's
+};
+struct RefusedFile {
+    size_t index = 0; // in the files given
+    TapeRefusal reason = TapeRefusal::NotTapeType;
+};
+struct TapWritten {
+    std::vector<uint8_t> bytes;
+    std::vector<RefusedFile> refused;
+};
+
+// Writes the files as a .TAP, a header block and a data block for each one
+// a tape can hold, in the order given; opentype data go as bytes.
+TapWritten write_tap(std::span<const DiskFile> files);

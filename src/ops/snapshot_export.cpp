@@ -1,0 +1,163 @@
+// Snapshot export: the register bytes found in the image, the header made
+// of them and the entry, the memory streamed off the disk into the codec.
+#include "ops/snapshot_export.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/chain.h"
+#include "core/snapshot_layout.h"
+#include "formats/sna.h"
+#include "formats/z80.h"
+
+namespace {
+
+// The file's bytes along its chain, a sector's worth at most at a time
+// (so the PC file gets them as each sector is read).
+class ChainSource : public ByteSource {
+public:
+    explicit ChainSource(ChainReader &r) : in(r) {}
+    size_t next(uint8_t *dest, size_t max) override
+    {
+        const size_t in_hand = in.pos < SECTOR_DATA ? static_cast<size_t>(SECTOR_DATA - in.pos) : SECTOR_DATA;
+        const size_t n = std::min(max, in_hand);
+        return in.read(dest, n) == n ? n : 0;
+    }
+
+private:
+    ChainReader &in;
+};
+
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(FILE *f) : out(f) {}
+    bool put(const uint8_t *data, size_t n) override { return std::fwrite(data, 1, n, out) == n; }
+
+private:
+    FILE *out;
+};
+
+// What the image holds for the header: the six stack bytes and the border.
+struct RegisterBytes {
+    uint8_t stack[stack::SIZE] = {};
+    uint8_t colour = 0;
+};
+
+} // namespace
+
+int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const std::function<void(unsigned)> &figure)
+{
+    // The entry is kept: buffer is needed for the file's sectors.
+    uint8_t e[entry::SIZE];
+    std::memcpy(e, v.buffer + offset, sizeof e);
+    const bool is_128 = (e[entry::TYPE] & KIND_MASK) == KIND_SNAP128;
+    const uint32_t file_length = is_128 ? SNAP128_LEN : SNAP48_LEN;
+    const uint32_t saved_sp = get16(e + snap::SP);
+    const SectorAddr first{e[entry::FIRST_TRACK], e[entry::FIRST_SECTOR]};
+    const unsigned sectors = entry_sectors(e);
+    auto show = [&figure](unsigned percent) {
+        if (figure)
+            figure(percent);
+    };
+
+    if (v.load_sector(first.track, first.sector))
+        return -1;
+    const uint8_t port = is_128 ? v.buffer[0] : 0;
+    const uint32_t col_point = is_128 ? image_offset_128(BORDCR, port) : image_offset_48(BORDCR);
+
+    // Where the six stack bytes lie in the image. Stack bytes that run
+    // over the end of bank 5 or bank 2 continue in the next bank of the
+    // address space. A saved SP whose bytes are not all in RAM leaves no
+    // register data to find.
+    if (saved_sp < SAVED_SP_LOW || saved_sp > SAVED_SP_HIGH) {
+        v.ui().problem({Problem::SnapshotRegistersLost});
+        return 0;
+    }
+    uint32_t wanted[stack::SIZE];
+    uint32_t furthest = col_point;
+    for (int i = 0; i < stack::SIZE; ++i) {
+        wanted[i] = is_128 ? image_offset_128(saved_sp + i, port) : image_offset_48(saved_sp + i);
+        furthest = std::max(furthest, wanted[i]);
+    }
+    // The figure covers both passes: the bytes this scan reads count too.
+    const uint32_t extra_bytes = (furthest + SECTOR_DATA - 1) / SECTOR_DATA * SECTOR_DATA;
+    const uint32_t tot_length = file_length + extra_bytes;
+
+    // Pre-scan: the header comes first in the PC file, but the border and
+    // A, F, R, PC and the interrupt state lie in the image.
+    v.forget_cache();
+    v.buffer[LINK_TRACK] = first.track;
+    v.buffer[LINK_SECTOR] = first.sector;
+    RegisterBytes found;
+    bool colour_taken = false;
+    int stack_taken = 0;
+    for (uint32_t d = 0; d < sectors && (!colour_taken || stack_taken < stack::SIZE); ++d) {
+        const uint8_t t = v.buffer[LINK_TRACK], s = v.buffer[LINK_SECTOR];
+        if (t == 0 && s == 0) {
+            v.ui().problem({Problem::SnapshotChainEnded});
+            return -1;
+        }
+        if (v.load_sector(t, s))
+            return -1;
+        show(static_cast<unsigned>((d + 1) * 51000u / tot_length));
+        if (col_point / SECTOR_DATA == d) {
+            found.colour = (v.buffer[col_point % SECTOR_DATA] / 8) & 7;
+            colour_taken = true;
+        }
+        for (int i = 0; i < stack::SIZE; ++i) {
+            if (wanted[i] / SECTOR_DATA == d) {
+                found.stack[i] = v.buffer[wanted[i] % SECTOR_DATA];
+                ++stack_taken;
+            }
+        }
+    }
+    if (stack_taken < stack::SIZE) {
+        v.ui().problem({Problem::SnapshotRegistersLost});
+        return 0;
+    }
+
+    const SnapshotRegisters regs = entry_registers(e);
+    const uint8_t im = interrupt_mode(regs.i);
+    v.forget_cache();
+    ChainReader in(v, sectors, e + entry::MAP, is_128 ? file_length - 1 : file_length, tot_length);
+    in.on_progress = show;
+    // A 128K image's port byte goes into the header.
+    if (in.start(first, is_128 ? 1 : 0))
+        return -1;
+    ChainSource memory(in);
+    FileSink sink(out);
+    WriteResult written;
+    if (snap_type) {
+        SnaHeader h;
+        h.regs = regs;
+        h.iff = found.stack[stack::IFF];
+        h.r = found.stack[stack::R];
+        h.f = found.stack[stack::F];
+        h.a = found.stack[stack::A];
+        h.sp = static_cast<uint16_t>(saved_sp + 4); // the PC stays on the stack
+        h.im = im;
+        h.border = found.colour;
+        written = write_sna(h, memory, sink);
+    } else {
+        Z80Header h;
+        h.regs = regs;
+        h.a = found.stack[stack::A];
+        h.f = found.stack[stack::F];
+        h.pc = get16(found.stack + stack::PC);
+        h.sp = static_cast<uint16_t>(saved_sp + 6);
+        h.r = found.stack[stack::R];
+        h.flags = static_cast<uint8_t>((h.r & 0x80 ? z80::FLAG_R7 : 0) + found.colour * 2);
+        h.iff1 = h.iff2 = found.stack[stack::IFF] & stack::IFF_ENABLED ? 0xFF : 0;
+        h.im = im;
+        h.is_128 = is_128;
+        h.port = port;
+        written = write_z80(h, memory, sink);
+    }
+    switch (written) {
+    case WriteResult::Done: return 1;
+    case WriteResult::SourceFailed: return -1;
+    case WriteResult::SinkFailed: return SNAPSHOT_WRITE_FAILED;
+    case WriteResult::NoMemory: v.ui().problem({Problem::SnapshotExportNoMemory, is_128 ? 128u : 48u}); return 0;
+    }
+    return -1;
+}

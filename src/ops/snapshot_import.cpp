@@ -1,0 +1,248 @@
+// Snapshot import: the PC file decoded whole and checked, then the memory
+// image written along a new chain, the entry filled with the registers, and
+// the stack bytes put into the image.
+#include "ops/snapshot_import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "core/chain.h"
+#include "core/snapshot_layout.h"
+#include "formats/sna.h"
+#include "formats/z80.h"
+
+namespace {
+
+// What the +D/DISCiPLE snapshot takes from a PC file's header.
+struct PlusdForm {
+    bool is_128 = false;
+    uint8_t port = 0;
+    SnapshotRegisters regs;
+    uint8_t r = 0; // entry byte 238
+    uint32_t saved_sp = 0;
+    uint8_t stack[stack::SIZE] = {};
+    int stack_count = 0; // .SNA: 4, its PC is in the memory already
+};
+
+PlusdForm from_z80(const Z80Header &h)
+{
+    PlusdForm p;
+    p.is_128 = h.is_128;
+    p.port = h.port;
+    p.regs = h.regs;
+    p.r = h.r;
+    p.saved_sp = (h.sp - 6u) & 0xFFFF;
+    const uint8_t iff = h.iff1 | h.iff2;
+    p.stack[stack::IFF] = iff ? static_cast<uint8_t>(iff | stack::IFF_ENABLED) : 0;
+    p.stack[stack::R] = static_cast<uint8_t>((h.r & 0x7F) | ((h.flags & z80::FLAG_R7) << 7));
+    p.stack[stack::F] = h.f;
+    p.stack[stack::A] = h.a;
+    put16(p.stack + stack::PC, h.pc);
+    p.stack_count = stack::SIZE;
+    return p;
+}
+
+PlusdForm from_sna(const SnaHeader &h)
+{
+    PlusdForm p;
+    p.regs = h.regs;
+    p.r = h.r;
+    p.saved_sp = (h.sp - 4u) & 0xFFFF;
+    p.stack[stack::IFF] = h.iff;
+    p.stack[stack::R] = h.r;
+    p.stack[stack::F] = h.f;
+    p.stack[stack::A] = h.a;
+    p.stack_count = 4;
+    return p;
+}
+
+Report report_of(Z80Error e)
+{
+    switch (e.fault) {
+    case Z80Fault::HeaderCut: return {Problem::SnapshotHeaderCut};
+    case Z80Fault::CannotHandle: return {Problem::SnapshotCannotHandleZ80};
+    case Z80Fault::Interface1: return {Problem::SnapshotInterface1};
+    case Z80Fault::Samram: return {Problem::SnapshotSamram};
+    case Z80Fault::MgtRom: return {Problem::SnapshotMgtRom};
+    case Z80Fault::CorruptData: return {Problem::SnapshotDataCorrupt, e.produced};
+    case Z80Fault::CorruptPages: return {Problem::SnapshotPagesCorrupt};
+    case Z80Fault::EndOfFile:
+    case Z80Fault::None: break;
+    }
+    return {Problem::SnapshotEndOfFile};
+}
+
+Report report_of(SnaFault f)
+{
+    return {f == SnaFault::TooLong ? Problem::SnapshotCannotHandleSna : Problem::SnapshotEndOfFile};
+}
+
+// Ends the import with a report before anything is written. The sector
+// cache is emptied, as after every refusal.
+int refuse(Volume &v, const Report &r)
+{
+    v.ui().problem(r);
+    v.forget_cache();
+    return 0;
+}
+
+// The PC file from where it stands to its end, or to `limit` bytes.
+std::vector<uint8_t> read_file(FILE *input, size_t limit)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[16384];
+    for (size_t n; bytes.size() < limit &&
+                   (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - bytes.size()), input)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    return bytes;
+}
+
+// Erases the half-made snapshot in entry n (counted from 0); with `ret`
+// set, reports that the stack pointer is corrupt. Returns ret - 1, or -1
+// when the directory sector cannot be read or written.
+int dud_SP(Volume &v, unsigned n, int ret)
+{
+    unsigned number = n + 1;
+    if (v.load_sector(entry_track(number), entry_sector(number)))
+        return -1;
+    v.forget_cache(); // buffer no longer matches the disk until written
+    v.buffer[entry_offset(number) + entry::TYPE] = 0;
+    if (v.write_sector(entry_track(number), entry_sector(number)))
+        return -1;
+    if (ret)
+        v.ui().problem({Problem::SnapshotStackLost});
+    return ret - 1;
+}
+
+// The sector of index `index` along the new file's chain: the file's
+// sectors were taken in allocation-map order, so it is the index-th
+// sector marked in the file's map in that order. False when there is none.
+bool nth_sector(const Geometry &g, const uint8_t *file_FAT, uint32_t index, uint8_t &t, uint8_t &s)
+{
+    uint32_t count = 0;
+    for (int side = 0; side < g.sides; ++side) {
+        for (int cylinder = side ? 0 : g.dir_size; cylinder < g.tracks; ++cylinder) {
+            uint8_t code = static_cast<uint8_t>(side ? SIDE_BIT | cylinder : cylinder);
+            for (uint8_t sec = 1; sec <= 10; ++sec) {
+                int used = sector_used(g, file_FAT, code, sec);
+                if (used < 0)
+                    return false;
+                if (used == 1 && count++ == index) {
+                    t = code;
+                    s = sec;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Puts the stack bytes into the image from the saved SP on, after the
+// directory entry n (from 0) has been written. 1 when they are in place;
+// otherwise dud_SP's result, the entry erased again.
+int place_stack_bytes(Volume &v, const PlusdForm &p, const uint8_t *file_FAT, unsigned n)
+{
+    uint8_t t = 0, s = 0;
+    bool in_hand = false;
+    uint32_t hand_index = 0;
+    for (int i = 0; i < p.stack_count; ++i) {
+        uint32_t x = p.is_128 ? image_offset_128(p.saved_sp + i, p.port) : image_offset_48(p.saved_sp + i);
+        if (!in_hand || x / SECTOR_DATA != hand_index) {
+            if (in_hand && v.write_sector(t, s))
+                return dud_SP(v, n, 0);
+            hand_index = x / SECTOR_DATA;
+            if (!nth_sector(v.geo, file_FAT, hand_index, t, s))
+                return dud_SP(v, n, 1);
+            if (v.load_sector(t, s))
+                return dud_SP(v, n, 0);
+            v.forget_cache(); // buffer no longer matches the disk until written
+            in_hand = true;
+        }
+        v.buffer[x % SECTOR_DATA] = p.stack[i];
+    }
+    if (v.write_sector(t, s))
+        return dud_SP(v, n, 0);
+    return 1;
+}
+
+} // namespace
+
+int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
+                 const SnapshotImportLines &lines)
+{
+    if (lines.reading)
+        lines.reading();
+    // Of a .SNA file no more is read than tells a 48K one from a longer one.
+    const std::vector<uint8_t> file = read_file(input, snap_type ? sna::FILE_LEN + 1 : SIZE_MAX);
+    Z80Header z80_header;
+    PlusdForm p;
+    if (snap_type == 0) {
+        if (Z80Error e = read_z80_header(file, z80_header))
+            return refuse(v, report_of(e));
+        p = from_z80(z80_header);
+    } else {
+        SnaHeader h;
+        if (SnaFault f = read_sna_header(file, h); f != SnaFault::None)
+            return refuse(v, report_of(f));
+        p = from_sna(h);
+    }
+    if (lines.copying)
+        lines.copying(p.is_128);
+
+    SectorAddr first;
+    if (v.get_sec(first))
+        return -1;
+    // The image as the disk holds it: a 128K one begins with the port byte.
+    const uint32_t image_len = p.is_128 ? SNAP128_LEN : SNAP48_LEN;
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[image_len]);
+    if (!image) {
+        const bool pages_48 = snap_type == 0 && z80_header.version > 1 && !p.is_128;
+        return refuse(v, {Problem::SnapshotImportNoMemory, pages_48 ? 1u : 0u});
+    }
+    const uint32_t skip = p.is_128 ? 1 : 0;
+    image[0] = p.port;
+    const std::span<uint8_t> memory(image.get() + skip, image_len - skip);
+    if (snap_type == 0) {
+        if (Z80Error e = read_z80_memory(file, z80_header, memory))
+            return refuse(v, report_of(e));
+    } else if (SnaFault f = read_sna_memory(file, memory); f != SnaFault::None) {
+        return refuse(v, report_of(f));
+    }
+    // The stack bytes must lie wholly in RAM.
+    if (p.saved_sp < SAVED_SP_LOW || p.saved_sp > SAVED_SP_HIGH)
+        return refuse(v, {Problem::SnapshotStackCorrupt});
+
+    ChainWriter w(v, first);
+    w.on_sector = [&] {
+        if (lines.figure)
+            lines.figure(percent_done(image_len, image_len - static_cast<uint32_t>(w.sectors) * SECTOR_DATA));
+    };
+    // The last sector ends the chain.
+    if (w.write(image.get(), image_len) || w.finish_spec_file())
+        return -1;
+    if (lines.written)
+        lines.written();
+
+    if (v.load_sector(entry_track(filenumber), entry_sector(filenumber)))
+        return -1;
+    v.forget_cache(); // buffer no longer matches the disk until written
+    uint8_t *e = v.buffer + entry_offset(filenumber);
+    e[entry::TYPE] = p.is_128 ? KIND_SNAP128 : KIND_SNAP48;
+    std::memcpy(e + entry::NAME, filename, entry::NAME_LEN);
+    set_entry_sectors(e, static_cast<unsigned>(w.sectors));
+    e[entry::FIRST_TRACK] = first.track;
+    e[entry::FIRST_SECTOR] = first.sector;
+    std::memcpy(e + entry::MAP, w.file_map, MAP_BYTES);
+    set_entry_registers(e, p.regs);
+    e[snap::R] = p.r;
+    put16(e + snap::SP, p.saved_sp);
+    if (v.write_sector(entry_track(filenumber), entry_sector(filenumber)))
+        return -1;
+    return place_stack_bytes(v, p, w.file_map, filenumber - 1);
+}

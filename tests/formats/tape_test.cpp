@@ -1,0 +1,587 @@
+// Tape files and +D files: standard pairs read into files and written
+// back byte for byte, the field's tools reading what is written, TZX
+// blocks a ROM loader can and cannot read, damaged tapes block by block,
+// and the files a tape cannot hold.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/tape.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes pattern(size_t n, uint32_t seed)
+{
+    Bytes v(n);
+    for (auto &b : v) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    return v;
+}
+
+void add16(Bytes &out, unsigned v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void add24(Bytes &out, unsigned v)
+{
+    add16(out, v);
+    out.push_back(static_cast<uint8_t>(v >> 16));
+}
+
+// A block as the ROM saves it: flag, bytes, XOR checksum.
+Bytes rom_block(uint8_t flag, const Bytes &body)
+{
+    Bytes b{flag};
+    b.insert(b.end(), body.begin(), body.end());
+    uint8_t x = 0;
+    for (uint8_t v : b)
+        x ^= v;
+    b.push_back(x);
+    return b;
+}
+
+// The 17 bytes of a standard header.
+Bytes header17(uint8_t type, const char *name10, unsigned length, unsigned param1, unsigned param2)
+{
+    Bytes h{type};
+    h.insert(h.end(), name10, name10 + 10);
+    add16(h, length);
+    add16(h, param1);
+    add16(h, param2);
+    return h;
+}
+
+Bytes header_block(uint8_t type, const char *name10, unsigned length, unsigned param1, unsigned param2)
+{
+    return rom_block(0x00, header17(type, name10, length, param1, param2));
+}
+
+// A .TAP of these blocks.
+Bytes tap_of(const std::vector<Bytes> &blocks)
+{
+    Bytes t;
+    for (const auto &b : blocks) {
+        add16(t, static_cast<unsigned>(b.size()));
+        t.insert(t.end(), b.begin(), b.end());
+    }
+    return t;
+}
+
+// A TZX, block by block.
+struct Tzx {
+    Bytes bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    Tzx &standard(const Bytes &block)
+    {
+        bytes.push_back(0x10);
+        add16(bytes, 1000);
+        add16(bytes, static_cast<unsigned>(block.size()));
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        return *this;
+    }
+    Tzx &turbo(const Bytes &block, uint8_t last_bits = 8)
+    {
+        bytes.push_back(0x11);
+        for (unsigned v : {1000u, 400u, 450u, 500u, 1000u, 3000u}) // twice the ROM's speed
+            add16(bytes, v);
+        bytes.push_back(last_bits);
+        add16(bytes, 1000);
+        add24(bytes, static_cast<unsigned>(block.size()));
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        return *this;
+    }
+    Tzx &pure_data(const Bytes &block, uint8_t last_bits = 8)
+    {
+        bytes.push_back(0x14);
+        add16(bytes, 855);
+        add16(bytes, 1710);
+        bytes.push_back(last_bits);
+        add16(bytes, 1000);
+        add24(bytes, static_cast<unsigned>(block.size()));
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        return *this;
+    }
+    Tzx &tone(unsigned length, unsigned pulses)
+    {
+        bytes.push_back(0x12);
+        add16(bytes, length);
+        add16(bytes, pulses);
+        return *this;
+    }
+    Tzx &pulses(const std::vector<unsigned> &lengths)
+    {
+        bytes.push_back(0x13);
+        bytes.push_back(static_cast<uint8_t>(lengths.size()));
+        for (unsigned l : lengths)
+            add16(bytes, l);
+        return *this;
+    }
+    Tzx &direct_recording(const Bytes &samples)
+    {
+        bytes.push_back(0x15);
+        add16(bytes, 79);
+        add16(bytes, 0);
+        bytes.push_back(8);
+        add24(bytes, static_cast<unsigned>(samples.size()));
+        bytes.insert(bytes.end(), samples.begin(), samples.end());
+        return *this;
+    }
+    Tzx &text(const std::string &s)
+    {
+        bytes.push_back(0x30);
+        bytes.push_back(static_cast<uint8_t>(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+};
+
+std::array<uint8_t, 10> name_of(const char *ten)
+{
+    std::array<uint8_t, 10> n;
+    std::copy(ten, ten + 10, n.begin());
+    return n;
+}
+
+Bytes body_of(const DiskFile &f) { return Bytes(f.data.begin() + header::SIZE, f.data.end()); }
+
+// The standard pairs of one tape: a program with variables and auto-start,
+// one without, both kinds of array, code and a SCREEN$.
+struct Pair {
+    uint8_t type;
+    const char *name;
+    unsigned param1, param2;
+    Bytes body;
+};
+std::vector<Pair> standard_pairs()
+{
+    return {
+        {0, "loader    ", 10, 30, pattern(45, 1)},      // 30 bytes of program, 15 of variables
+        {0, "no start  ", 0x8000, 12, pattern(12, 2)},   // no auto-start line
+        {1, "numbers   ", 0xC100 | 0x81u, 0x8000, pattern(26, 3)},
+        {2, "words     ", 0xC300, 0x8000, pattern(40, 4)},
+        {3, "game code ", 32768, 32768, pattern(2000, 5)},
+        {3, "scr\x7f" "een   ", 16384, 32768, pattern(6912, 6)},
+    };
+}
+Bytes tap_of_pairs(const std::vector<Pair> &pairs)
+{
+    std::vector<Bytes> blocks;
+    for (const auto &p : pairs) {
+        blocks.push_back(header_block(p.type, p.name, static_cast<unsigned>(p.body.size()), p.param1, p.param2));
+        blocks.push_back(rom_block(0xFF, p.body));
+    }
+    return tap_of(blocks);
+}
+
+// A scratch directory for the tools, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        char tmpl[] = "/tmp/tarnwick-tape-XXXXXX";
+        path_ = mkdtemp(tmpl) ? tmpl : "";
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_file(const std::string &path, const Bytes &bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+Bytes read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool tool_available(const char *tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A tool's standard output, and whether it ended with 0.
+struct ToolRun {
+    std::string output;
+    bool ok = false;
+};
+ToolRun run_tool(const std::string &cmd)
+{
+    ToolRun r;
+    FILE *p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.output.append(buf, n);
+    r.ok = pclose(p) == 0;
+    return r;
+}
+
+size_t count_of(const std::string &s, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(TapeRead, StandardPairsBecomeFilesOfTheirTypes)
+{
+    const auto pairs = standard_pairs();
+    const TapeContents got = read_tape(tap_of_pairs(pairs), TapeKind::Tap, "pairs");
+    ASSERT_EQ(got.items.size(), pairs.size());
+    EXPECT_EQ(got.skipped, 0u);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        SCOPED_TRACE(pairs[i].name);
+        const TapeItem &it = got.items[i];
+        EXPECT_EQ(it.event, TapeEvent::File);
+        EXPECT_EQ(it.header_block, 2 * i + 1);
+        EXPECT_EQ(it.block, 2 * i + 2);
+        ASSERT_TRUE(it.file);
+        const DiskFile &f = *it.file;
+        EXPECT_EQ(f.type, pairs[i].type + 1);
+        EXPECT_EQ(f.name, name_of(pairs[i].name));
+        const auto h = file_header(f);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->type_code, pairs[i].type);
+        EXPECT_EQ(h->length, pairs[i].body.size());
+        EXPECT_EQ(body_of(f), pairs[i].body);
+        switch (pairs[i].type) {
+        case 0: // program: PROG, the length without variables, the line
+            EXPECT_EQ(h->start, 23755);
+            EXPECT_EQ(h->prog_len, pairs[i].param2);
+            EXPECT_EQ(h->auto_run, pairs[i].param1);
+            break;
+        case 3: // code: its start; the rest as code files are written
+            EXPECT_EQ(h->start, pairs[i].param1);
+            EXPECT_EQ(h->prog_len, 0);
+            EXPECT_EQ(h->auto_run, 0);
+            break;
+        default: // arrays: both parameters, the name in the first
+            EXPECT_EQ(h->start, pairs[i].param1);
+            EXPECT_EQ(h->prog_len, pairs[i].param2);
+            break;
+        }
+    }
+}
+
+TEST(TapeRead, TapeToFilesToTapeGivesTheSameBytes)
+{
+    const Bytes tap = tap_of_pairs(standard_pairs());
+    std::vector<DiskFile> files;
+    for (auto &it : read_tape(tap, TapeKind::Tap, "pairs").items)
+        files.push_back(*it.file);
+    const TapWritten back = write_tap(files);
+    EXPECT_TRUE(back.refused.empty());
+    EXPECT_EQ(back.bytes, tap);
+}
+
+TEST(TapeWrite, TheFieldsToolsReadWhatIsWritten)
+{
+    if (!tool_available("tzxlist") || !tool_available("listbasic"))
+        GTEST_SKIP() << "fuse-emulator-utils is not installed";
+    ScratchDir dir;
+    // A program of two lines with variables after it, and every other
+    // kind of file a tape holds.
+    const Bytes program = {0x00, 0x0A, 0x09, 0x00, 0xF5, '"', 'T', 'A', 'R', 'N', '"', ';', 0x0D,
+                           0x00, 0x14, 0x03, 0x00, 0xEC, '1', 0x0D};
+    Bytes with_vars = program;
+    const Bytes variable_a = {0x61, 0x00, 0x00, 0x05, 0x00, 0x00}; // a = 5
+    with_vars.insert(with_vars.end(), variable_a.begin(), variable_a.end());
+    std::vector<DiskFile> files;
+    files.push_back(make_file(KIND_BASIC, name_of("tarn      "),
+                              {0, 0, BASIC_START, static_cast<uint16_t>(program.size()), 10}, with_vars));
+    files.push_back(make_file(KIND_NUMBER_ARRAY, name_of("numbers   "), {0, 0, 0xC181, 0x8000, 0}, pattern(26, 3)));
+    files.push_back(make_file(KIND_STRING_ARRAY, name_of("words     "), {0, 0, 0xC300, 0x8000, 0}, pattern(40, 4)));
+    files.push_back(make_file(KIND_CODE, name_of("screen    "), {0, 0, 16384, 0, 0}, pattern(6912, 6)));
+    files.push_back({KIND_OPENTYPE, name_of("open      "), pattern(300, 7)});
+    const TapWritten tap = write_tap(files);
+    ASSERT_TRUE(tap.refused.empty());
+    write_file(dir.file("out.tap"), tap.bytes);
+
+    const ToolRun list = run_tool("tzxlist '" + dir.file("out.tap") + "'");
+    EXPECT_TRUE(list.ok) << list.output;
+    EXPECT_EQ(count_of(list.output, "(PASS)"), 2 * files.size()) << list.output;
+    EXPECT_EQ(count_of(list.output, "FAIL"), 0u) << list.output;
+    for (const char *line : {"Program: \"tarn      \" LINE 10", "Length: 26, includes variable length: 6",
+                             "Number Array: \"numbers   \" DATA A()", "Character Array: \"words     \" DATA C$()",
+                             "Bytes: \"screen    \" SCREEN$  16384, 6912", "Bytes: \"open      \" CODE  32768, 300"})
+        EXPECT_NE(list.output.find(line), std::string::npos) << line << "\n" << list.output;
+
+    const ToolRun basic = run_tool("listbasic '" + dir.file("out.tap") + "'");
+    EXPECT_TRUE(basic.ok) << basic.output;
+    EXPECT_EQ(basic.output, "   10 PRINT \"TARN\";\n   20 GO TO 1\n");
+}
+
+TEST(TapeRead, AZmakebasProgramKeepsItsLineAndItsBytes)
+{
+    if (!tool_available("zmakebas"))
+        GTEST_SKIP() << "zmakebas is not installed";
+    ScratchDir dir;
+    write_file(dir.file("p.bas"), {'1', '0', ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'H', 'I', '"', '\n',
+                                   '2', '0', ' ', 'G', 'O', 'T', 'O', ' ', '1', '0', '\n'});
+    for (const bool auto_start : {true, false}) {
+        SCOPED_TRACE(auto_start ? "LINE 20" : "no auto-start");
+        const std::string line = auto_start ? " -a 20" : "";
+        ASSERT_TRUE(run_tool("zmakebas" + line + " -n hello -o '" + dir.file("p.tap") + "' '" + dir.file("p.bas") + "'").ok);
+        ASSERT_TRUE(run_tool("zmakebas -r -o '" + dir.file("p.raw") + "' '" + dir.file("p.bas") + "'").ok);
+        const Bytes raw = read_file(dir.file("p.raw"));
+        const TapeContents got = read_tape(read_file(dir.file("p.tap")), TapeKind::Tap, "p");
+        ASSERT_EQ(got.items.size(), 1u);
+        ASSERT_TRUE(got.items[0].file);
+        const DiskFile &f = *got.items[0].file;
+        EXPECT_EQ(f.type, KIND_BASIC);
+        EXPECT_EQ(f.name, name_of("hello     "));
+        EXPECT_EQ(body_of(f), raw);
+        const auto h = file_header(f);
+        EXPECT_EQ(h->length, raw.size());
+        EXPECT_EQ(h->prog_len, raw.size());
+        if (auto_start)
+            EXPECT_EQ(h->auto_run, 20);
+        else
+            EXPECT_GT(h->auto_run, 9999);
+    }
+}
+
+TEST(TapeRead, TzxBlocksThatCarryBytesAreTakenAndSignalsSkipped)
+{
+    const Bytes code = pattern(300, 8), turbo_code = pattern(500, 9), loose = pattern(100, 10);
+    Tzx tzx;
+    tzx.text("made by a test")
+        .standard(header_block(3, "standard  ", 300, 40000, 32768))
+        .standard(rom_block(0xFF, code))
+        .tone(2168, 3223)
+        .pulses({667, 735})
+        .turbo(header_block(3, "turbo     ", 500, 50000, 32768))
+        .turbo(rom_block(0xFF, turbo_code))
+        .pure_data(rom_block(0xFF, loose))
+        .pure_data(rom_block(0xFF, pattern(20, 11)), 6)
+        .pure_data(rom_block(0xFF, pattern(65536, 14)))
+        .direct_recording(pattern(64, 12));
+    const TapeContents got = read_tape(tzx.bytes, TapeKind::Tzx, "mixed");
+    // The tone, the pulses, 6 bits in a last byte, more bytes than a
+    // header can give, the recording.
+    EXPECT_EQ(got.skipped, 5u);
+    ASSERT_EQ(got.items.size(), 3u);
+
+    EXPECT_EQ(got.items[0].event, TapeEvent::File);
+    EXPECT_EQ(got.items[0].header_block, 2u);
+    EXPECT_EQ(got.items[0].block, 3u);
+    EXPECT_EQ(got.items[0].file->name, name_of("standard  "));
+    EXPECT_EQ(file_header(*got.items[0].file)->start, 40000);
+    EXPECT_EQ(body_of(*got.items[0].file), code);
+
+    EXPECT_EQ(got.items[1].event, TapeEvent::File);
+    EXPECT_EQ(got.items[1].header_block, 6u);
+    EXPECT_EQ(got.items[1].block, 7u);
+    EXPECT_EQ(got.items[1].file->name, name_of("turbo     "));
+    EXPECT_EQ(body_of(*got.items[1].file), turbo_code);
+
+    EXPECT_EQ(got.items[2].event, TapeEvent::Headerless);
+    EXPECT_EQ(got.items[2].block, 8u);
+    EXPECT_EQ(got.items[2].file->type, KIND_CODE);
+    EXPECT_EQ(got.items[2].file->name, name_of("mixed.8   "));
+    EXPECT_EQ(file_header(*got.items[2].file)->start, DEFAULT_CODE_START);
+    EXPECT_EQ(body_of(*got.items[2].file), loose);
+}
+
+TEST(TapeRead, AHeaderTakesItsDataAcrossASplitPilot)
+{
+    // A header on a standard block, its data after a pilot tone and sync
+    // pulses of their own as a pure data block.
+    const Bytes data = pattern(64, 13);
+    Tzx tzx;
+    tzx.standard(header_block(3, "split     ", 64, 30000, 32768)).tone(2168, 3223).pulses({667, 735}).pure_data(
+        rom_block(0xFF, data));
+    const TapeContents got = read_tape(tzx.bytes, TapeKind::Tzx, "split");
+    EXPECT_EQ(got.skipped, 2u);
+    ASSERT_EQ(got.items.size(), 1u);
+    EXPECT_EQ(got.items[0].event, TapeEvent::File);
+    EXPECT_EQ(got.items[0].block, 4u);
+    EXPECT_EQ(body_of(*got.items[0].file), data);
+}
+
+// What read_tape makes of a block: its event, block numbers and flag,
+// and whether a file came of it.
+struct Outcome {
+    TapeEvent event;
+    unsigned block, header_block;
+    bool file;
+};
+bool operator==(const Outcome &a, const Outcome &b)
+{
+    return a.event == b.event && a.block == b.block && a.header_block == b.header_block && a.file == b.file;
+}
+std::ostream &operator<<(std::ostream &os, const Outcome &o)
+{
+    return os << "{event " << static_cast<int>(o.event) << ", block " << o.block << ", header " << o.header_block
+              << (o.file ? ", file}" : ", no file}");
+}
+
+// A gzip file holding these bytes in one stored deflate block.
+Bytes gzip_of(const Bytes &content)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : content) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = crc >> 1 ^ (crc & 1 ? 0xEDB88320u : 0);
+    }
+    crc ^= 0xFFFFFFFFu;
+    Bytes g = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3, 0x01};
+    add16(g, static_cast<unsigned>(content.size()));
+    add16(g, static_cast<unsigned>(~content.size() & 0xFFFF));
+    g.insert(g.end(), content.begin(), content.end());
+    add16(g, crc & 0xFFFF);
+    add16(g, crc >> 16);
+    add16(g, static_cast<unsigned>(content.size()));
+    add16(g, 0);
+    return g;
+}
+
+struct DamageCase {
+    const char *what;
+    TapeKind kind;
+    Bytes tape;
+    std::vector<Outcome> expected;
+};
+
+Bytes wrong_checksum(Bytes block)
+{
+    block.back() ^= 0x01;
+    return block;
+}
+Bytes cut(Bytes b, size_t drop)
+{
+    b.resize(b.size() - drop);
+    return b;
+}
+
+std::vector<DamageCase> damage_cases()
+{
+    const Bytes a_head = header_block(3, "first     ", 100, 30000, 32768), a_data = rom_block(0xFF, pattern(100, 20));
+    const Bytes b_head = header_block(0, "second    ", 50, 10, 50), b_data = rom_block(0xFF, pattern(50, 21));
+    const Bytes c_head = header_block(3, "third     ", 3000, 40000, 32768), c_data = rom_block(0xFF, pattern(3000, 22));
+    const Outcome a{TapeEvent::File, 2, 1, true};
+    Tzx tzx;
+    tzx.standard(a_head).standard(a_data).standard(c_head).standard(c_data);
+    return {
+        {"a tap cut short in a data block", TapeKind::Tap, cut(tap_of({a_head, a_data, c_head, c_data}), 1000),
+         {a, {TapeEvent::Damaged, 4, 3, false}}},
+        {"a tap cut short in a block's length", TapeKind::Tap, cut(tap_of({a_head, a_data, b_head}), 20),
+         {a, {TapeEvent::Damaged, 3, 0, false}}},
+        {"a tzx cut short", TapeKind::Tzx, cut(tzx.bytes, 1000), {a, {TapeEvent::Damaged, 4, 3, false}}},
+        {"not a tzx at all", TapeKind::Tzx, tap_of({a_head, a_data}), {{TapeEvent::Damaged, 1, 0, false}}},
+        {"a data block's checksum", TapeKind::Tap, tap_of({b_head, wrong_checksum(b_data), a_head, a_data}),
+         {{TapeEvent::BadChecksum, 2, 1, false}, {TapeEvent::File, 4, 3, true}}},
+        {"a header's checksum: its data come without it", TapeKind::Tap,
+         tap_of({wrong_checksum(a_head), a_data, b_head, b_data}),
+         {{TapeEvent::BadChecksum, 1, 0, false}, {TapeEvent::Headerless, 2, 0, true}, {TapeEvent::File, 4, 3, true}}},
+        {"a header longer than its data", TapeKind::Tap,
+         tap_of({header_block(3, "first     ", 101, 30000, 32768), a_data, b_head, b_data}),
+         {{TapeEvent::LengthMismatch, 2, 1, false}, {TapeEvent::File, 4, 3, true}}},
+        {"a header shorter than its data", TapeKind::Tap,
+         tap_of({a_head, a_data, header_block(0, "second    ", 49, 10, 50), b_data}),
+         {a, {TapeEvent::LengthMismatch, 4, 3, false}}},
+        {"a header followed by a header, and one at the end", TapeKind::Tap, tap_of({b_head, a_head, a_data, c_head}),
+         {{TapeEvent::HeaderWithoutData, 1, 0, false}, {TapeEvent::File, 3, 2, true},
+          {TapeEvent::HeaderWithoutData, 4, 0, false}}},
+        {"blocks of other flags, and a flag-0 block that is no header", TapeKind::Tap,
+         tap_of({rom_block(0x42, pattern(10, 23)), rom_block(0x00, pattern(30, 24)), a_head, a_data}),
+         {{TapeEvent::OtherFlag, 1, 0, true}, {TapeEvent::OtherFlag, 2, 0, true}, {TapeEvent::File, 4, 3, true}}},
+        {"blocks too short for a flag and a checksum", TapeKind::Tap, tap_of({{}, {0x00}, a_head, a_data}),
+         {{TapeEvent::BadChecksum, 1, 0, false}, {TapeEvent::BadChecksum, 2, 0, false}, {TapeEvent::File, 4, 3, true}}},
+        {"a compressed file is not unpacked", TapeKind::Tap, gzip_of(tap_of({a_head, a_data})),
+         {{TapeEvent::Damaged, 1, 0, false}}},
+        {"an empty tap", TapeKind::Tap, {}, {}},
+    };
+}
+
+TEST(TapeRead, DamagedBlocksAreNamedAndTheOthersStillGiven)
+{
+    for (const auto &c : damage_cases()) {
+        SCOPED_TRACE(c.what);
+        const TapeContents got = read_tape(c.tape, c.kind, "damaged");
+        std::vector<Outcome> outcomes;
+        for (const auto &it : got.items) {
+            outcomes.push_back({it.event, it.block, it.header_block, it.file.has_value()});
+            if (it.file) {
+                EXPECT_EQ(file_header(*it.file)->length + header::SIZE, it.file->data.size());
+            }
+        }
+        EXPECT_EQ(outcomes, c.expected);
+    }
+}
+
+TEST(TapeRead, BlocksWithoutAHeaderAreNamedAfterTheTapeAndTheBlock)
+{
+    std::vector<Bytes> blocks;
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(rom_block(i == 11 ? 0x07 : 0xFF, pattern(5, static_cast<uint32_t>(i))));
+    const TapeContents got = read_tape(tap_of(blocks), TapeKind::Tap, "averylongname");
+    ASSERT_EQ(got.items.size(), 12u);
+    EXPECT_EQ(got.items[0].file->name, name_of("averylon.1"));
+    EXPECT_EQ(got.items[9].file->name, name_of("averylo.10"));
+    EXPECT_EQ(got.items[11].event, TapeEvent::OtherFlag);
+    EXPECT_EQ(got.items[11].flag, 0x07);
+    EXPECT_EQ(got.items[11].file->name, name_of("averylo.12"));
+    EXPECT_EQ(body_of(*got.items[11].file), pattern(5, 11)); // flag and checksum dropped
+    EXPECT_EQ(read_tape(tap_of({blocks[0]}), TapeKind::Tap, "").items[0].file->name, name_of(".1        "));
+}
+
+TEST(TapeWrite, FilesATapeCannotHoldAreRefusedAndTheOthersWritten)
+{
+    const DiskFile code = make_file(KIND_CODE, name_of("code      "), {0, 0, 40000, 0, 0}, pattern(100, 30));
+    DiskFile wrong_type = code;
+    wrong_type.data[header::TYPE] = 0; // a BASIC header in a code file
+    DiskFile wrong_length = code;
+    wrong_length.data.pop_back();
+    const DiskFile open_small{KIND_OPENTYPE, name_of("open      "), pattern(65535, 31)};
+    DiskFile screen_type = code;
+    screen_type.type = KIND_SCREEN;
+    const std::vector<DiskFile> files = {
+        code,
+        {KIND_SNAP48, name_of("snap48    "), pattern(49152, 32)},
+        {KIND_SNAP128, name_of("snap128   "), pattern(131073, 33)},
+        {KIND_OPENTYPE, name_of("open big  "), pattern(65536, 34)},
+        screen_type,
+        {KIND_MICRODRIVE, name_of("mdrv      "), pattern(10, 35)},
+        {KIND_CODE, name_of("short     "), pattern(8, 36)},
+        wrong_type,
+        wrong_length,
+        open_small,
+    };
+    const TapWritten got = write_tap(files);
+    const std::vector<std::pair<size_t, TapeRefusal>> expected = {
+        {1, TapeRefusal::Snapshot},    {2, TapeRefusal::Snapshot},  {3, TapeRefusal::TooLong},
+        {4, TapeRefusal::NotTapeType}, {5, TapeRefusal::NotTapeType}, {6, TapeRefusal::BadHeader},
+        {7, TapeRefusal::BadHeader},   {8, TapeRefusal::BadHeader},
+    };
+    std::vector<std::pair<size_t, TapeRefusal>> refused;
+    for (const auto &r : got.refused)
+        refused.push_back({r.index, r.reason});
+    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(got.bytes, tap_of({header_block(3, "code      ", 100, 40000, 32768), rom_block(0xFF, pattern(100, 30)),
+                                 header_block(3, "open      ", 65535, 32768, 32768),
+                                 rom_block(0xFF, pattern(65535, 31))}));
+}
+
+} // namespace
