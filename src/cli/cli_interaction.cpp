@@ -38,6 +38,24 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::DiskMapCorrupt: return "two files in use share a sector: the directory is corrupt";
     case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b);
     case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b);
+
+    case Problem::SnapshotRegistersLost: return "the saved stack pointer leaves the registers outside the snapshot";
+    case Problem::SnapshotChainEnded: return "the snapshot's sector chain ends before its stack bytes";
+    case Problem::SnapshotExportNoMemory: return format("not enough memory for a %uK snapshot", r.a);
+
+    case Problem::SnapshotHeaderCut: return "the .Z80 file ends inside its headers";
+    case Problem::SnapshotEndOfFile: return "the snapshot file ends early";
+    case Problem::SnapshotCannotHandleZ80: return "a .Z80 file of a kind that cannot be read";
+    case Problem::SnapshotCannotHandleSna: return "a .SNA file longer than a 48K one";
+    case Problem::SnapshotInterface1: return "the Interface 1 ROM was paged in: the snapshot cannot be converted";
+    case Problem::SnapshotSamram: return "SAMRAM was paged in: the snapshot cannot be converted";
+    case Problem::SnapshotMgtRom: return "the MGT ROM was paged in: the snapshot cannot be converted";
+    case Problem::SnapshotImportNoMemory: return "not enough memory for the snapshot";
+    case Problem::SnapshotPagesCorrupt: return "the .Z80 file's memory pages are corrupt";
+    case Problem::SnapshotDataCorrupt:
+        return format("the .Z80 file's compressed data are corrupt (a block decoded to %u bytes)", r.a);
+    case Problem::SnapshotStackCorrupt: return "the saved stack pointer leaves the stack bytes outside the memory";
+    case Problem::SnapshotStackLost: return "no sector of the new file holds the stack bytes";
     }
     return "failed";
 }

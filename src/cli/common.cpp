@@ -52,8 +52,9 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
         if (c == '?' || c == ':') {
             // optopt names a short option; a long one is the word itself.
             const char *word = argv[optind - 1];
-            std::string shown = optopt && std::strncmp(word, "--", 2) != 0 ? std::string("-") + static_cast<char>(optopt)
-                                                                         : std::string(word);
+            std::string shown = word;
+            if (optopt && shown.rfind("--", 0) != 0)
+                shown = std::string("-") + static_cast<char>(optopt);
             shown = shown.substr(0, shown.find('='));
             std::fprintf(stderr, "tarnwick: %s: %s '%s' (tarnwick %s --help)\n", cl.command.c_str(),
                          c == '?' ? "unknown option" : "a value is needed after", shown.c_str(), cl.command.c_str());
