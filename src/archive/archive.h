@@ -1,9 +1,10 @@
-// Packed archives of +D/DISCiPLE files and the single-drive disk copy.
+// The menus' commands for packed archives and the single-drive disk copy,
+// and the per-archive dialogues that the PC-file commands call.
 #pragma once
 
 #include <cstdint>
 
-#include "catalogue/catalogue.h"
+#include "ops/select.h"
 
 struct Session;
 
@@ -12,15 +13,15 @@ void spec_to_spec(Session &s);
 // Main-menu item 5.
 void pack(Session &s);
 
-// Writes the files of data[0 .. data_len - 1] (read again by their entry
+// Packs the files of data[0 .. data_len - 1] (read again by their entry
 // numbers) into a new archive `filename` with the compression flag
-// `compression`. function 0: progress as for menu item 5, 1: as for the
-// disk copy. 0 done; -1 a chain ended before its sector count; 1 any
-// other failure. Every failure has been reported; on a non-zero result
-// the caller deletes the (partly written) archive.
+// `compression`, showing the progress lines of menu item 5 (function 0)
+// or of the disk copy (function 1). 0 done; -1 a chain ended before its
+// sector count; 1 any other failure. Every failure has been reported; on a
+// non-zero result the caller deletes the (partly written) archive.
 int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
-// Unpacks one archive file onto the disk (function 0: progress messages as
-// for menu item 6, 1: as for the disk copy). 0 to go on with the next
+// Unpacks one archive file onto the disk, with the screens of menu item 6
+// (function 0) or of the disk copy (function 1). 0 to go on with the next
 // archive, other values stop.
 int unpack_file(Session &s, const char *source_name, int function);
 // Lists one archive; the line counter `lines` is shared by the archives of

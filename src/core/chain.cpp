@@ -4,25 +4,31 @@
 #include <algorithm>
 #include <cstring>
 
+DiskError ChainWriter::end_sector()
+{
+    if (set_sec(vol.geo, file_map, at.track, at.sector, 1) || set_sec(vol.geo, vol.map, at.track, at.sector, 1))
+        return DiskError::ImpossibleAddress;
+    SectorAddr next;
+    if (DiskError e = vol.get_sec(next))
+        return e;
+    data[LINK_TRACK] = next.track;
+    data[LINK_SECTOR] = next.sector;
+    std::memcpy(vol.buffer, data, sizeof data);
+    if (DiskError e = vol.write_sector(at.track, at.sector))
+        return e;
+    at = next;
+    pos = 0;
+    ++sectors;
+    if (on_sector)
+        on_sector();
+    return DiskError::None;
+}
+
 DiskError ChainWriter::byte_to_spec(uint8_t byte)
 {
-    if (pos == SECTOR_DATA) {
-        if (set_sec(vol.geo, file_map, at.track, at.sector, 1) || set_sec(vol.geo, vol.map, at.track, at.sector, 1))
-            return DiskError::ImpossibleAddress;
-        SectorAddr next;
-        if (DiskError e = vol.get_sec(next))
+    if (pos == SECTOR_DATA)
+        if (DiskError e = end_sector())
             return e;
-        data[LINK_TRACK] = next.track;
-        data[LINK_SECTOR] = next.sector;
-        std::memcpy(vol.buffer, data, sizeof data);
-        if (DiskError e = vol.write_sector(at.track, at.sector))
-            return e;
-        at = next;
-        pos = 0;
-        ++sectors;
-        if (on_sector)
-            on_sector();
-    }
     data[pos++] = byte;
     return DiskError::None;
 }

@@ -25,6 +25,10 @@ public:
 
     // byte_to_spec: one byte.
     DiskError byte_to_spec(uint8_t byte);
+    // Ends the full sector in hand at once rather than when the next byte
+    // comes: it is linked to the next free sector and written. For writers
+    // that put whole sector images and report each as it is written.
+    DiskError end_sector();
     DiskError write(const uint8_t *data, size_t n);
     // finish_spec_file: the rest of the last sector is zeroed (so its link
     // is 0, 0), and the sector marked, written and counted.

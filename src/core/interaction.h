@@ -59,7 +59,20 @@ enum class Problem : uint8_t {
     SnapshotStackLost,       // no sector of the new file for the stack bytes
 
     // Packed archives: pack, unpack, view, copies between disks.
-    // (archive reports go here)
+    ArchiveNoMemory,     // a: kilobytes the operation needs
+    ArchiveCantOpen,     // name: the archive as shown (drive, directory, name)
+    ArchiveCantWrite,    // name: as above
+    ArchiveUnhandled,    // unpacking: a flag above 1, or an empty archive
+    ArchiveEnded,        // the archive ends inside a record
+    BlockTooLarge,       // a: block_len
+    BlockSectorCount,    // a: block_secs
+    BlockCorrupt,        // a compressed block that cannot be decoded
+    PackChainEnded,      // a chain ended before the entry's sector count
+    PackNoEndMarker,     // a chain goes on after the entry's sector count
+    TargetDirectoryCorrupt, // two files in use share a sector
+    ReplaceFile,         // asked: name: the file of that name is to be replaced?
+    NoFreeEntry,
+    RecordSectorCount,   // a record yields more or fewer sectors than its count
 };
 
 struct Report {

@@ -1,6 +1,9 @@
 // The texts of the core's reports and questions as the menus show them.
 #include "menus/menu_interaction.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "platform/console.h"
 #include "menus/prompts.h"
 
@@ -16,6 +19,16 @@ void told(const char *text)
     getch();
 }
 
+// A message with printf-style fields, and a key.
+__attribute__((format(printf, 1, 2))) void toldf(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    vcprintf(fmt, ap);
+    va_end(ap);
+    getch();
+}
+
 } // namespace
 
 bool MenuInteraction::retry(const Report &r)
@@ -27,7 +40,18 @@ bool MenuInteraction::retry(const Report &r)
     }
 }
 
-bool MenuInteraction::confirm(const Report &r) { return retry(r); }
+bool MenuInteraction::confirm(const Report &r)
+{
+    switch (r.what) {
+    // Packed archives: pack, unpack, view, copies between disks.
+    case Problem::ReplaceFile: {
+        char question[64];
+        std::snprintf(question, sizeof question, "'%s' already exists. Overwrite (Y/N)?\n", r.name.c_str());
+        return yes(question);
+    }
+    default: return retry(r);
+    }
+}
 
 void MenuInteraction::problem(const Report &r)
 {
@@ -85,7 +109,20 @@ void MenuInteraction::problem(const Report &r)
     case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
-    // (archive reports go here)
+    case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;
+    case Problem::ArchiveCantOpen: toldf("Can't open '%s'.\nPress any key.", r.name.c_str()); break;
+    case Problem::ArchiveCantWrite: toldf("Can't write '%s'.\nPress any key.", r.name.c_str()); break;
+    case Problem::ArchiveUnhandled: told("Unable to handle this file.\nPress any key."); break;
+    case Problem::ArchiveEnded: errorp("End of file.", 1); break;
+    case Problem::BlockTooLarge: toldf("\nBlock too large: %u bytes!\nPress any key.", r.a); break;
+    case Problem::BlockSectorCount: toldf("\nBlock sector count %u out of range!\nPress any key.", r.a); break;
+    case Problem::BlockCorrupt: told("\nCompressed block is corrupt!\nPress any key."); break;
+    case Problem::PackChainEnded: told("\nFile corrupt!\nPress any key."); break;
+    case Problem::PackNoEndMarker: told("\nFile corrupt: end of file marker not found!\nPress any key"); break;
+    case Problem::TargetDirectoryCorrupt: told("File information area is corrupt!\nPress any key."); break;
+    case Problem::ReplaceFile: confirm(r); break;
+    case Problem::NoFreeEntry: told("No free directory entries!\nPress any key."); break;
+    case Problem::RecordSectorCount: told("\nFile error!\nPress any key."); break;
 
     case Problem::DiskChanged:
     case Problem::WriteProtected: retry(r); break;

@@ -117,7 +117,9 @@ TEST_F(Unpack, ReplacedFileGivesUpItsEntryAndItsSectors)
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "game", 1), {stored_block(imgs)})})), 0);
     EXPECT_NE(output().find("\n'game      ' already exists. Overwrite (Y/N)?\n"), std::string::npos);
     expect_entry(2, KIND_CODE, "game", imgs, Bytes(46));
-    EXPECT_EQ(entry_at(2)[entry::FIRST_SECTOR], 2);
+    // The old file's sectors stay taken until the new copy is complete, so
+    // the copy takes the first sector after them.
+    EXPECT_EQ(entry_at(2)[entry::FIRST_SECTOR], 4);
     EXPECT_FALSE(con->keys_left());
 }
 
@@ -128,16 +130,84 @@ TEST_F(Unpack, ReplacementGoesToALowerFreeEntryAndTheOldOneStaysFree)
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "GAME", 1), {stored_block(images(1, 5))})})), 0);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(2)[entry::TYPE], 0);
-    // The old entry's sectors are free again, so the new copy reuses its
-    // sector, and the old entry no longer claims it: the disk takes the
-    // next archive.
-    EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 1);
+    // The old file keeps its sector while the new copy is written, so the
+    // copy takes the next one. Then the old sector is free again and the
+    // old entry no longer claims it: the disk takes the next archive there.
+    EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 2);
     uint8_t empty[MAP_BYTES] = {};
     EXPECT_EQ(std::memcmp(entry_at(2) + entry::MAP, empty, MAP_BYTES), 0);
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "NEXT", 1), {stored_block(images(1, 6))})})), 0);
     EXPECT_EQ(output().find("corrupt"), std::string::npos);
     expect_sound_chain(2);
-    EXPECT_EQ(entry_at(2)[entry::FIRST_SECTOR], 2);
+    EXPECT_EQ(entry_at(2)[entry::FIRST_SECTOR], 1);
+}
+
+// A replacement that fails after the question was answered Y: the old
+// file is still there byte for byte, its entry and its sectors, since it
+// is erased only once the new copy is completely written.
+struct FailedReplacement {
+    const char *what;
+    unsigned count;  // the record's sector count
+    unsigned images; // the sector images its blocks hold
+    const char *message;
+};
+class UnpackFailedReplacement : public Unpack, public ::testing::WithParamInterface<FailedReplacement> {};
+
+TEST_P(UnpackFailedReplacement, LeavesTheOldFileWhole)
+{
+    const FailedReplacement &c = GetParam();
+    // Every data sector but 6 is taken: GAME's 4 and BIG's 1550.
+    put_file(*disk, 1, KIND_CODE, "GAME", {{4, 1}, {4, 2}, {4, 3}, {4, 4}});
+    std::vector<Sec> big;
+    for (int b = 4; b < 1554; ++b) {
+        uint8_t t, s;
+        DiskBuilder::track_sector_of(b, t, s);
+        big.push_back({t, s});
+    }
+    put_file(*disk, 2, KIND_OPENTYPE, "BIG", big);
+    const Bytes directory = directory_tracks();
+    const Bytes game = data_of(1);
+    keys("y ");
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "GAME", c.count), {stored_block(images(c.images, 3))})})),
+              1)
+        << c.what;
+    EXPECT_NE(output().find("'GAME      ' already exists. Overwrite (Y/N)?"), std::string::npos);
+    EXPECT_NE(output().find(c.message), std::string::npos) << c.what << "\n" << output();
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(directory_tracks(), directory) << c.what;
+    EXPECT_EQ(data_of(1), game) << c.what;
+    expect_sound_chain(1);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnpackFailedReplacement,
+    ::testing::Values(
+        // The old file's 4 sectors would make room, but they stay taken.
+        FailedReplacement{"disk too full for the new copy", 7, 7, "\nDisk is full.\nPress any key."},
+        FailedReplacement{"more images than the count", 2, 3, "\nFile error!\nPress any key."},
+        FailedReplacement{"fewer images than the count", 3, 2, "\nFile error!\nPress any key."}),
+    [](const auto &test_param) { return std::to_string(test_param.index); });
+
+TEST_F(Unpack, ReplacementThatFitsBesideTheOldFileReplacesIt)
+{
+    // The same disk with room for exactly the new copy: 6 free sectors.
+    put_file(*disk, 1, KIND_CODE, "GAME", {{4, 1}, {4, 2}, {4, 3}, {4, 4}});
+    std::vector<Sec> big;
+    for (int b = 4; b < 1554; ++b) {
+        uint8_t t, s;
+        DiskBuilder::track_sector_of(b, t, s);
+        big.push_back({t, s});
+    }
+    put_file(*disk, 2, KIND_OPENTYPE, "BIG", big);
+    Bytes imgs = images(6, 3);
+    keys("y");
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "GAME", 6), {stored_block(imgs)})})), 0);
+    expect_entry(1, KIND_CODE, "GAME", imgs, Bytes(46));
+    EXPECT_EQ(entry_at(2)[entry::TYPE], KIND_OPENTYPE);
+    // The old file's sectors are free now: a file of 4 sectors fits.
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "FOUR", 4), {stored_block(images(4, 4))})})), 0);
+    expect_entry(3, KIND_CODE, "FOUR", images(4, 4), Bytes(46));
+    EXPECT_EQ(entry_at(3)[entry::FIRST_SECTOR], 1);
+    EXPECT_FALSE(con->keys_left());
 }
 
 TEST_F(Unpack, DecliningToReplaceStopsTheArchive)
@@ -353,6 +423,7 @@ struct CountCase {
     const char *what;
     unsigned count;
     unsigned images;
+    const char *written; // the progress line up to the report: a figure per sector written
 };
 class UnpackCount : public Unpack, public ::testing::WithParamInterface<CountCase> {};
 
@@ -365,12 +436,31 @@ TEST_P(UnpackCount, MoreOrFewerImagesThanTheCountIsAFileError)
                                            {stored_block(images(GetParam().images, 1))})})),
               1);
     EXPECT_NE(output().find("\nFile error!\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find(std::string("from A.PAK :   0%\b") + GetParam().written + "\nFile error!"), std::string::npos)
+        << GetParam().what;
     EXPECT_EQ(directory_tracks(), before);
     EXPECT_FALSE(con->keys_left());
 }
 INSTANTIATE_TEST_SUITE_P(Cases, UnpackCount,
-                         ::testing::Values(CountCase{"more images", 2, 3}, CountCase{"fewer images", 4, 3},
-                                           CountCase{"images for a count of 0", 0, 1}));
+                         ::testing::Values(CountCase{"more images", 2, 3, "\b\b\b  0\b\b\b 50"},
+                                           CountCase{"fewer images", 4, 3, "\b\b\b  0\b\b\b 25\b\b\b 50"},
+                                           CountCase{"images for a count of 0", 0, 1, ""}));
+
+TEST_F(Unpack, ScanShowsEachSectorsFigureBeforeItIsRead)
+{
+    // Directory sector 3 (track 0) cannot be read: its figure stands
+    // before the report, and nothing is written.
+    disk->fail_sector(0, 0, 3, STATUS_BAD_SECTOR);
+    keys(" ");
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "ONE", 1), {stored_block(images(1, 1))})})), 1);
+    EXPECT_EQ(output().rfind("\fScanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b"
+                             "  0\b\b\b  2\b\b\b  5\b\b\b\nTrack 0, sector 3 is corrupt.\nPress any key.",
+                             0),
+              0u)
+        << output();
+    EXPECT_EQ(disk->writes, 0u);
+    EXPECT_FALSE(con->keys_left());
+}
 
 // Blocks that must not reach the buffer or the disk: each is the second
 // block of its record, so that a reader streaming blocks one by one would
@@ -381,12 +471,6 @@ struct HostileCase {
     const char *message;
 };
 
-Bytes compressed_data(const Bytes &data)
-{
-    Bytes b = block_header(static_cast<unsigned>(data.size()), 1, 1);
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
 Bytes bad_trailer(unsigned hl, unsigned de, unsigned bc)
 {
     Bytes data(600, 0x01);

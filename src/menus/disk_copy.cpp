@@ -1,11 +1,12 @@
-// Main-menu item 4: copy chosen files to another disk with one drive,
-// through a temporary archive on the PC drive.
+// Main-menu item 4, "Copy +D/Disciple file(s) to another +D/Disciple
+// disc.", with one drive: the chosen files packed into a temporary archive
+// on the PC drive, the disk changed, the archive unpacked onto the new one.
 #include <memory>
 
 #include "archive/archive.h"
-#include "catalogue/catalogue.h"
 #include "platform/console.h"
 #include "platform/pcdrive.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 
 namespace {

@@ -1,0 +1,70 @@
+// Main-menu item 5, "Pack +D/Disciple file(s).": the files chosen, the
+// archive's name and the overwrite question, and the progress lines of
+// packing.
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "archive/archive.h"
+#include "ops/pack.h"
+#include "platform/console.h"
+#include "platform/pcdrive.h"
+#include "menus/prompts.h"
+#include "menus/select_files.h"
+#include "menus/session.h"
+
+namespace {
+
+constexpr int NAME_MAX_LEN = 80;
+
+} // namespace
+
+int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
+{
+    std::vector<unsigned> entries;
+    for (int i = 0; i < data_len; ++i)
+        entries.push_back(data[i].filenumber);
+    PackProgress progress;
+    progress.file_started = [&](size_t i) {
+        if (function == 0)
+            cprintf("Packing '%10s' into %s :   0%%\b", data[i].filename, filename);
+        else
+            cprintf("Reading '%10s' :   0%%\b", data[i].filename);
+    };
+    progress.sector_read = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    progress.file_done = [] { cputs("\b\b\b100\n"); };
+    return static_cast<int>(pack_file(s.vol, PcArchive{filename, s.pc_drive}, entries, compression, progress));
+}
+
+void pack(Session &s)
+{
+    std::unique_ptr<file_info[]> list = reserve_selection_list(s.vol.geo);
+    if (!list)
+        return;
+    int chosen = select_files(s.vol, list.get(), SELECT_PACK);
+    if (chosen == 0)
+        return;
+
+    clrscr();
+    char text[NAME_MAX_LEN + 1];
+    do {
+        cputs("Enter filename to pack +D/Disciple files into :");
+        instring(text, NAME_MAX_LEN);
+    } while (text[0] == 0);
+    cputs("\n");
+
+    // The drive of a typed name has no effect: the archive goes to the PC
+    // drive, into the typed directory.
+    TypedPcPath typed(text, s.pc_drive);
+    const char *filename = typed.name;
+
+    bool go_on = true;
+    if (FILE *old = pc_fopen(filename, "rb")) {
+        std::fclose(old);
+        char question[MAXFILE + MAXEXT + 40];
+        std::snprintf(question, sizeof question, "%s already exists. Overwrite (Y/N)?\n", filename);
+        go_on = (errorp(question, 0) | 0x20) == 'y';
+    }
+    if (go_on && pack_file(s, filename, list.get(), PLAIN, chosen, 0) != 0)
+        pc_remove(filename);
+}

@@ -1,0 +1,25 @@
+// Main-menu item 6, "Unpack packed +D/Disciple file(s).", for one archive:
+// the scan of the target disk and the progress line of each file (also
+// the disk copy's, which unpacks its temporary archive).
+#include "archive/archive.h"
+#include "ops/unpack.h"
+#include "platform/console.h"
+#include "menus/session.h"
+
+int unpack_file(Session &s, const char *source_name, int function)
+{
+    clrscr();
+    UnpackProgress progress;
+    progress.scan.started = [] { cputs("Scanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b"); };
+    progress.scan.sector = [](unsigned percent) { cprintf("%3u\b\b\b", percent); };
+    progress.scan.done = [] { clrscr(); };
+    progress.save.started = [&](const std::string &name) {
+        if (function == 0)
+            cprintf("Unpacking '%s' from %s :   0%%\b", name.c_str(), source_name);
+        else
+            cprintf("Saving '%s' :   0%%\b", name.c_str());
+    };
+    progress.save.sector_written = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    progress.save.done = [] { cputs("\b\b\b100\n"); };
+    return unpack_file(s.vol, PcArchive{source_name, s.pc_drive}, progress) == UnpackResult::Done ? 0 : 1;
+}

@@ -1,0 +1,91 @@
+// Packing files of the disk into an archive on the PC drive.
+#include "ops/pack.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/directory.h"
+#include "platform/pcdrive.h"
+
+PackResult read_record(Volume &v, unsigned n, uint8_t *blocks, const RecordReading &to)
+{
+    if (v.load_sector(entry_track(n), entry_sector(n)))
+        return PackResult::Failed;
+    const EntryView e(v.buffer + entry_offset(n));
+    if (!to.header(RecordHeader::of_entry(e.bytes())))
+        return PackResult::Failed;
+
+    // The entry is read now: later reads replace the buffer it lies in.
+    const unsigned total = e.sectors();
+    unsigned remaining = total;
+    SectorAddr at = e.first();
+    while (remaining) {
+        unsigned k = 0;
+        for (; k < block::MAX_SECS && remaining; ++k, --remaining) {
+            if (at.track == 0 && at.sector == 0) {
+                v.ui().problem({Problem::PackChainEnded});
+                return PackResult::ChainEnded;
+            }
+            if (v.load_sector(at.track, at.sector))
+                return PackResult::Failed;
+            if (to.sector_read)
+                to.sector_read((total - remaining) * 100 / total);
+            std::memcpy(blocks + k * 512, v.buffer, 512);
+            at = {v.buffer[LINK_TRACK], v.buffer[LINK_SECTOR]};
+        }
+        if (!to.block(blocks, k))
+            return PackResult::Failed;
+    }
+    if (at.track != 0 || at.sector != 0) {
+        v.ui().problem({Problem::PackNoEndMarker});
+        return PackResult::Failed;
+    }
+    return PackResult::Done;
+}
+
+PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigned> &entries, uint8_t compression,
+                     const PackProgress &progress)
+{
+    std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]);
+    if (!blocks) {
+        v.ui().problem({Problem::ArchiveNoMemory, BLOCK_BUFFER / 1024});
+        return PackResult::Failed;
+    }
+    const std::string shown = file.shown();
+    FileSink out(pc_fopen(file.name, "wb"));
+    if (!out.is_open()) {
+        v.ui().problem({Problem::ArchiveCantOpen, shown});
+        return PackResult::Failed;
+    }
+    // Each write is checked where it is made: the report names the archive.
+    auto written = [&](bool ok) {
+        if (!ok)
+            v.ui().problem({Problem::ArchiveCantWrite, shown});
+        return ok;
+    };
+    const RecordReading reading{
+        [&](const RecordHeader &head) { return written(write_record_header(out, head)); },
+        [&](const uint8_t *images, unsigned n) { return written(write_block(out, images, n)); },
+        progress.sector_read,
+    };
+
+    if (!written(write_flag(out, compression)))
+        return PackResult::Failed;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && !written(write_separator(out)))
+            return PackResult::Failed;
+        if (progress.file_started)
+            progress.file_started(i);
+        if (PackResult r = read_record(v, entries[i], blocks.get(), reading); r != PackResult::Done)
+            return r;
+        if (!written(write_record_end(out)))
+            return PackResult::Failed;
+        if (progress.file_done)
+            progress.file_done();
+    }
+    if (!written(write_archive_end(out)) || !written(out.close()))
+        return PackResult::Failed;
+    return PackResult::Done;
+}

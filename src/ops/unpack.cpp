@@ -1,0 +1,255 @@
+// Unpacking an archive onto the disk, and the target disk that files are
+// put on: the directory scan, the entry chosen, the chain, the entry last.
+#include "ops/unpack.h"
+
+#include <cstring>
+#include <new>
+
+#include "formats/names.h"
+#include "core/chain.h"
+#include "core/directory.h"
+#include "platform/pcdrive.h"
+
+namespace {
+
+constexpr unsigned DIR_SECTOR_BYTES = 512;
+
+// The report of an archive that cannot be read on.
+void report(Volume &v, ArchiveError e, const BlockHeader &block)
+{
+    switch (e) {
+    case ArchiveError::None: break;
+    case ArchiveError::EndOfFile: v.ui().problem({Problem::ArchiveEnded}); break;
+    case ArchiveError::UnknownFlag: v.ui().problem({Problem::ArchiveUnhandled}); break;
+    case ArchiveError::BlockTooLarge: v.ui().problem({Problem::BlockTooLarge, block.len}); break;
+    case ArchiveError::SectorCount: v.ui().problem({Problem::BlockSectorCount, block.secs}); break;
+    case ArchiveError::CorruptBlock: v.ui().problem({Problem::BlockCorrupt}); break;
+    }
+}
+
+// A record's blocks read from the archive, one block at a time.
+class ArchiveFeed : public ImageFeed {
+public:
+    ArchiveFeed(Volume &v, ArchiveSource &source, uint8_t *block_buffer) : vol(v), in(source), blocks(block_buffer) {}
+    int next(const uint8_t *&images) override
+    {
+        BlockHeader head;
+        if (ArchiveError e = read_block(in, blocks, head); e != ArchiveError::None) {
+            report(vol, e, head);
+            return -1;
+        }
+        images = blocks;
+        return static_cast<int>(head.secs);
+    }
+
+private:
+    Volume &vol;
+    ArchiveSource &in;
+    uint8_t *blocks;
+};
+
+} // namespace
+
+bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map)
+{
+    std::memset(map, 0, MAP_BYTES);
+    for (unsigned n = 0; n < entries; ++n) {
+        EntryView e(directory + n * entry::SIZE);
+        if (e.in_use() && !add_to_map(map, e.map()))
+            return false;
+    }
+    for (unsigned n = 0; n < entries; ++n) {
+        EntryView e(directory + n * entry::SIZE);
+        if (!e.in_use())
+            for (int k = 0; k < MAP_BYTES; ++k)
+                map[k] |= e.map()[k];
+    }
+    return true;
+}
+
+bool TargetDisk::reserve()
+{
+    directory.reset(new (std::nothrow) uint8_t[vol.geo.dir_size * 10u * DIR_SECTOR_BYTES]);
+    return directory != nullptr;
+}
+
+bool TargetDisk::scan_target(const ScanProgress &progress)
+{
+    const unsigned sectors = vol.geo.dir_size * 10u;
+    // The figure of each sector is shown before it is read, so that a
+    // question or report of the read follows its figure.
+    auto figure = [&](unsigned index) {
+        if (progress.sector)
+            progress.sector(index * 10 / vol.geo.dir_size);
+    };
+    if (progress.started)
+        progress.started();
+    if (sectors)
+        figure(0);
+    DirectoryWalk walk;
+    walk.sector_read = [&](unsigned done) {
+        std::memcpy(directory.get() + done * DIR_SECTOR_BYTES, vol.buffer, DIR_SECTOR_BYTES);
+        if (done + 1 < sectors)
+            figure(done + 1);
+    };
+    if (walk_directory(vol, walk))
+        return false;
+    if (progress.done)
+        progress.done();
+    if (!map_keeping_erased(directory.get(), vol.geo.entries(), vol.map)) {
+        vol.ui().problem({Problem::TargetDirectoryCorrupt});
+        return false;
+    }
+    return true;
+}
+
+bool TargetDisk::write_directory_sector(unsigned index)
+{
+    std::memcpy(vol.buffer, directory.get() + index * DIR_SECTOR_BYTES, DIR_SECTOR_BYTES);
+    return !vol.write_sector(static_cast<uint8_t>(index / 10), static_cast<uint8_t>(index % 10 + 1));
+}
+
+unsigned TargetDisk::choose_entry(const std::string &name, std::vector<unsigned> &replaced)
+{
+    unsigned candidate = 0;
+    for (unsigned n = vol.geo.entries(); n >= 1; --n) {
+        EntryView e(entry(n));
+        bool replacing = false;
+        if (e.in_use() && compare(name.c_str(), reinterpret_cast<const char *>(e.bytes() + entry::NAME))) {
+            if (!vol.ui().confirm({Problem::ReplaceFile, name}))
+                return 0;
+            replaced.push_back(n);
+            replacing = true;
+        }
+        if (!e.in_use() || replacing)
+            candidate = n;
+    }
+    if (candidate == 0)
+        vol.ui().problem({Problem::NoFreeEntry});
+    return candidate;
+}
+
+bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress)
+{
+    // The name as a string ends at a zero byte, as the messages show it.
+    const std::string name = head.name().c_str();
+    std::vector<unsigned> replaced;
+    const unsigned n = choose_entry(name, replaced);
+    if (n == 0)
+        return false;
+    if (progress.started)
+        progress.started(name);
+
+    uint8_t made[entry::SIZE] = {};
+    head.to_entry(made);
+    EntryView e(made);
+    SectorAddr first;
+    if (vol.get_sec(first))
+        return false;
+    e.set_first(first);
+    ChainWriter chain(vol, first);
+    const unsigned total = e.sectors();
+    unsigned count = total;
+    for (;;) {
+        const uint8_t *run = nullptr;
+        int k = images.next(run);
+        if (k < 0)
+            return false;
+        if (k == 0)
+            break;
+        for (int i = 0; i < k; ++i) {
+            if (count == 0) {
+                vol.ui().problem({Problem::RecordSectorCount});
+                return false;
+            }
+            // Only the data travel: the link is the new chain's.
+            if (chain.write(run + i * 512, SECTOR_DATA) || (count == 1 ? chain.finish_spec_file() : chain.end_sector()))
+                return false;
+            if (progress.sector_written)
+                progress.sector_written((total - count) * 100 / total);
+            --count;
+        }
+    }
+    if (count != 0) {
+        vol.ui().problem({Problem::RecordSectorCount});
+        return false;
+    }
+
+    e.set_map(chain.file_map);
+    if (vol.load_sector(entry_track(n), entry_sector(n)))
+        return false;
+    // The maps of the files replaced, before the new entry may take the
+    // place of one of them.
+    std::vector<std::vector<uint8_t>> old_maps;
+    for (unsigned r : replaced)
+        old_maps.emplace_back(entry(r) + entry::MAP, entry(r) + entry::MAP + MAP_BYTES);
+    std::memcpy(vol.buffer + entry_offset(n), made, entry::SIZE);
+    if (vol.write_sector(entry_track(n), entry_sector(n)))
+        return false;
+    std::memcpy(entry(n), made, entry::SIZE);
+
+    // The new copy is complete: the files it replaces give up their
+    // sectors, and their entries their maps (an entry must not claim the
+    // sectors that later files may take).
+    for (size_t i = 0; i < replaced.size(); ++i) {
+        for (int k = 0; k < MAP_BYTES; ++k)
+            vol.map[k] &= static_cast<uint8_t>(~old_maps[i][static_cast<size_t>(k)]);
+        if (replaced[i] == n)
+            continue;
+        EntryView old(entry(replaced[i]));
+        old.set_type(0);
+        std::memset(old.map(), 0, MAP_BYTES);
+        if (!write_directory_sector((replaced[i] - 1) / 2))
+            return false;
+    }
+    if (progress.done)
+        progress.done();
+    return true;
+}
+
+UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress)
+{
+    const std::string shown = archive.shown();
+    FileSource in(pc_fopen(archive.name, "rb"));
+    if (!in.is_open()) {
+        v.ui().problem({Problem::ArchiveCantOpen, shown});
+        return UnpackResult::Stopped;
+    }
+    uint8_t flag;
+    if (ArchiveError e = read_flag(in, flag); e != ArchiveError::None) {
+        report(v, e, {});
+        return UnpackResult::Stopped;
+    }
+    std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]());
+    TargetDisk target(v);
+    if (!blocks || !target.reserve()) {
+        v.ui().problem({Problem::ArchiveNoMemory, v.geo.dir_size * 5u + BLOCK_BUFFER / 1024});
+        return UnpackResult::Stopped;
+    }
+    if (!target.scan_target(progress.scan))
+        return UnpackResult::Stopped;
+
+    do {
+        RecordHeader head;
+        BlockHeader last;
+        if (ArchiveError e = read_record_header(in, head); e != ArchiveError::None) {
+            report(v, e, last);
+            return UnpackResult::Stopped;
+        }
+        // The whole record is read and checked first; then the archive is
+        // read again from its first block to put the file on the disk.
+        const long blocks_start = in.tell();
+        if (ArchiveError e = check_blocks(in, blocks.get(), last); e != ArchiveError::None) {
+            report(v, e, last);
+            return UnpackResult::Stopped;
+        }
+        if (!in.seek(blocks_start)) {
+            report(v, ArchiveError::EndOfFile, last);
+            return UnpackResult::Stopped;
+        }
+        ArchiveFeed feed(v, in, blocks.get());
+        if (!target.put_file(head, feed, progress.save))
+            return UnpackResult::Stopped;
+    } while (another_record(in));
+    return UnpackResult::Done;
+}

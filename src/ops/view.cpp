@@ -1,0 +1,38 @@
+// Viewing an archive: its flag and its records' headers.
+#include "ops/view.h"
+
+#include "ops/archive_file.h"
+#include "platform/pcdrive.h"
+
+ArchiveContents view_archive(ArchiveSource &in)
+{
+    ArchiveContents c;
+    if (read_flag(in, c.flag) != ArchiveError::None) {
+        c.outcome = ArchiveContents::Outcome::UnknownFlag;
+        return c;
+    }
+    do {
+        RecordHeader head;
+        if (read_record_header(in, head) != ArchiveError::None) {
+            c.outcome = ArchiveContents::Outcome::EndOfFile;
+            return c;
+        }
+        c.records.push_back(head);
+        if (skip_blocks(in) != ArchiveError::None) {
+            c.outcome = ArchiveContents::Outcome::EndOfFile;
+            return c;
+        }
+    } while (another_record(in));
+    return c;
+}
+
+ArchiveContents view_file(const char *name)
+{
+    FileSource in(pc_fopen(name, "rb"));
+    if (!in.is_open()) {
+        ArchiveContents c;
+        c.outcome = ArchiveContents::Outcome::CantOpen;
+        return c;
+    }
+    return view_archive(in);
+}
