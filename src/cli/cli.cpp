@@ -74,6 +74,30 @@ const Command commands[] = {
      "  --type DRIVER, --driver DRIVER\n"
      "                 open the image with this libdsk driver (e.g. raw, edsk)\n",
      {TYPE_DRIVER_OPTION, DRIVER_OPTION}, cmd_format},
+    {"pack", "IMAGE ARCHIVE PATTERN... [--force]", "pack files into an archive on the PC",
+     "Packs the files whose names match the PATTERNs, with their directory entries,\n"
+     "into the packed archive ARCHIVE, as the menu packs them. The archive appears\n"
+     "only once it is complete; an existing file is kept unless --force.\n"
+     "  --force        replace an existing file\n" IMAGE_OPTIONS_HELP,
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_pack},
+    {"unpack", "IMAGE ARCHIVE [PATTERN...] [--force]", "put the files of an archive on a disk",
+     "Puts the files of the packed archive ARCHIVE (those whose names match the\n"
+     "PATTERNs, or all) on the disk. A file that would replace one on the disk is\n"
+     "refused unless --force; the old file goes only once the new one is written.\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP,
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_unpack},
+    {"view", "ARCHIVE [--json]", "list the files of an archive",
+     "Lists the files of the packed archive ARCHIVE as ls lists a disk, numbered in\n"
+     "the order they come.\n"
+     "  --json         a JSON array of objects with the same fields\n",
+     {{"json", 0, false, "json"}}, cmd_view},
+    {"copy", "FROM_IMAGE TO_IMAGE [PATTERN...] [--force]", "copy files from one disk to another",
+     "Copies the files whose names match the PATTERNs (or all) from one disk to the\n"
+     "other, both open at once. A file that would replace one on TO_IMAGE is refused\n"
+     "unless --force; the old file goes only once the new one is written.\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP
+     "                 (for both images)\n",
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_copy},
 };
 
 const Command *find(const char *word)

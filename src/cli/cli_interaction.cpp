@@ -56,20 +56,39 @@ std::string CliInteraction::reason(const Report &r)
         return format("the .Z80 file's compressed data are corrupt (a block decoded to %u bytes)", r.a);
     case Problem::SnapshotStackCorrupt: return "the saved stack pointer leaves the stack bytes outside the memory";
     case Problem::SnapshotStackLost: return "no sector of the new file holds the stack bytes";
+
+    case Problem::ArchiveNoMemory: return format("not enough memory (%uK needed)", r.a);
+    case Problem::ArchiveCantOpen: return r.name + ": cannot be opened";
+    case Problem::ArchiveCantWrite: return r.name + ": cannot be written";
+    case Problem::ArchiveUnhandled: return "not a packed archive that can be unpacked";
+    case Problem::ArchiveEnded: return "the archive ends inside a record";
+    case Problem::BlockTooLarge: return format("a block of the archive is too long (%u bytes)", r.a);
+    case Problem::BlockSectorCount: return format("a block of the archive yields %u sectors, not 1 to 32", r.a);
+    case Problem::BlockCorrupt: return "a compressed block of the archive is corrupt";
+    case Problem::PackChainEnded: return "the sector chain ends before the sector count is reached";
+    case Problem::PackNoEndMarker: return "the sector chain runs on past the sector count";
+    case Problem::TargetDirectoryCorrupt: return "two files in use share a sector: the target's directory is corrupt";
+    case Problem::ReplaceFile: return "a file of that name is on the disk";
+    case Problem::NoFreeEntry: return "no free directory entry";
+    case Problem::RecordSectorCount: return "the archive's record holds more or fewer sectors than its count";
     }
     return "failed";
 }
 
-void CliInteraction::say(const std::string &text) const
+void CliInteraction::say_about(const std::string &what, const std::string &text) const
 {
     std::string line = "tarnwick: ";
-    if (!image.empty())
-        line += image + ": ";
+    if (!what.empty())
+        line += what + ": ";
     if (!file.empty())
         line += file + ": ";
     line += text + "\n";
     std::fputs(line.c_str(), stderr);
 }
+
+void CliInteraction::say(const std::string &text) const { say_about(image, text); }
+
+void CliInteraction::say_of_archive(const std::string &text) const { say_about(archive, text); }
 
 bool CliInteraction::retry(const Report &r)
 {
@@ -79,8 +98,23 @@ bool CliInteraction::retry(const Report &r)
 
 void CliInteraction::problem(const Report &r)
 {
-    if (r.what == Problem::DiskChanged || r.what == Problem::WriteProtected || r.what == Problem::NoDisk)
-        drive_down = true;
+    switch (r.what) {
+    case Problem::DiskChanged:
+    case Problem::WriteProtected:
+    case Problem::NoDisk: drive_down = true; break;
+    case Problem::ArchiveUnhandled:
+    case Problem::ArchiveEnded:
+    case Problem::BlockTooLarge:
+    case Problem::BlockSectorCount:
+    case Problem::BlockCorrupt:
+    case Problem::RecordSectorCount:
+        if (!archive.empty()) {
+            say_of_archive(reason(r));
+            return;
+        }
+        break;
+    default: break;
+    }
     say(reason(r));
 }
 

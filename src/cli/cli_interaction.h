@@ -19,6 +19,9 @@ public:
     // What the next reports are about: the image, and the file in hand
     // ("" for none).
     void set_image(std::string path) { image = std::move(path); }
+    // The packed archive being read, which the reports of its faults name
+    // instead of the image.
+    void set_archive(std::string path) { archive = std::move(path); }
     void set_file(std::string name) { file = std::move(name); }
     // Whether the drive itself failed (a changed disk, a write-protected
     // one, no disk): every later step would fail the same way.
@@ -28,9 +31,13 @@ public:
     static std::string reason(const Report &r);
     // Writes "tarnwick: IMAGE: NAME: text" (the parts that are set).
     void say(const std::string &text) const;
+    // The same about a file of the archive: "tarnwick: ARCHIVE: NAME: text".
+    void say_of_archive(const std::string &text) const;
 
 private:
+    void say_about(const std::string &what, const std::string &text) const;
+
     bool force;
     bool drive_down = false;
-    std::string image, file;
+    std::string image, archive, file;
 };

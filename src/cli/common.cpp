@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/layout.h"
+#include "formats/names.h"
 #include "platform/disk_image.h"
 
 std::string CommandLine::value(const std::string &key) const
@@ -173,13 +174,14 @@ bool Patterns::wanted(const char *ten)
     return want;
 }
 
-bool Patterns::all_matched(CliInteraction &ui, const char *files) const
+bool Patterns::all_matched(CliInteraction &ui, const char *files, bool of_archive) const
 {
     bool all = true;
     ui.set_file("");
     for (size_t i = 0; i < list.size(); ++i)
         if (!matched[i]) {
-            ui.say(list[i] + ": no such " + files);
+            const std::string text = list[i] + ": no such " + files;
+            of_archive ? ui.say_of_archive(text) : ui.say(text);
             all = false;
         }
     return all;
@@ -240,4 +242,23 @@ void Progress::show(unsigned percent)
     last = percent;
     shown = true;
     std::fprintf(stderr, "\r%s %3u%%", label.c_str(), percent);
+}
+
+bool names_in_use(OpenImage &image, std::vector<std::string> &names)
+{
+    std::vector<file_info> files(image.vol().geo.entries());
+    int count = 0;
+    if (read_offered(image.vol(), SELECT_ERASE, files.data(), count, nullptr))
+        return false;
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(files[static_cast<size_t>(i)].filename, entry::NAME_LEN);
+    return true;
+}
+
+bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use)
+{
+    for (const std::string &other : in_use)
+        if (compare(name.c_str(), other.c_str()))
+            return true;
+    return false;
 }

@@ -104,9 +104,10 @@ public:
     // Whether a name is wanted: it matches a pattern (every name when
     // there are none).
     bool wanted(const char *ten);
-    // Says "PATTERN: no such FILES" for each pattern that matched nothing;
-    // true when every one matched.
-    bool all_matched(CliInteraction &ui, const char *files) const;
+    // Says "PATTERN: no such FILES" for each pattern that matched nothing
+    // (of the archive, not the image, when `of_archive`); true when every
+    // one matched.
+    bool all_matched(CliInteraction &ui, const char *files, bool of_archive = false) const;
 
 private:
     std::vector<std::string> list;
@@ -145,3 +146,11 @@ private:
     bool shown = false;
     unsigned last = ~0u;
 };
+
+// The names of the files in use on a disk (10 characters each), for
+// knowing beforehand which files put there would replace one; false when
+// the directory cannot be read (reported).
+bool names_in_use(OpenImage &image, std::vector<std::string> &names);
+// Whether a file named `name` put on a disk whose files in use are
+// `in_use` replaces one of them, by the rule of the disk's target.
+bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use);

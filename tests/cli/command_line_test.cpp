@@ -10,7 +10,7 @@ namespace {
 
 class CommandLines : public CliRun {};
 
-const char *const COMMANDS[] = {"new", "ls", "rm", "undelete", "check", "format"};
+const char *const COMMANDS[] = {"new", "ls", "rm", "undelete", "check", "format", "pack", "unpack", "view", "copy"};
 
 TEST_F(CommandLines, HelpListsEveryCommandAndEachCommandTellsItsUsage)
 {
@@ -89,6 +89,18 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
         {{"new", "b.mgt", "--sides", "3"}, "tarnwick: new: --sides wants 2 or 1, not '3'"},
         {{"new", "b.mgt", "--sides", "-1"}, "--sides wants 2 or 1, not '-1'"},
         {{"new", "b.mgt", "--dir-tracks", "3"}, "3 directory tracks on 80 tracks and 2 sides leave more data tracks"},
+        {{"pack", "a.mgt"}, "tarnwick: pack: which image and archive?"},
+        {{"pack", "a.mgt", "x.pak"}, "tarnwick: pack: which files?"},
+        {{"pack", "dos.mgt", "x.pak", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
+        {{"unpack", "a.mgt"}, "tarnwick: unpack: which archive?"},
+        {{"unpack", "a.mgt", "missing.pak"}, "tarnwick: missing.pak: No such file or directory"},
+        {{"view"}, "tarnwick: view: which archive?"},
+        {{"view", "x.pak", "y.pak"}, "tarnwick: view: one archive only"},
+        {{"view", "a.mgt", "--type", "raw"}, "tarnwick: view: unknown option '--type'"},
+        {{"copy", "a.mgt"}, "tarnwick: copy: which disks, from and to?"},
+        {{"copy", "a.mgt", "missing.mgt"}, "tarnwick: missing.mgt: No such file or directory"},
+        {{"copy", "dos.mgt", "a.mgt"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
+        {{"copy", "a.mgt", "dos.mgt"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
     };
     const std::vector<std::string> before = names();
     const std::string image = read_file("a.mgt");
