@@ -12,7 +12,7 @@
 #include "../tests/support/topc_disk.h"
 #include "core/chain.h"
 #include "platform/diskette.h"
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/pcdrive.h"
 #include "platform/raw_image.h"
 #include "topc/topc.h"

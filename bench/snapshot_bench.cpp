@@ -15,9 +15,9 @@
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/diskette.h"
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
 

@@ -16,7 +16,7 @@
 #include "core/chain.h"
 #include "frompc/frompc.h"
 #include "platform/diskette.h"
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
 

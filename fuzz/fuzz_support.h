@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "disk/disk.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/diskette.h"
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
 

@@ -9,22 +9,8 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "ops/archive_file.h"
 #include "ops/pack.h"
-#include "platform/atomic_file.h"
-
-namespace {
-
-// The archive's bytes into the stream of the file being made.
-class StreamSink : public ArchiveSink {
-public:
-    explicit StreamSink(FILE *f) : file(f) {}
-    bool write(const uint8_t *bytes, size_t n) override { return std::fwrite(bytes, 1, n, file) == n; }
-
-private:
-    FILE *file;
-};
-
-} // namespace
 
 int cmd_pack(const CommandLine &cl)
 {
@@ -51,8 +37,8 @@ int cmd_pack(const CommandLine &cl)
         return EXIT_FAILED;
 
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]);
-    AtomicFile out(archive);
-    if (!blocks || !out.stream()) {
+    FileSink out(archive);
+    if (!blocks || !out.is_open()) {
         std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(blocks ? out.error_number() : ENOMEM));
         return EXIT_FAILED;
     }
@@ -62,10 +48,9 @@ int cmd_pack(const CommandLine &cl)
     CliInteraction &ui = image->ui();
     PackProgress progress;
     progress.file_started = [&](size_t i) { ui.set_file(trimmed_name(chosen.files[i].filename)); };
-    StreamSink sink(out.stream());
-    if (pack_archive(image->vol(), sink, archive, blocks.get(), entries, PLAIN, progress) != PackResult::Done)
+    if (pack_archive(image->vol(), out, archive, blocks.get(), entries, PLAIN, progress) != PackResult::Done)
         return EXIT_FAILED;
-    if (!out.commit(force)) {
+    if (!out.close(force)) {
         std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(out.error_number()));
         return EXIT_FAILED;
     }

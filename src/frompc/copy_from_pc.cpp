@@ -3,7 +3,7 @@
 #include "frompc/frompc.h"
 
 #include "archive/archive.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 

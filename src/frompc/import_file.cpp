@@ -11,7 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "frompc/basic_format.h"
 #include "frompc/tokeniser.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "snapshot/snapshot.h"

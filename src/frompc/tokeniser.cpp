@@ -11,7 +11,7 @@
 #include <new>
 
 #include "frompc/basic_format.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 
 namespace {

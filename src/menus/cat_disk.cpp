@@ -4,7 +4,7 @@
 #include "formats/names.h"
 #include "menus/type_column.h"
 #include "ops/list.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

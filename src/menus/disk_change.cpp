@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk_image.h"
 #include "menus/session.h"
 #include "menus/shell.h"

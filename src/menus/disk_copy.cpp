@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "archive/archive.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/select_files.h"
 #include "menus/session.h"

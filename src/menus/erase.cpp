@@ -4,7 +4,7 @@
 #include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "ops/erase.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 void erase(Volume &v)
 {

@@ -3,7 +3,7 @@
 
 #include "menus/select_files.h"
 #include "ops/check.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "menus/prompts.h"
 #include "ops/format.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 void form(Volume &v)
 {

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/pcdrive.h"
 #include "platform/stop_signals.h"
-#include "platform/terminal_console.h"
+#include "console/terminal_console.h"
 #include "menus/session.h"
 #include "menus/shell.h"
 

@@ -5,7 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "frompc/frompc.h"
 #include "maintenance/maintenance.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/diskette.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"

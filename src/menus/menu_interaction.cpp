@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 
 namespace {

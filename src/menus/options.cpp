@@ -1,7 +1,7 @@
 // Main-menu item 9: the drive settings.
 #include <cctype>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/session.h"

@@ -7,7 +7,7 @@
 
 #include "archive/archive.h"
 #include "ops/pack.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
@@ -65,6 +65,8 @@ void pack(Session &s)
         std::snprintf(question, sizeof question, "%s already exists. Overwrite (Y/N)?\n", filename);
         go_on = (errorp(question, 0) | 0x20) == 'y';
     }
-    if (go_on && pack_file(s, filename, list.get(), PLAIN, chosen, 0) != 0)
-        pc_remove(filename);
+    // An archive that fails is never put under its name: the old file, if
+    // any, stays as it was.
+    if (go_on)
+        pack_file(s, filename, list.get(), PLAIN, chosen, 0);
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 int errorp(const char *text, uint8_t key)
 {

@@ -5,7 +5,7 @@
 
 #include "formats/names.h"
 #include "menus/type_column.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The snapshot copies' lines as the menus print them.
 #include "menus/snapshot_lines.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 
 void snapshot_figure(unsigned percent) { cprintf("\b\b\b%3u", percent); }
 

@@ -3,7 +3,7 @@
 // the disk copy's, which unpacks its temporary archive).
 #include "archive/archive.h"
 #include "ops/unpack.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/session.h"
 
 int unpack_file(Session &s, const char *source_name, int function)

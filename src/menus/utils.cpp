@@ -4,7 +4,7 @@
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/shell.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 void utils(Session &s)
 {

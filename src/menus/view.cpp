@@ -6,7 +6,7 @@
 #include "formats/names.h"
 #include "ops/archive_file.h"
 #include "ops/view.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/session.h"
 
 namespace {

@@ -23,17 +23,4 @@ long FileSource::tell() const { return std::ftell(file); }
 
 bool FileSource::seek(long at) { return at >= 0 && std::fseek(file, at, SEEK_SET) == 0; }
 
-FileSink::~FileSink()
-{
-    if (file)
-        std::fclose(file);
-}
-
-bool FileSink::write(const uint8_t *bytes, size_t n) { return std::fwrite(bytes, 1, n, file) == n; }
-
-bool FileSink::close()
-{
-    bool closed = std::fclose(file) == 0;
-    file = nullptr;
-    return closed;
-}
+bool FileSink::write(const uint8_t *bytes, size_t n) { return std::fwrite(bytes, 1, n, file.stream()) == n; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/archive.h"
+#include "platform/atomic_file.h"
 
 // An archive named relative to the current directory of the PC drive
 // (`pc_drive`: 2 for C:).
@@ -34,19 +35,22 @@ private:
     FILE *file;
 };
 
-// Writes an archive; a full or failing PC drive must not pass for a
-// complete archive, so the close is checked too.
+// Writes an archive whole or not at all: the bytes go to a hidden file
+// beside the name, which close() renames into place; an archive not closed
+// (a failure, a stop, a kill) leaves the name as it was. A full or failing
+// PC drive must not pass for a complete archive, so the close is checked
+// too.
 class FileSink : public ArchiveSink {
 public:
-    explicit FileSink(FILE *f) : file(f) {}
-    FileSink(const FileSink &) = delete;
-    FileSink &operator=(const FileSink &) = delete;
-    ~FileSink() override;
+    explicit FileSink(const std::string &host_path) : file(host_path) {}
     bool write(const uint8_t *bytes, size_t n) override;
-    bool is_open() const { return file != nullptr; }
-    // Closes the file; false when the last bytes could not be written.
-    bool close();
+    bool is_open() const { return file.stream() != nullptr; }
+    // Makes the archive whole under its name (unless `replace` is false
+    // and a file has the name by then); false when the last bytes could
+    // not be written, error_number() telling why.
+    bool close(bool replace = true) { return file.commit(replace); }
+    int error_number() const { return file.error_number(); }
 
 private:
-    FILE *file;
+    AtomicFile file;
 };

@@ -54,7 +54,7 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
         return PackResult::Failed;
     }
     const std::string shown = file.shown();
-    FileSink out(pc_fopen(file.name, "wb"));
+    FileSink out(pc_host_path(file.name));
     if (!out.is_open()) {
         v.ui().problem({Problem::ArchiveCantOpen, shown});
         return PackResult::Failed;

@@ -20,6 +20,15 @@ AtomicFile::AtomicFile(const std::string &name) : path(name)
             path = real;
             std::free(real);
         }
+    // A name that stands for a device or a pipe is written as it is: renaming a new file over it
+    // would replace the device itself.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        out = std::fopen(path.c_str(), "wb");
+        if (!out)
+            failure = errno;
+        direct = true;
+        return;
+    }
     remove_stale_hidden_files(directory_of(path));
     temp = hidden_template(path, "new");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -73,6 +82,15 @@ bool AtomicFile::commit(bool replace)
 {
     if (!out)
         return false;
+    if (direct) {
+        errno = 0;
+        bool ok = std::fflush(out) == 0 && !std::ferror(out);
+        ok = std::fclose(out) == 0 && ok;
+        out = nullptr;
+        if (!ok)
+            failure = errno ? errno : EIO;
+        return ok;
+    }
     // A new file gets the bits that fopen() would give it; a replacement
     // keeps those of the file it replaces.
     mode_t mode;

@@ -1,7 +1,8 @@
 // A file that appears under its name only when it is whole: its bytes go
 // to a hidden file beside it, which commit() makes durable and renames
 // into place. One not committed (an error, a stop, a kill) leaves the
-// name as it was: the old file, or none.
+// name as it was: the old file, or none. A name that stands for a device
+// or a pipe is written in place instead.
 #pragma once
 
 #include <cstdio>
@@ -38,5 +39,6 @@ private:
 
     std::string path, temp;
     FILE *out = nullptr;
+    bool direct = false; // written in place: not a regular file
     int failure = 0;
 };

@@ -1,6 +1,6 @@
 // BASIC programs as text listings: keywords spelled out, hidden numbers shown.
 #include "frompc/basic_format.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "topc/convert.h"
 
 namespace {

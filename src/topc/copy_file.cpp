@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/session.h"

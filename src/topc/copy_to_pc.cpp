@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "catalogue/catalogue.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/session.h"

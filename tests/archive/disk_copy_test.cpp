@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "archive_fixture.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/pcdrive.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "import_support.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace {
 

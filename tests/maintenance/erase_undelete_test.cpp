@@ -6,7 +6,7 @@
 
 #include "core/directory.h"
 #include "menus/utils.h"
-#include "platform/screen_buffer.h"
+#include "console/screen_buffer.h"
 #include "support/maintenance_disks.h"
 #include "support/scenario.h"
 

@@ -1,5 +1,5 @@
 // errorp and instring over the headless console.
-#include "platform/console.h"
+#include "console/console.h"
 #include "menus/prompts.h"
 #include "support/scenario.h"
 

@@ -47,6 +47,32 @@ protected:
     std::string dir;
 };
 
+TEST_F(AtomicFileTest, ALinkToADeviceIsWrittenInPlaceAndTheDeviceStays)
+{
+    // Renaming a new file over the link's target would replace the device
+    // node itself.
+    for (const char *device : {"/dev/null", "/dev/full"}) {
+        SCOPED_TRACE(device);
+        const std::string link = path(std::string("to") + (device + 5));
+        ASSERT_EQ(::symlink(device, link.c_str()), 0);
+        {
+            AtomicFile f(link);
+            ASSERT_NE(f.stream(), nullptr);
+            std::fputs("bytes", f.stream());
+            bool full = std::string(device) == "/dev/full";
+            EXPECT_EQ(f.commit(), !full);
+            if (full) {
+                EXPECT_EQ(f.error_number(), ENOSPC);
+            }
+        }
+        struct stat st;
+        ASSERT_EQ(::stat(device, &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // No hidden file is left beside the links.
+    EXPECT_EQ(names(), (std::vector<std::string>{"tofull", "tonull"}));
+}
+
 TEST_F(AtomicFileTest, ANewFileAppearsOnlyAtCommitWithTheUsualMode)
 {
     const std::string p = path("NEW.TXT");

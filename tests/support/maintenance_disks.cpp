@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/directory.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/diskette.h"
 
 uint8_t *entry_of(MemoryDiskette &d, unsigned n)

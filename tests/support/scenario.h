@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "menus/session.h"
 

@@ -2,8 +2,8 @@
 // screen rules of the memory screen.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/headless_console.h"
+#include "console/console.h"
+#include "console/headless_console.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen_buffer.h"
+#include "console/console.h"
+#include "console/screen_buffer.h"
 
 class TerminalConsole : public Console {
 public:

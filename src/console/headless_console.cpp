@@ -1,6 +1,6 @@
 // Headless console: keys as bytes (ESC [ A..D arrows, ESC O Q then a line
 // for F2), output mirrored byte for byte, form feed for a cleared screen.
-#include "platform/headless_console.h"
+#include "console/headless_console.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/screen_buffer.h"
+#include "console/console.h"
+#include "console/screen_buffer.h"
 
 class HeadlessConsole : public Console {
 public:

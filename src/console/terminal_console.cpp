@@ -1,6 +1,6 @@
 // The ncurses console: draws the memory screen, turns terminal keys into
 // BIOS key codes, and runs the bottom-line dialogues.
-#include "platform/terminal_console.h"
+#include "console/terminal_console.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The DOS-style console calls, routed to the console in use.
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,7 @@
 // The in-memory screen behind the headless console.
-#include "platform/screen_buffer.h"
+#include "console/screen_buffer.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 
 void ScreenBuffer::clear()
 {
