@@ -36,14 +36,25 @@ enum class Problem : uint8_t {
     VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    // (copy-to-PC reports go here)
+    CannotOpenOutput,    // name: the PC file
+    CannotWritePc,       // name: the PC file, a: errno, b: 1 when it was deleted
+    ListingLineNumber,   // a: a line number above 9999
     // Snapshots out.
     SnapshotRegistersLost,   // the saved SP leaves the stack bytes outside the image
     SnapshotChainEnded,      // the chain ends before the stack bytes
     SnapshotExportNoMemory,  // a: 48 or 128
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
-    // (copy-from-PC reports go here)
+    FileExists,          // asked: replace the file `name` with the new one?
+    TooBigForHeader,     // name: the new file, over 65535 bytes for its header
+    UnaccountedBytes,    // a: bytes the source came short of its size
+    BasicNoMemory,       // the tokenised program does not fit into memory
+    BasicLineNumber,     // a line number above 9999
+    OddQuotes,           // a: the line
+    BadNumber,           // name: the number text, a: the line
+    NumberTooBig,        // name: the number text, a: the line
+    NumberTooLong,       // a: the line
+    LineTooLong,         // a: the line
     // Snapshots in.
     SnapshotHeaderCut,       // the .Z80 file ends inside its headers
     SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory

@@ -1,6 +1,4 @@
-// The byte source and sink a snapshot writer streams a machine's memory
-// through, so that the memory can come straight off a disk and go straight
-// into a PC file.
+// The byte source and sink the streaming codecs read and write through.
 #pragma once
 
 #include <cstddef>

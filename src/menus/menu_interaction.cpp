@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "menus/prompts.h"
@@ -36,6 +37,8 @@ bool MenuInteraction::retry(const Report &r)
     switch (r.what) {
     case Problem::DiskChanged: return yes("Disk has changed. Ignore (Y/N)?\n");
     case Problem::WriteProtected: return yes("\nDisk is write-protected. Try again (Y/N)?\n");
+    // Copies from the PC.
+    case Problem::FileExists: return yes("File already exists. Overwrite (Y/N)?\n");
     default: problem(r); return false;
     }
 }
@@ -77,7 +80,16 @@ void MenuInteraction::problem(const Report &r)
     case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    // (copy-to-PC reports go here)
+    case Problem::CannotOpenOutput:
+        cprintf("Cannot open output to '%s'!\nPress any key.", r.name.c_str());
+        getch();
+        break;
+    case Problem::CannotWritePc:
+        cprintf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
+                r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
+        getch();
+        break;
+    case Problem::ListingLineNumber: told("\n\nLine numbers cannot exceed 9999.\nPress any key.\n"); break;
     // Snapshots out.
     case Problem::SnapshotRegistersLost: told("\nCould not retreive vital Register data.\nPress any key.\n"); break;
     case Problem::SnapshotChainEnded: told("\nEnd of File error.\nPress any key.\n"); break;
@@ -87,7 +99,38 @@ void MenuInteraction::problem(const Report &r)
         break;
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
-    // (copy-from-PC reports go here)
+    case Problem::TooBigForHeader:
+        cprintf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
+        getch();
+        break;
+    case Problem::UnaccountedBytes:
+        cprintf("%i unacounted bytes in source file!\nPress any key.", static_cast<int16_t>(r.a));
+        getch();
+        break;
+    case Problem::BasicNoMemory:
+        told("Not enough memory. For a Basic program, this routine needs at least 1K.\nPress any key.");
+        break;
+    case Problem::BasicLineNumber: told("\nLine numbers cannot be greater than 9999.\nPress any key."); break;
+    case Problem::OddQuotes:
+        cprintf("\nThere must be an even number of quotes in line %u.\nPress any key.", r.a);
+        getch();
+        break;
+    case Problem::BadNumber:
+        cprintf("\nBad number :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
+        getch();
+        break;
+    case Problem::NumberTooBig:
+        cprintf("\nNumber too big :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
+        getch();
+        break;
+    case Problem::NumberTooLong:
+        cprintf("\nNumber too long in BASIC program at line %u.\nPress any key.", r.a);
+        getch();
+        break;
+    case Problem::LineTooLong:
+        cprintf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
+        getch();
+        break;
     // Snapshots in.
     case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
     case Problem::SnapshotEndOfFile: told("\nEnd of file.\nPress any key.\n"); break;
@@ -125,6 +168,7 @@ void MenuInteraction::problem(const Report &r)
     case Problem::RecordSectorCount: told("\nFile error!\nPress any key."); break;
 
     case Problem::DiskChanged:
-    case Problem::WriteProtected: retry(r); break;
+    case Problem::WriteProtected:
+    case Problem::FileExists: retry(r); break;
     }
 }

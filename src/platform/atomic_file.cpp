@@ -22,7 +22,11 @@ AtomicFile::AtomicFile(const std::string &name) : path(name)
         }
     // A name that stands for a device or a pipe is written as it is: renaming a new file over it
     // would replace the device itself.
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        failure = EISDIR;
+        return;
+    }
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         out = std::fopen(path.c_str(), "wb");
         if (!out)
             failure = errno;

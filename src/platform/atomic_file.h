@@ -13,7 +13,8 @@ public:
     // Begins the file that `path` is to name (through a symbolic link, the
     // file the link points to). Hidden files that a killed run left in
     // that directory are removed first. When the hidden file cannot be
-    // made, stream() is nullptr and error_number() tells why.
+    // made, or the name is a directory's, stream() is nullptr and
+    // error_number() tells why.
     explicit AtomicFile(const std::string &path);
     // Removes the hidden file unless it was committed.
     ~AtomicFile();
@@ -32,6 +33,9 @@ public:
     // name by then is kept, and the commit fails with EEXIST.
     bool commit(bool replace = true);
     int error_number() const { return failure; }
+    // Whether the bytes go straight to what the name stands for (a device
+    // or a pipe) rather than to a hidden file.
+    bool in_place() const { return direct; }
     const std::string &temporary() const { return temp; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "import_support.h"
 #include "console/console.h"
+#include "support/snapshot_fixture.h"
 
 namespace {
 
@@ -228,20 +229,24 @@ TEST_F(PcImport, NameClashes)
     put_entry(5, KIND_CODE, "SAME", {{4, 1}});
     put_entry(9, KIND_CODE, "same", {{4, 2}});
     write_pc_file("SAME", "s");
-    // The higher entry is asked about first; Y erases it at once, N stops.
+    // The higher entry is asked about first; N stops, and nothing is
+    // replaced: the file agreed to is kept too.
     EXPECT_EQ(run_import("SAME", "SAME\r" "Y" "N"), 0);
-    EXPECT_EQ(entry_at(9)[entry::TYPE], 0);
+    EXPECT_EQ(entry_at(9)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(5)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
     EXPECT_NE(output().find("File already exists. Overwrite (Y/N)?"), std::string::npos);
 
-    // Overwriting: the old file's sectors are free for the new one.
+    // Overwriting: the old files' sectors stay taken while the new one is
+    // written, and the old entries go once it is.
     con->clear_output();
-    EXPECT_EQ(run_import("SAME", "SAME\r" "y" "X"), 0);
+    EXPECT_EQ(run_import("SAME", "SAME\r" "y" "y" "X"), 0);
     EXPECT_EQ(entry_at(5)[entry::TYPE], 0);
+    EXPECT_EQ(entry_at(9)[entry::TYPE], 0);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_OPENTYPE);
-    EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 1);
-    EXPECT_EQ(disk->sector_data(4, 1)[0], 's');
+    EXPECT_EQ(entry_at(1)[entry::FIRST_SECTOR], 3);
+    EXPECT_EQ(disk->sector_data(4, 3)[0], 's');
+    EXPECT_EQ(disk->sector_data(4, 1)[0], 0x55);
 }
 
 TEST_F(PcImport, NameFromThePcNameWhenNoneIsTyped)
@@ -366,6 +371,108 @@ TEST_F(PcImport, FullDiskStopsTheCommandAndLeavesNoEntry)
     std::vector<uint8_t> before = directory();
     EXPECT_EQ(run_import("TWO", "TWO\r2X "), -1);
     EXPECT_EQ(directory(), before);
+}
+
+// A replacement that fails leaves the old file as it was: its entry and
+// its sectors, which stay taken until the new file is complete.
+TEST_F(PcImport, FailedReplacementKeepsTheOldFile)
+{
+    put_entry(1, KIND_CODE, "OLD", {{4, 1}, {4, 2}}, 0x77);
+    // Every other data sector but track 12, sectors 1 and 2 is taken.
+    put_entry(2, KIND_OPENTYPE, "ALL", {{4, 3}});
+    uint8_t *all = entry_at(2);
+    std::memset(all + entry::MAP, 0xFF, MAP_BYTES);
+    all[entry::MAP] = 0xFC;      // track 4, sectors 1 and 2 are OLD's
+    all[entry::MAP + 10] = 0xFC; // track 12, sectors 1 and 2 are free
+    const std::vector<uint8_t> image = disk->image();
+    // Five sectors' worth: more than the free sectors and OLD's together.
+    write_pc_file("OLD", std::string(2400, 'n'));
+    EXPECT_EQ(run_import("OLD", "OLD\r" "Y" "X "), -1);
+    EXPECT_NE(output().find("\nDisk is full.\nPress any key."), std::string::npos);
+    EXPECT_FALSE(con->keys_left());
+    // The first free sector was written; everything else is as it was.
+    std::vector<uint8_t> after = disk->image();
+    const auto written = after.begin() + static_cast<long>(disk->offset(0, 12, 1));
+    EXPECT_EQ(std::vector<uint8_t>(written, written + 510), text_bytes(std::string(510, 'n')));
+    std::copy_n(image.begin() + (written - after.begin()), 512, written);
+    EXPECT_TRUE(after == image);
+}
+
+// A replacement that succeeds leaves the directory as a replacement always
+// has: the new file in the old one's entry when that is the lowest free.
+TEST_F(PcImport, ReplacementTakesTheOldEntry)
+{
+    put_entry(1, KIND_CODE, "OLD", {{4, 1}}, 0x77);
+    put_entry(2, KIND_CODE, "OTHER", {{4, 2}});
+    std::vector<uint8_t> other(entry_at(2), entry_at(2) + entry::SIZE);
+    write_pc_file("OLD", "new");
+    EXPECT_EQ(run_import("OLD", "OLD\r" "Y" "X"), 0);
+    const uint8_t *e = entry_at(1);
+    EXPECT_EQ(e[entry::TYPE], KIND_OPENTYPE);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(e + entry::NAME), 10), "OLD       ");
+    EXPECT_EQ(e[entry::FIRST_TRACK], 4);
+    EXPECT_EQ(e[entry::FIRST_SECTOR], 3);
+    EXPECT_EQ(file_data(1, 3), text_bytes("new"));
+    EXPECT_EQ(std::vector<uint8_t>(entry_at(2), entry_at(2) + entry::SIZE), other);
+    EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
+    EXPECT_EQ(disk->sector_data(4, 1)[0], 0x77);
+}
+
+// A snapshot that replaces a file goes into a free entry, and the old file
+// is erased only once the snapshot is complete; a refused one keeps it.
+TEST_F(PcImport, SnapshotReplacingAFile)
+{
+    const std::vector<uint8_t> z80 = z80_v1(sample_machine(false, 1), true);
+    struct {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *keys;
+        bool stored;
+    } cases[] = {
+        {"complete", z80, "GAME\r" "Y", true},
+        {"cut short", cut(z80, 100), "GAME\r" "Y" " ", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        put_entry(1, KIND_CODE, "GAME", {{4, 1}}, 0x77);
+        const std::vector<uint8_t> old(entry_at(1), entry_at(1) + entry::SIZE);
+        write_pc_file("GAME.Z80", c.file);
+        EXPECT_EQ(run_import("GAME.Z80", c.keys), 0);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_EQ(disk->sector_data(4, 1)[0], 0x77);
+        if (c.stored) {
+            EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
+            EXPECT_EQ(entry_at(2)[entry::TYPE], KIND_SNAP48);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(2) + entry::NAME), 10), "GAME      ");
+        } else {
+            EXPECT_EQ(std::vector<uint8_t>(entry_at(1), entry_at(1) + entry::SIZE), old);
+            EXPECT_EQ(entry_at(2)[entry::TYPE], 0);
+        }
+    }
+}
+
+// A BASIC text the tokeniser refuses writes no sector, wherever the fault
+// is: the sectors of an erased file stay as they were for an undelete.
+TEST_F(PcImport, RefusedTextWritesNoSector)
+{
+    put_entry(1, KIND_CODE, "ERASED", {{4, 1}, {4, 2}, {4, 3}}, 0x77);
+    entry_at(1)[entry::TYPE] = 0;
+    std::string program;
+    for (int n = 1; n <= 300; ++n)
+        program += std::to_string(n) + " PRINT \"line\";" + std::to_string(n) + "\n";
+    const std::string faults[] = {
+        "10000 CLS\n", "400 PRINT \"a\n", "400 PRINT .\n", "400 PRINT 2E38\n",
+        "400 PRINT 1" + std::string(99, '0') + "\n", "400 REM" + std::string(1021, 'x') + "\n",
+    };
+    const std::vector<uint8_t> image = disk->image();
+    for (const std::string &fault : faults) {
+        SCOPED_TRACE(fault.substr(0, 20));
+        write_pc_file("PROG.BAS", program + fault + "500 CLS\n");
+        EXPECT_EQ(run_import("PROG.BAS", "PROG\r" + basic_keys(false) + " "), 0);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_TRUE(disk->image() == image);
+    }
 }
 
 TEST_F(PcImport, DiskErrorsStopTheCommand)

@@ -165,12 +165,11 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
         EXPECT_EQ(f.error_number(), EFBIG);
     }
     EXPECT_EQ(names(), std::vector<std::string>{});
-    // A name that a directory has.
+    // A name that a directory has: refused at once, as fopen() refuses it.
     ASSERT_EQ(mkdir(path("FOLDER").c_str(), 0755), 0);
     {
         AtomicFile f(path("FOLDER"));
-        ASSERT_NE(f.stream(), nullptr);
-        EXPECT_FALSE(f.commit());
+        EXPECT_EQ(f.stream(), nullptr);
         EXPECT_EQ(f.error_number(), EISDIR);
         EXPECT_FALSE(f.commit());
     }

@@ -102,12 +102,14 @@ struct Piece {
 };
 inline Bytes basic_line(unsigned number, std::initializer_list<Piece> body)
 {
-    Bytes b;
+    Bytes line(4);
     for (const Piece &p : body)
-        b.insert(b.end(), p.bytes.begin(), p.bytes.end());
-    Bytes line{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number), static_cast<uint8_t>(b.size()),
-               static_cast<uint8_t>(b.size() >> 8)};
-    line.insert(line.end(), b.begin(), b.end());
+        line.insert(line.end(), p.bytes.begin(), p.bytes.end());
+    const size_t size = line.size() - 4;
+    line[0] = static_cast<uint8_t>(number >> 8);
+    line[1] = static_cast<uint8_t>(number);
+    line[2] = static_cast<uint8_t>(size);
+    line[3] = static_cast<uint8_t>(size >> 8);
     return line;
 }
 // The hidden small-integer form of 0-65535.

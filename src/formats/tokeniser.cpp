@@ -1,24 +1,24 @@
-// The BASIC text tokeniser: each text line goes through a reading pass
-// (spaces dropped, the REM comment found), a keyword pass (keyword texts
-// become tokens, scanning backwards) and a writing pass (hidden numbers,
-// DEF FN parameter slots, ^XX escapes), then onto the file's data stream.
-#include "frompc/tokeniser.h"
+// The BASIC text tokeniser, line by line through its three passes.
+// A reading pass drops spaces and finds the REM comment, a keyword pass
+// turns keyword texts into tokens scanning backwards, and a writing pass
+// adds hidden numbers and DEF FN parameter slots and turns ^XX escapes
+// into their bytes, onto the end of the program.
+#include "formats/tokeniser.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <new>
 
-#include "frompc/basic_format.h"
-#include "console/console.h"
-#include "menus/prompts.h"
+#include "formats/basic.h"
+#include "formats/byte_reader.h"
 
 namespace {
 
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
-constexpr int NUMBER_MAX = 99; // characters of one number text
+constexpr int NUMBER_MAX = 99;   // characters of one number text
+constexpr unsigned MAX_LINE = 9999;
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // Letters in upper case, ASCII only: bytes from 0x80 never become letters.
@@ -29,30 +29,53 @@ int hex_value(uint8_t c) { return is_digit(c) ? c - '0' : upper(c) - 'A' + 10; }
 // Whether k goes on with a number whose last character is `last`.
 bool continues_number(uint8_t k, uint8_t last) { return number_character(k, true, last); }
 
-// Refuses the file after its message: a key, and the result 0.
-int refused()
-{
-    getch();
-    return 0;
-}
+// The text, read once: every read is counted, the one that meets the end
+// too; after it no more are made.
+class Text {
+public:
+    explicit Text(ByteSource &s) : source(s) {}
+    int read()
+    {
+        if (at_end)
+            return -1;
+        ++reads;
+        int c = source.next();
+        at_end = c < 0;
+        return c;
+    }
+    uint32_t reads = 0;
+
+private:
+    ByteReader source;
+    bool at_end = false;
+};
+
+// One line on its way through the passes.
+struct Line {
+    unsigned number = 0;
+    std::array<uint8_t, LINE_BUF_SIZE> buf; // tokenised in place
+    int len = 0;
+    int start = 0; // where the keyword pass starts
+};
 
 // Reading pass: the bytes of the line after its number, from `first` (the
-// byte that ended the number) to the carriage return, into buffers.line
-// without the spaces outside strings and comments. Sets `len` and the
-// position the keyword pass starts from. 1 when the line is ready, 0 when
-// the file is refused.
-int read_line(import_file &f, uint8_t *buf, int first, int line, int &len, int &start)
+// byte that ended the number) to the carriage return, into line.buf
+// without the spaces outside strings and comments. Sets the length and the
+// position the keyword pass starts from.
+Tokenised::Error read_line(Text &text, Line &line, int first)
 {
     bool in_quote = false, post_rem = false;
     int number_len = 0;
+    uint8_t *buf = line.buf.data();
+    int &len = line.len;
     len = 0;
-    start = 0;
+    line.start = 0;
     // The byte that ended the line number is stored unexamined, unless it
     // is a separator.
     if (first != ' ' && first != ':')
         buf[len++] = static_cast<uint8_t>(first);
     for (;;) {
-        int c = read_source(f);
+        int c = text.read();
         uint8_t k = (c < 0 || c == LF) ? CR : static_cast<uint8_t>(c);
         if (k == '"')
             in_quote = !in_quote;
@@ -67,10 +90,8 @@ int read_line(import_file &f, uint8_t *buf, int first, int line, int &len, int &
             if (k == 'e')
                 k = 'E';
         }
-        if (len == LINE_BUF_SIZE) {
-            cprintf("\nLine %i does not fit into the 1024-byte line buffer.\nPress any key.", line);
-            return refused();
-        }
+        if (len == LINE_BUF_SIZE)
+            return Tokenised::LineTooLong;
         buf[len++] = k;
         if (code && len >= 3 && upper(buf[len - 3]) == 'R' && upper(buf[len - 2]) == 'E' &&
             upper(buf[len - 1]) == 'M')
@@ -78,21 +99,19 @@ int read_line(import_file &f, uint8_t *buf, int first, int line, int &len, int &
         if (k == CR)
             break;
         if (!post_rem)
-            start = len;
+            line.start = len;
     }
-    if (in_quote) {
-        cprintf("\nThere must be an even number of quotes in line %i.\nPress any key.", line);
-        return refused();
-    }
-    return 1;
+    return in_quote ? Tokenised::OddQuotes : Tokenised::None;
 }
 
-// Keyword pass: from `start` back to the line's first byte, every keyword
-// text outside strings becomes its token, the rest of the line moving up.
-void keyword_pass(uint8_t *buf, int &len, int start, bool case_sensitive)
+// Keyword pass: from the start position back to the line's first byte,
+// every keyword text outside strings becomes its token, the rest of the
+// line moving up.
+void keyword_pass(Line &line, bool case_sensitive)
 {
+    uint8_t *buf = line.buf.data();
     bool in_quote = false;
-    for (int p = start; p >= 0; --p) {
+    for (int p = line.start; p >= 0; --p) {
         if (buf[p] == '"')
             in_quote = !in_quote;
         if (in_quote)
@@ -105,37 +124,43 @@ void keyword_pass(uint8_t *buf, int &len, int start, bool case_sensitive)
             --keyword_len; // matched by the spelling without the space
         int first = p - keyword_len + 1;
         buf[first] = static_cast<uint8_t>(t);
-        std::memmove(buf + first + 1, buf + p + 1, static_cast<size_t>(len - (p + 1)));
-        len -= keyword_len - 1;
+        std::memmove(buf + first + 1, buf + p + 1, static_cast<size_t>(line.len - (p + 1)));
+        line.len -= keyword_len - 1;
         p = first;
     }
 }
 
-// Writing pass: the body of the tokenised line, with a hidden number after
-// each number, a slot after each DEF FN parameter and escapes turned into
-// their bytes. 1 with `n` body bytes, or 0 when the file is refused.
-int write_pass(const uint8_t *buf, uint8_t *body, int &n, int line)
+// Writing pass: the line header and the body of the tokenised line at the
+// end of `out`, with a hidden number after each number, a slot after each
+// DEF FN parameter and escapes turned into their bytes. On a refusal the
+// error is set and `out` is left as it was.
+void write_pass(const Line &line, Tokenised &out)
 {
+    std::vector<uint8_t> &body = out.program;
+    const size_t head = body.size();
+    body.insert(body.end(), {static_cast<uint8_t>(line.number >> 8), static_cast<uint8_t>(line.number), 0, 0});
+    const uint8_t *buf = line.buf.data();
     bool in_quote = false, post_rem = false, post_def = false;
     char number[NUMBER_MAX + 1];
     int number_len = 0;
-    n = 0;
+    auto refuse = [&](Tokenised::Error e) {
+        out.error = e;
+        out.line = line.number;
+        body.resize(head);
+    };
     for (int i = 0;; ++i) {
         uint8_t k = buf[i];
         uint8_t last = number_len ? static_cast<uint8_t>(number[number_len - 1]) : 0;
         if (number_len && !continues_number(k, last)) {
             number[number_len] = 0;
-            body[n] = NUMBER_MARK;
-            int bad = hidden_number(number, body + n + 1);
-            if (bad == NUMBER_BAD) {
-                cprintf("\nBad number :%s in BASIC program at line %i.\nPress any key.", number, line);
-                return refused();
+            uint8_t five[5];
+            NumberError bad = hidden_number(number, five);
+            if (bad != NumberError::None) {
+                out.number = number;
+                return refuse(bad == NumberError::Bad ? Tokenised::BadNumber : Tokenised::NumberTooBig);
             }
-            if (bad == NUMBER_TOO_BIG) {
-                cprintf("\nNumber too big :%s in BASIC program at line %i.\nPress any key.", number, line);
-                return refused();
-            }
-            n += 6;
+            body.push_back(NUMBER_MARK);
+            body.insert(body.end(), five, five + 5);
             number_len = 0;
             last = 0;
         }
@@ -147,57 +172,29 @@ int write_pass(const uint8_t *buf, uint8_t *body, int &n, int line)
         if (!in_quote && k == TOKEN_DEF_FN)
             post_def = true;
         if (!in_quote && !post_rem && number_character(k, number_len > 0, last)) {
-            if (number_len == NUMBER_MAX) {
-                cprintf("\nNumber too long in BASIC program at line %i.\nPress any key.", line);
-                return refused();
-            }
+            if (number_len == NUMBER_MAX)
+                return refuse(Tokenised::NumberTooLong);
             number[number_len++] = static_cast<char>(upper(k));
         }
         if (k == '^' && is_hex(buf[i + 1]) && is_hex(buf[i + 2])) {
-            body[n++] = static_cast<uint8_t>(hex_value(buf[i + 1]) * 16 + hex_value(buf[i + 2]));
+            body.push_back(static_cast<uint8_t>(hex_value(buf[i + 1]) * 16 + hex_value(buf[i + 2])));
             i += 2;
             continue;
         }
-        if (post_def && (k == ',' || (k == ')' && (i == 0 || buf[i - 1] != '(')))) {
-            std::memset(body + n, 0, 6);
-            body[n] = NUMBER_MARK;
-            n += 6;
-        }
+        if (post_def && (k == ',' || (k == ')' && (i == 0 || buf[i - 1] != '('))))
+            body.insert(body.end(), {NUMBER_MARK, 0, 0, 0, 0, 0});
         if (k == ')')
             post_def = false;
-        body[n++] = k;
+        body.push_back(k);
         if (k == CR)
-            return 1;
+            break;
     }
-}
-
-// The line header and body on the data stream. 0, or 1 when a write failed.
-int write_line(import_file &f, int line, const uint8_t *body, int n)
-{
-    const uint8_t head[4] = {static_cast<uint8_t>(line >> 8), static_cast<uint8_t>(line),
-                             static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
-    for (uint8_t b : head)
-        if (f.out->byte_to_spec(b))
-            return 1;
-    for (int i = 0; i < n; ++i)
-        if (f.out->byte_to_spec(body[i]))
-            return 1;
-    f.file_length += static_cast<uint32_t>(n) + 4;
-    return 0;
+    size_t n = body.size() - head - 4;
+    body[head + 2] = static_cast<uint8_t>(n);
+    body[head + 3] = static_cast<uint8_t>(n >> 8);
 }
 
 } // namespace
-
-int read_source(import_file &f)
-{
-    if (f.at_end)
-        return -1;
-    --f.counter;
-    int c = std::getc(f.source);
-    if (c == EOF)
-        f.at_end = true;
-    return c == EOF ? -1 : c;
-}
 
 int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
 {
@@ -232,13 +229,13 @@ int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
     return 0;
 }
 
-int hidden_number(const char *text, uint8_t *five)
+NumberError hidden_number(const char *text, uint8_t *five)
 {
     size_t len = std::strlen(text);
     double value = 0;
     auto read = std::from_chars(text, text + len, value, std::chars_format::general);
     if (read.ec == std::errc::invalid_argument)
-        return NUMBER_BAD;
+        return NumberError::Bad;
     if (read.ec == std::errc::result_out_of_range) {
         // In at most 99 characters only the exponent can go out of range:
         // a negative one makes the value vanish, a positive one too big.
@@ -246,7 +243,7 @@ int hidden_number(const char *text, uint8_t *five)
         if (e + 1 < read.ptr && e[1] == '-')
             value = 0;
         else
-            return NUMBER_TOO_BIG;
+            return NumberError::TooBig;
     }
     bool small = value == 0;
     if (!small && is_digit(text[0]) && text[len - 1] != '.' && text[len - 1] != 'E') {
@@ -261,54 +258,51 @@ int hidden_number(const char *text, uint8_t *five)
         }
         small = whole == value;
     }
-    return encode_number(value, small, five) ? NUMBER_TOO_BIG : 0;
+    return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
 }
 
-int basic_prepare(import_file &f, bool &case_sensitive, uint16_t &start, std::unique_ptr<basic_buffers> &buffers)
+Tokenised tokenise(ByteSource &source, bool case_sensitive, size_t limit)
 {
-    cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
-    case_sensitive = menu_key("YN") == 'Y';
-    ++f.counter;
-    start = BASIC_START;
-    buffers.reset(new (std::nothrow) basic_buffers);
-    if (!buffers) {
-        cputs("Not enough memory. For a Basic program, this routine needs at least 1K.\nPress any key.");
-        getch();
-        return -1;
-    }
-    return 0;
-}
-
-int basic_convert(import_file &f, std::unique_ptr<basic_buffers> buffers, bool case_sensitive)
-{
+    Tokenised out;
+    Text text(source);
+    Line line;
     for (;;) {
         int c;
         do {
-            c = read_source(f);
-            if (c < 0)
-                return BASIC_CONVERTED;
-        } while (!is_digit(c));
-        int line = 0;
+            c = text.read();
+        } while (c >= 0 && !is_digit(c));
+        if (c < 0)
+            break;
+        unsigned number = 0;
         while (is_digit(c)) {
-            if (line <= 9999) // above it, the digits no longer matter
-                line = line * 10 + (c - '0');
-            c = read_source(f);
+            if (number <= MAX_LINE) // above it, the digits no longer matter
+                number = number * 10 + static_cast<unsigned>(c - '0');
+            c = text.read();
         }
         if (c < 0)
-            return BASIC_CONVERTED; // a last number alone is dropped
-        if (line > 9999) {
-            cputs("\nLine numbers cannot be greater than 9999.\nPress any key.");
-            return refused();
+            break; // a last number alone is dropped
+        if (number > MAX_LINE) {
+            out.error = Tokenised::LineNumber;
+            break;
         }
         if (c == CR || c == LF)
             continue;
-        int len, start, n;
-        if (!read_line(f, buffers->line, c, line, len, start))
-            return 0;
-        keyword_pass(buffers->line, len, start, case_sensitive);
-        if (!write_pass(buffers->line, buffers->body, n, line))
-            return 0;
-        if (write_line(f, line, buffers->body, n))
-            return -1;
+        line.number = number;
+        if (Tokenised::Error e = read_line(text, line, c)) {
+            out.error = e;
+            out.line = number;
+            break;
+        }
+        keyword_pass(line, case_sensitive);
+        write_pass(line, out);
+        if (out.error)
+            break;
+        out.lines.push_back({out.program.size(), text.reads});
+        if (out.program.size() > limit) {
+            out.cut = true;
+            break;
+        }
     }
+    out.reads = text.reads;
+    return out;
 }

@@ -1,5 +1,5 @@
 // The keyword table and the hidden numbers in both directions.
-#include "frompc/basic_format.h"
+#include "formats/basic.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-// Copying +D/DISCiPLE files to the PC drive.
+// Main-menu item 2 and the dialogue of one file's copy to the PC.
 #pragma once
 
 struct Session;

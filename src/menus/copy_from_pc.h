@@ -1,5 +1,4 @@
-// Copying PC files to the +D/DISCiPLE disk: the front end of menu items 3,
-// 6 and 7, the import of one PC file, and the keyboard number reader.
+// Main-menu items 3, 6 and 7, one PC file's copy, and get_number.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Spectrum BASIC as stored on disk: the keyword table and the hidden
-// five-byte numbers, shared by the listing and the tokeniser.
+// Spectrum BASIC as stored: the keyword table and the hidden numbers.
+// Both the listing and the tokeniser use them.
 #pragma once
 
 #include <cstdint>

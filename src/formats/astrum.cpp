@@ -1,0 +1,88 @@
+// Code and opentype data to and from PC files: raw, text, Astrum source.
+#include "formats/astrum.h"
+
+#include "formats/byte_reader.h"
+
+namespace {
+constexpr uint8_t CR = 0x0D; // the Spectrum's line end
+constexpr uint8_t LF = 0x0A; // the PC's
+constexpr uint8_t TAB = 0x09;
+} // namespace
+
+namespace {
+bool put(ByteSink &out, uint8_t b) { return out.put(&b, 1); }
+} // namespace
+
+CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm form)
+{
+    ByteReader in(code);
+    // Spaces seen in the current line; a comment line counts as past the
+    // two field separators. It never needs to count beyond 3.
+    unsigned spaces = 0;
+    int previous = -1;
+    while (in.taken() < length) {
+        int c = in.next();
+        if (c < 0)
+            return CodeResult::Source;
+        if (c == ';' && spaces == 0)
+            spaces = 2;
+        if (c == CR) {
+            spaces = 0;
+            if (form.text)
+                c = LF;
+        }
+        if (form.astrum && c == ' ') {
+            if (spaces < 3)
+                ++spaces;
+            if (spaces < 3)
+                c = TAB;
+        }
+        if (!put(out, static_cast<uint8_t>(c)))
+            return CodeResult::Sink;
+        // An empty line ends an Astrum source.
+        if (form.astrum && c == CR && previous == CR)
+            break;
+        previous = c;
+    }
+    return CodeResult::Done;
+}
+
+CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form)
+{
+    ByteReader in(pc);
+    int last_char = -1; // the last byte written
+    int spaces = 0;
+    while (in.taken() < size) {
+        int c = in.next();
+        if (c < 0)
+            break;
+        uint8_t k = static_cast<uint8_t>(c);
+        if (form.astrum) {
+            if (k == ';' && spaces == 0)
+                spaces = 2;
+            if (k == TAB) {
+                if (spaces < 2)
+                    k = ' ';
+                ++spaces;
+            }
+            if (k == LF)
+                spaces = 0;
+            if (k == ' ' && spaces < 2 && last_char == ' ')
+                continue;
+        }
+        if (form.text) {
+            if (k == CR)
+                continue;
+            if (k == LF && form.astrum && last_char == CR && !put(out, ' '))
+                return CodeResult::Sink;
+            if (k == LF)
+                k = CR;
+        }
+        if (!put(out, k))
+            return CodeResult::Sink;
+        last_char = k;
+    }
+    if (form.astrum && (!put(out, CR) || (last_char != CR && !put(out, CR))))
+        return CodeResult::Sink;
+    return CodeResult::Done;
+}

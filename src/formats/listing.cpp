@@ -1,0 +1,182 @@
+// BASIC programs as text listings: keywords spelled out, hidden numbers shown.
+#include "formats/listing.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "formats/basic.h"
+#include "formats/byte_reader.h"
+
+namespace {
+
+constexpr unsigned MAX_LINE_NUMBER = 9999;
+constexpr uint8_t PROGRAM_END = 0x80; // the byte that ends a variables area
+constexpr uint8_t POUND = 0x60;       // the pound sign in the Spectrum's set
+constexpr uint8_t PC_POUND = 0xA3;    // and in the PC's
+constexpr size_t NUMBER_BUF = 200;    // number characters held back at most, less one
+
+// The text side: a failed write is remembered and later writes are
+// dropped, so that the listing checks for it where a whole step is done.
+class Text {
+public:
+    explicit Text(ByteSink &s) : sink(s) {}
+    void put(uint8_t c) { failed = failed || !sink.put(&c, 1); }
+    void chars(const char *p, size_t n) { failed = failed || !sink.put(reinterpret_cast<const uint8_t *>(p), n); }
+    void str(const char *s) { chars(s, std::strlen(s)); }
+    template <typename... Args> void format(const char *fmt, Args... args)
+    {
+        char b[64];
+        int n = std::snprintf(b, sizeof b, fmt, args...);
+        chars(b, static_cast<size_t>(n));
+    }
+    bool failed = false;
+
+private:
+    ByteSink &sink;
+};
+
+// Whether c goes on with the number text collected so far.
+bool continues_number(int c, const char *number_buf, size_t num_len)
+{
+    return number_character(c, num_len != 0, num_len ? number_buf[num_len - 1] : 0);
+}
+
+// A hidden number as the listing shows it: small integers with their
+// sign byte's top bit as the sign, the floating form with six decimals.
+void write_number(Text &out, const uint8_t *five)
+{
+    if (five[0] != 0)
+        out.format("%lf", decode_number(five));
+    else if (five[1] & 0x80)
+        out.format("-%u", static_cast<unsigned>(static_cast<uint16_t>((256 - five[2]) + (255 - five[3]) * 256)));
+    else
+        out.format("%u", static_cast<unsigned>(five[2] + five[3] * 256));
+}
+
+} // namespace
+
+ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
+{
+    ByteReader in(program);
+    const ListingResult source_failed{ListingResult::Source};
+    const ListingResult sink_failed{ListingResult::Sink};
+    Text out(sink);
+    char number_buf[NUMBER_BUF];
+    while (in.taken() < length) {
+        int high = in.next();
+        if (high < 0)
+            return source_failed;
+        int low = in.next();
+        if (low < 0)
+            return source_failed;
+        unsigned line_number = static_cast<unsigned>(high * 256 + low);
+        if (line_number > MAX_LINE_NUMBER)
+            return {ListingResult::LineNumber, line_number};
+        out.format("%u ", line_number);
+        int lastchar = ' ';
+
+        low = in.next();
+        if (low < 0)
+            return source_failed;
+        high = in.next();
+        if (high < 0)
+            return source_failed;
+        unsigned line_len = static_cast<unsigned>(low + high * 256);
+        bool in_quotes = false, post_rem = false, post_def = false;
+        size_t num_len = 0;
+
+        int c = -1;
+        for (unsigned p = 0; p < line_len; ++p) {
+            c = in.next();
+            if (c < 0)
+                return source_failed;
+            // A number's text is written unless its hidden value follows.
+            if (num_len != 0 && c != NUMBER_MARK && !continues_number(c, number_buf, num_len)) {
+                out.chars(number_buf, num_len);
+                num_len = 0;
+            }
+            if (c == '"')
+                in_quotes = !in_quotes;
+            if (c == ')')
+                post_def = false;
+            if (c == TOKEN_DEF_FN)
+                post_def = true;
+
+            if (c < 0x20 || (c >= 0x80 && c < FIRST_TOKEN)) {
+                if (c == BASIC_ENTER) {
+                    // Bytes after an early ENTER are kept as escapes.
+                    for (; p + 1 < line_len; ++p) {
+                        int rest = in.next();
+                        if (rest < 0)
+                            return source_failed;
+                        out.format("^%02X", rest);
+                    }
+                    out.put('\n');
+                } else if (c == NUMBER_MARK) {
+                    uint8_t five[5];
+                    for (uint8_t &b : five) {
+                        int v = in.next();
+                        if (v < 0)
+                            return source_failed;
+                        b = static_cast<uint8_t>(v);
+                    }
+                    p += 5;
+                    num_len = 0;
+                    if (!post_def)
+                        write_number(out, five);
+                } else if ((c >= 0x10 && c <= 0x15) || c == 0x17) {
+                    int d = in.next();
+                    if (d < 0)
+                        return source_failed;
+                    p += 1;
+                    out.format("^%02X^%02X", c, d);
+                } else if (c == 0x16) {
+                    int d = in.next();
+                    if (d < 0)
+                        return source_failed;
+                    int e = in.next();
+                    if (e < 0)
+                        return source_failed;
+                    p += 2;
+                    out.format("^%02X^%02X^%02X", c, d, e);
+                } else {
+                    out.format("^%02X", c);
+                }
+            } else if (!in_quotes && !post_rem && continues_number(c, number_buf, num_len)) {
+                // A run of number characters longer than the buffer is
+                // written out in pieces.
+                if (num_len == NUMBER_BUF - 1) {
+                    out.chars(number_buf, num_len);
+                    num_len = 0;
+                }
+                number_buf[num_len++] = static_cast<char>(c);
+                lastchar = c;
+                continue;
+            } else if (c < 0x80) {
+                out.put(c == POUND ? PC_POUND : static_cast<uint8_t>(c));
+                if (c == '^')
+                    out.put(' '); // so that the text never reads as an escape
+            } else {
+                if (c == TOKEN_REM)
+                    post_rem = true;
+                if (lastchar != ' ' && !in_quotes)
+                    out.put(' ');
+                out.str(commands[c - FIRST_TOKEN]);
+                if (!in_quotes)
+                    out.put(' ');
+                c = ' ';
+            }
+            lastchar = c;
+            if (c == BASIC_ENTER)
+                break;
+            if (out.failed)
+                return sink_failed;
+        }
+        if (out.failed)
+            return sink_failed;
+        // A line that ends on the end-of-variables byte ends the program.
+        if (c == PROGRAM_END)
+            break;
+    }
+    return {};
+}

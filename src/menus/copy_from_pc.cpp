@@ -1,0 +1,263 @@
+// Main-menu items 3, 6 and 7, and the dialogue of one PC file's copy.
+#include "menus/copy_from_pc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "menus/archive_menus.h"
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
+#include "formats/basic.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "menus/snapshot_lines.h"
+#include "ops/import_pc_file.h"
+#include "ops/snapshot_import.h"
+#include "console/console.h"
+
+namespace {
+
+constexpr uint16_t ASTRUM_START = 35000;
+
+struct file_closer {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using source_file = std::unique_ptr<FILE, file_closer>;
+
+// What the details dialog chooses.
+struct import_details {
+    uint8_t filetype = KIND_OPENTYPE;
+    bool is_text = true;
+    bool is_astrum = false;
+    bool auto_run = false;
+};
+
+// Whether a PC name ends in this extension, letters compared in upper case.
+bool has_extension(const char *name, const char *ext)
+{
+    size_t len = std::strlen(name), ext_len = std::strlen(ext);
+    if (len < ext_len)
+        return false;
+    for (size_t i = 0; i < ext_len; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[len - ext_len + i])) != ext[i])
+            return false;
+    return true;
+}
+
+// The details dialog, until X. A source above 65535 bytes stays opentype.
+void details_dialog(const char *name, uint32_t size, import_details &d)
+{
+    for (;;) {
+        clrscr();
+        cprintf("Select details for '%s'.\n\n", name);
+        cprintf("1) File is %s.\n", file_type(d.filetype));
+        cprintf("2) File is %s.\n", d.is_text || d.filetype == KIND_BASIC || d.is_astrum ? "text" : "code");
+        if (d.filetype != KIND_BASIC)
+            cprintf("3) File is %sAstrum file.\n", d.is_astrum ? "" : "not ");
+        if (d.filetype != KIND_OPENTYPE)
+            cprintf("A) File is %sauto-run.\n",
+                    d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
+        cputs("X) Continue.\n");
+        switch (menu_key("123AX")) {
+        case '1':
+            d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
+                         : d.filetype == KIND_BASIC  ? KIND_CODE
+                                                     : KIND_OPENTYPE;
+            if (size > 65535)
+                d.filetype = KIND_OPENTYPE;
+            break;
+        case '2': d.is_text = !d.is_text; break;
+        case '3':
+            if (d.filetype != KIND_BASIC)
+                d.is_astrum = !d.is_astrum;
+            break;
+        case 'A':
+            if (d.filetype != KIND_OPENTYPE)
+                d.auto_run = !d.auto_run;
+            break;
+        default: return;
+        }
+    }
+}
+
+// After the dialog: what the copy is to make, with the start and the
+// auto-run value asked for where they are needed.
+ImportDetails settle(const char *name, import_details d)
+{
+    if (d.is_astrum || d.filetype == KIND_BASIC)
+        d.is_text = true;
+    if (d.filetype == KIND_OPENTYPE)
+        d.auto_run = false;
+    ImportDetails out;
+    std::memcpy(out.name, name, sizeof out.name);
+    out.type = d.filetype;
+    out.form = {d.is_text, d.is_astrum};
+    if (d.filetype == KIND_CODE) {
+        if (d.is_astrum) {
+            out.start = ASTRUM_START;
+            d.auto_run = false;
+        } else {
+            cputs("\n\nEnter start value for code : ");
+            out.start = get_number();
+        }
+    }
+    if (d.auto_run) {
+        cputs("\n\nEnter auto-run value : ");
+        out.auto_run = get_number();
+    } else {
+        out.auto_run = d.filetype == KIND_BASIC ? NO_AUTO_RUN : 0;
+    }
+    return out;
+}
+
+} // namespace
+
+void pc_to_spec(Session &s, uint8_t function)
+{
+    static const char *const prompts[] = {
+        "Enter file(s) to be copied to +D/Disciple disk :",
+        "Enter file(s) to be unpacked :",
+        "Enter packed file(s) to be viewed :",
+    };
+    int16_t line_count = 0;
+    bool copied = false;
+    clrscr();
+    char typed[81];
+    do {
+        cputs(prompts[function - 1]);
+        instring(typed, 80);
+    } while (!typed[0]);
+    cputs("\n");
+
+    // The search always runs on the PC drive, whatever drive was typed;
+    // the current directory is the PC drive's own again afterwards.
+    {
+        TypedPcPath pattern(typed, s.pc_drive);
+        ffblk match;
+        for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+            if (function == 3 && !copied)
+                clrscr();
+            copied = true;
+            int result = function == 1   ? copy_pc_to_spec(s, match)
+                         : function == 2 ? unpack_file(s, match.ff_name, 0)
+                                         : view_file(s, match.ff_name, &line_count);
+            if (result)
+                return;
+        }
+    }
+
+    if (!copied) {
+        cprintf("No matches to '%s' found.\nPress any key.", typed);
+        getch();
+        return;
+    }
+    if (function == 3) {
+        if (line_count > 22) {
+            cputs("Press any key to scroll.\r");
+            getch();
+        }
+        cputs("\nPress any key to continue.");
+        getch();
+    }
+}
+
+int copy_pc_to_spec(Session &ses, const ffblk &file)
+{
+    Volume &v = ses.vol;
+    clrscr();
+    char temp_dir[MAXDIR];
+    pc_getcurdir(0, temp_dir);
+    const char letter = static_cast<char>('A' + ses.pc_drive);
+    source_file source(pc_fopen(file.ff_name, "rb"));
+    if (!source) {
+        cprintf("Can't open '%c:\\%s\\%s' to read.\nPress any key.", letter, temp_dir, file.ff_name);
+        getch();
+        return 0;
+    }
+    char name[entry::NAME_LEN + 1];
+    std::memset(name, ' ', entry::NAME_LEN);
+    name[entry::NAME_LEN] = 0;
+
+    cprintf("Enter +D/Disciple name for '%c:\\%s\\%s' : ", letter, temp_dir, file.ff_name);
+    char typed[entry::NAME_LEN + 1];
+    instring(typed, entry::NAME_LEN);
+    if (!typed[0])
+        MS_to_MGT(file.ff_name, typed);
+    std::memcpy(name, typed, std::min(std::strlen(typed), static_cast<size_t>(entry::NAME_LEN)));
+
+    cputs("\n\n\nReading target disk information.    0%\b");
+    Target target;
+    ScanResult scan = target_scan(v, name, target, [](unsigned percent) { cprintf("\b\b\b%3u", percent); });
+    if (scan != ScanResult::Done)
+        return scan == ScanResult::Failed ? -1 : 0;
+    cputs("\b\b\b100\n");
+    if (!target.entry) {
+        cputs("\nFile information area is full.\nPress any key");
+        getch();
+        return -1;
+    }
+    // Host names keep their case: .z80 and .sna are snapshots too. A
+    // snapshot goes into a free entry when there is one, so that the files
+    // it replaces stay whole until it is complete.
+    if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
+        unsigned n = target.free_entry ? target.free_entry : target.entry;
+        int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
+                                  snapshot_import_lines(letter, temp_dir, file.ff_name));
+        if (result == 1)
+            return erase_replaced(v, target, n) ? -1 : 0;
+        return result;
+    }
+
+    import_details chosen;
+    details_dialog(name, file.ff_fsize, chosen);
+    const ImportDetails d = settle(name, chosen);
+
+    ImportSteps steps;
+    steps.case_question = [] {
+        cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
+        return menu_key("YN") == 'Y';
+    };
+    steps.copying = [&] {
+        clrscr();
+        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
+                name);
+    };
+    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    steps.written = [] { cputs("\b\b\b100\n"); };
+    return import_pc_file(v, source.get(), file.ff_fsize, target, d, steps) == StoreResult::Failed ? -1 : 0;
+}
+
+uint16_t get_number()
+{
+    constexpr int CR = 0x0D;
+    unsigned value = 0, base = 10;
+    int typed = 0;
+    for (;;) {
+        int c = std::toupper(getch());
+        if (c == '#' && !typed) {
+            putch('#');
+            ++typed;
+            base = 16;
+        } else if (c == CR) {
+            return static_cast<uint16_t>(value);
+        } else if (c == '\b') {
+            if (!typed)
+                continue;
+            cputs("\b \b");
+            value /= base;
+            if (!--typed)
+                base = 10;
+        } else {
+            int digit = c >= '0' && c <= '9' ? c - '0' : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0 || value * base + static_cast<unsigned>(digit) > 65535)
+                continue;
+            value = value * base + static_cast<unsigned>(digit);
+            putch(static_cast<char>(c));
+            ++typed;
+        }
+    }
+}

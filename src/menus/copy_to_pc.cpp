@@ -1,0 +1,153 @@
+// Main-menu item 2 and the dialogue of one file's copy to the PC.
+#include "menus/copy_to_pc.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
+#include "core/directory.h"
+#include "menus/prompts.h"
+#include "menus/session.h"
+#include "ops/copy_file_to_pc.h"
+#include "console/console.h"
+#include "platform/pcdrive.h"
+
+namespace {
+
+constexpr int NAME_MAX_LEN = 120;
+
+// The details menu of a code or opentype file; false when the user skips
+// the file.
+bool choose_details(const char *name, bool code, CodeForm &form)
+{
+    for (;;) {
+        clrscr();
+        cprintf("Select details for '%s'\n\n", name);
+        cprintf("1) File is %s.\n", form.text ? "text" : "code");
+        cprintf("2) File is %sAstrum file.\n", form.astrum ? "" : "not ");
+        cputs("S) Skip this file.\nX) Continue.\n\n");
+        switch (menu_key("12XS")) {
+        case '1':
+            form.text = !form.text;
+            break;
+        case '2':
+            form.astrum = !form.astrum;
+            if (code)
+                form.text = form.astrum;
+            break;
+        case 'S':
+            return false;
+        default:
+            return true;
+        }
+    }
+}
+
+// A snapshot's PC name: whatever followed the first dot gives way to the
+// extension of the chosen form.
+void snapshot_name(char *outfile, uint8_t snap_type)
+{
+    std::strcat(outfile, ".");
+    std::strchr(outfile, '.')[1] = 0;
+    std::strcat(outfile, snap_type ? "SNA" : "Z80");
+}
+
+} // namespace
+
+void spec_to_pc(Session &s)
+{
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
+    if (!list)
+        return;
+    int chosen = select_files(v, list.get(), SELECT_TO_PC);
+    if (chosen == 0)
+        return;
+    clrscr();
+    for (int i = 0; i < chosen; ++i) {
+        const file_info &f = list[i];
+        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
+            return;
+
+        clrscr();
+        cprintf("Enter output name for '%s' : ", f.filename);
+        char text[NAME_MAX_LEN + 1];
+        instring(text, NAME_MAX_LEN);
+        if (text[0] == 0) {
+            MGT_to_MS(f.filename, text);
+            cprintf("%s", text);
+        }
+        putch('\n');
+        if (std::strpbrk(text, "?*")) {
+            cputs("Filename cannot contain '?' or '*'.\nPress any key.");
+            getch();
+            return;
+        }
+
+        // The drive of a typed name has no effect: PC files go to the PC
+        // drive, into the typed directory for this one file.
+        int result;
+        {
+            TypedPcPath typed(text, s.pc_drive);
+            char outfile[OUTFILE_SIZE];
+            std::strcpy(outfile, typed.name);
+            v.forget_cache();
+            result = cp_spec_to_pc(s, static_cast<int>(entry_offset(f.filenumber)), outfile);
+        }
+        if (result == -1)
+            return;
+    }
+}
+
+int cp_spec_to_pc(Session &ses, int offset, char *outfile)
+{
+    Volume &v = ses.vol;
+    clrscr();
+    const EntryView e(v.buffer + offset);
+    const uint8_t type = e.kind();
+    const std::string name = e.name();
+    if (!has_pc_form(type))
+        return 0;
+
+    ToPc to;
+    if (type == KIND_SNAP48) {
+        clrscr();
+        cprintf("Convert '%s' to :\n1) .Z80 file.\n2) .SNA file.\n", name.c_str());
+        to.snap_type = menu_key("12") == '2';
+    }
+    if (type == KIND_SNAP128) {
+        clrscr();
+        cprintf("Converting '%s' to .Z80 file.\n\n", name.c_str());
+    }
+    if (type == KIND_SNAP48 || type == KIND_SNAP128)
+        snapshot_name(outfile, to.snap_type);
+
+    to.form.text = type == KIND_OPENTYPE;
+    if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form))
+        return 0;
+
+    char temp_dir[MAXDIR];
+    if (pc_getcurdir(0, temp_dir) != 0)
+        temp_dir[0] = 0;
+    to.shown = std::string(1, static_cast<char>('A' + ses.pc_drive)) + ":\\" + temp_dir + "\\" + outfile;
+    if (pc_exists(outfile)) {
+        std::string question = "'" + to.shown + "' already exists. Overwrite (Y/N)?\n";
+        if ((errorp(question.c_str(), 0) | 0x20) == 'n')
+            return 0;
+    }
+    to.outfile = outfile;
+
+    ToPcProgress progress;
+    progress.opened = [&] {
+        cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", name.c_str(), to.shown.c_str());
+    };
+    progress.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    ToPcResult result = copy_file_to_pc(v, offset, to, progress);
+    if (result == ToPcResult::Copied)
+        putch('\n');
+    return result == ToPcResult::Stop ? -1 : 0;
+}

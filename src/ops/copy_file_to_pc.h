@@ -1,0 +1,38 @@
+// The copy of one +D/DISCiPLE file to one PC file, converted on the way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/volume.h"
+#include "formats/astrum.h"
+
+// Whether a kind of file has a PC form: BASIC (a listing), code and
+// opentype (raw, text or Astrum source), 48K and 128K snapshots.
+bool has_pc_form(uint8_t kind);
+
+// How the copy is to be made, as the caller decided it.
+struct ToPc {
+    const char *outfile = nullptr; // the PC file, created or truncated
+    std::string shown;             // the PC file as reports name it
+    CodeForm form;                 // code and opentype files
+    uint8_t snap_type = 0;         // 48K snapshots: 0 .Z80, 1 .SNA
+};
+
+struct ToPcProgress {
+    std::function<void()> opened;         // the PC file is open: the copy starts
+    std::function<void(unsigned)> figure; // the share done so far, 100 at the end
+};
+
+enum class ToPcResult {
+    Copied,
+    NotCopied, // no PC form, or a snapshot ended with its own message
+    Stop,      // reported: the command stops
+};
+
+// The copy of the file whose entry is at `offset` (0 or 256) of the
+// directory sector in the volume's buffer. A read error or a listing's
+// line number above 9999 keeps what was written; a PC file that cannot
+// take the bytes is deleted (CannotWritePc).
+ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress);

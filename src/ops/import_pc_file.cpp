@@ -1,0 +1,153 @@
+// One PC file to the disk: read, converted and written through write_file.
+#include "ops/import_pc_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/chain.h"
+#include "formats/basic.h"
+#include "formats/tokeniser.h"
+
+namespace {
+
+// The PC file as a source, a byte at a time, so that what it has given is
+// what the conversion has read; it counts down the bytes its size allows.
+class PcSource : public ByteSource {
+public:
+    PcSource(FILE *f, uint32_t size) : left(size), file(f) {}
+    size_t next(uint8_t *dest, size_t) override
+    {
+        int c = std::getc(file);
+        if (c == EOF)
+            return 0;
+        --left;
+        *dest = static_cast<uint8_t>(c);
+        return 1;
+    }
+    uint32_t left; // bytes of the size not read
+
+private:
+    FILE *file;
+};
+
+// The source came `left` bytes short of its size.
+void unaccounted(Volume &v, uint32_t left) { v.ui().problem({Problem::UnaccountedBytes, left}); }
+
+// Code and opentype files: copied while the source is read.
+class CodeData : public FileData {
+public:
+    CodeData(Volume &vol, FILE *f, uint32_t size, CodeForm fm, const ImportSteps &s)
+        : v(vol), source(f, size), total(size), form(fm), steps(s)
+    {
+    }
+    void started() override { steps.copying(); }
+    Outcome write(ByteSink &out) override
+    {
+        return copy_data(source, total, out, form) == CodeResult::Sink ? Failed : Written;
+    }
+    void sector_written() override { steps.figure(percent_done(total, source.left)); }
+    void all_written() override { steps.written(); }
+    bool complete() override
+    {
+        if (source.left)
+            unaccounted(v, source.left);
+        return source.left == 0;
+    }
+
+private:
+    Volume &v;
+    PcSource source;
+    uint32_t total;
+    CodeForm form;
+    const ImportSteps &steps;
+};
+
+// BASIC programs: the whole text tokenised, then the lines written. The
+// figure of each sector is the one of the line it ends in, by the reads of
+// the text that line took; the read that meets the end of the text counts
+// too, so the count starts at one more than the size.
+class BasicData : public FileData {
+public:
+    BasicData(Volume &vol, FILE *f, uint32_t size, const ImportSteps &s)
+        : v(vol), source(f, size), total(size), steps(s)
+    {
+    }
+    void started() override
+    {
+        case_sensitive = steps.case_question();
+        steps.copying();
+    }
+    Outcome write(ByteSink &out) override
+    {
+        // A program that passes what the disk can hold cannot be stored:
+        // the text beyond it need not be read.
+        const size_t room = v.geo.data_sectors() * SECTOR_DATA;
+        Tokenised t;
+        try {
+            t = tokenise(source, case_sensitive, room);
+        } catch (const std::bad_alloc &) {
+            v.ui().problem({Problem::BasicNoMemory});
+            return Failed;
+        }
+        if (t.error) {
+            refuse(t);
+            return Refused;
+        }
+        size_t at = 0;
+        for (const TokenisedLine &line : t.lines) {
+            left = total + 1 - line.reads;
+            if (!out.put(t.program.data() + at, line.end - at))
+                return Failed;
+            at = line.end;
+        }
+        left = total + 1 - t.reads;
+        return Written;
+    }
+    void sector_written() override { steps.figure(percent_done(total, left)); }
+    void all_written() override { steps.written(); }
+    bool complete() override
+    {
+        if (left)
+            unaccounted(v, left);
+        return left == 0;
+    }
+
+private:
+    void refuse(const Tokenised &t)
+    {
+        switch (t.error) {
+        case Tokenised::LineNumber: v.ui().problem({Problem::BasicLineNumber}); break;
+        case Tokenised::OddQuotes: v.ui().problem({Problem::OddQuotes, t.line}); break;
+        case Tokenised::BadNumber: v.ui().problem({Problem::BadNumber, t.number, t.line}); break;
+        case Tokenised::NumberTooBig: v.ui().problem({Problem::NumberTooBig, t.number, t.line}); break;
+        case Tokenised::NumberTooLong: v.ui().problem({Problem::NumberTooLong, t.line}); break;
+        case Tokenised::LineTooLong: v.ui().problem({Problem::LineTooLong, t.line}); break;
+        case Tokenised::None: break;
+        }
+    }
+
+    Volume &v;
+    PcSource source;
+    uint32_t total;
+    const ImportSteps &steps;
+    bool case_sensitive = false;
+    uint32_t left = 0; // what the count of the text stands at
+};
+
+} // namespace
+
+StoreResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
+                           const ImportSteps &steps)
+{
+    NewFile file;
+    std::memcpy(file.name, d.name, sizeof file.name);
+    file.type = d.type;
+    file.start = d.type == KIND_BASIC ? BASIC_START : d.start;
+    file.auto_run = d.auto_run;
+    if (d.type == KIND_BASIC) {
+        BasicData data(v, source, size, steps);
+        return write_file(v, file, target, data);
+    }
+    CodeData data(v, source, size, d.form, steps);
+    return write_file(v, file, target, data);
+}

@@ -1,0 +1,44 @@
+// A file's bytes along its chain, exactly as stored.
+#include "ops/read_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/chain.h"
+#include "core/directory.h"
+
+ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
+{
+    if (v.load_sector(entry_track(entry_no), entry_sector(entry_no)))
+        return ReadResult::Failed;
+    // The entry is kept: the buffer is reused along the chain.
+    uint8_t bytes[entry::SIZE];
+    std::memcpy(bytes, v.buffer + entry_offset(entry_no), sizeof bytes);
+    EntryView e(bytes);
+    if (!e.in_use())
+        return ReadResult::NoFile;
+
+    file = StoredFile{};
+    file.type = e.type();
+    file.name = e.name();
+    const uint8_t kind = e.kind();
+    file.has_header = kind_has_header(kind);
+    const uint32_t length = file.has_header          ? header::SIZE + e.length16()
+                            : kind == KIND_OPENTYPE ? e.length()
+                                                    : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
+    ChainReader in(v, e.sectors(), e.map(), length, length);
+    if (in.start(e.first(), 0))
+        return ReadResult::Failed;
+    if (file.has_header && in.read(file.header.data(), header::SIZE) < header::SIZE)
+        return ReadResult::Failed;
+    // In pieces: a damaged length ends with the chain, long before the
+    // memory it claims.
+    constexpr size_t PIECE = 16 * SECTOR_DATA;
+    while (in.length) {
+        size_t at = file.data.size(), n = std::min(static_cast<size_t>(in.length), PIECE);
+        file.data.resize(at + n);
+        if (in.read(file.data.data() + at, n) < n)
+            return ReadResult::Failed;
+    }
+    return ReadResult::Read;
+}

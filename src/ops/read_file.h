@@ -1,0 +1,30 @@
+// Reading a file off the disk as the bytes it holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/volume.h"
+
+// A file as stored: its entry's type and name, the 9-byte header of types
+// 1-4 (copied from the start of the data), and the data after it.
+struct StoredFile {
+    uint8_t type = 0;
+    std::string name; // the 10 characters, padding included
+    bool has_header = false;
+    std::array<uint8_t, header::SIZE> header{};
+    std::vector<uint8_t> data;
+};
+
+enum class ReadResult {
+    Read,
+    NoFile, // the entry is free
+    Failed, // a disk error or a damaged chain, reported
+};
+
+// read_file: the file in entry `entry_no` (from 1). The data are as long
+// as the entry says: the header's length for types 1-4, the 32-bit length
+// for opentype; other kinds give every data byte of their sectors.
+ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file);

@@ -1,0 +1,33 @@
+// The scan of the target directory before a new file is written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/volume.h"
+
+// Where a new file goes.
+struct Target {
+    // The entry it takes: the lowest that is free or holds a file it
+    // replaces (0: none, the directory is full).
+    unsigned entry = 0;
+    // The lowest free entry (0: none), for a writer that must keep the
+    // files it replaces until it is done.
+    unsigned free_entry = 0;
+    // The entries of the same name the user agreed to replace, highest
+    // first. They stay in use until the new file is written.
+    std::vector<unsigned> replaced;
+};
+
+enum class ScanResult { Done, Declined, Failed };
+
+// target_scan: walks the directory from its last entry to its first and
+// builds the volume's map from the entries in use, replaced ones too. Each
+// entry in use whose name `name` (10 characters, the pattern of a name
+// comparison) matches is asked about (FileExists, in turn); a no ends the
+// scan with Declined. Failed: a directory sector could not be read, or two
+// entries share a sector (DiskMapCorrupt); both reported. `figure` is
+// called after each directory sector is read with the share of the
+// directory read before it.
+ScanResult target_scan(Volume &v, const char *name, Target &target, const std::function<void(unsigned)> &figure);

@@ -1,0 +1,62 @@
+// Writing a new file onto the disk, and then ending the files it replaces.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/volume.h"
+#include "formats/memory_stream.h"
+#include "ops/target_scan.h"
+
+// What the new file is.
+struct NewFile {
+    char name[entry::NAME_LEN]; // padded with spaces
+    uint8_t type = KIND_OPENTYPE;
+    // Types 1-4, the header fields: the start address and the auto-run
+    // value, and for BASIC the length of the program without its variables
+    // (the whole data when not given).
+    uint16_t start = 0;
+    uint16_t auto_run = 0;
+    std::optional<uint16_t> prog_len;
+};
+
+// Where write_file takes the data from, and what it tells on the way, in
+// this order.
+class FileData {
+public:
+    virtual ~FileData() = default;
+    // The first sector has been found.
+    virtual void started() {}
+    enum Outcome { Written, Refused, Failed };
+    // The data after the header into `out`. Refused: nothing written, the
+    // reason reported; Failed: `out` failed (a disk error, reported).
+    virtual Outcome write(ByteSink &out) = 0;
+    // After each sector but the last is written, and after the last one.
+    virtual void sector_written() {}
+    virtual void all_written() {}
+    // Asked once the data and the header are on the disk, before the
+    // entry is written: false leaves the file without an entry (the reason
+    // reported).
+    virtual bool complete() { return true; }
+};
+
+enum class StoreResult {
+    Stored,
+    NotStored, // refused, too long for its header, or incomplete; reported
+    Failed,    // a disk error or a full disk, reported: the command stops
+};
+
+// write_file: the file in `target.entry` with the data `data` gives, its
+// sectors taken from the volume's map (as target_scan left it). Types 1-4
+// start with the 9-byte header, whose lengths are filled in at the end; a
+// data length above 65535 then leaves the file without an entry
+// (TooBigForHeader). The entries in `target.replaced` are erased once the
+// new entry is written; until then their sectors stay taken.
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data);
+// The same for data held in memory.
+StoreResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes);
+
+// Erases the entries of `target.replaced` but `kept` (the new file's own
+// entry, when it took the place of one of them).
+DiskError erase_replaced(Volume &v, const Target &target, unsigned kept);

@@ -1,0 +1,103 @@
+// Code and text in both directions, with no disk.
+#include <gtest/gtest.h>
+
+#include "codec_bytes.h"
+#include "memory_streams.h"
+#include "formats/astrum.h"
+
+namespace {
+
+std::string out_of(const std::string &spectrum, CodeForm form)
+{
+    TestSource source(bytes_of(spectrum));
+    TestSink sink;
+    EXPECT_EQ(copy_code(source, static_cast<uint32_t>(spectrum.size()), sink, form), CodeResult::Done);
+    return text_of(sink.bytes);
+}
+
+std::string in_of(const std::string &pc, CodeForm form)
+{
+    TestSource source(bytes_of(pc));
+    TestSink sink;
+    EXPECT_EQ(copy_data(source, static_cast<uint32_t>(pc.size()), sink, form), CodeResult::Done);
+    return text_of(sink.bytes);
+}
+
+TEST(CopyCode, Forms)
+{
+    const std::string source = "LABEL LD A,1 ;COMMENT\r; a comment  line\r LD B,2\r\rafter the end";
+    struct {
+        CodeForm form;
+        std::string pc;
+    } cases[] = {
+        {{false, false}, source},
+        {{true, false}, "LABEL LD A,1 ;COMMENT\n; a comment  line\n LD B,2\n\nafter the end"},
+        {{true, true}, "LABEL\tLD\tA,1 ;COMMENT\n; a comment  line\n\tLD\tB,2\n\nafter\tthe\tend"},
+        // Line ends kept: the empty line ends the source.
+        {{false, true}, "LABEL\tLD\tA,1 ;COMMENT\r; a comment  line\r\tLD\tB,2\r\r"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(out_of(source, c.form), c.pc) << c.form.text << c.form.astrum;
+}
+
+TEST(CopyCode, SourceAndSinkFailures)
+{
+    const std::vector<uint8_t> bytes = bytes_of("ABCDEF");
+    TestSource in(bytes, 509, 4);
+    TestSink kept;
+    EXPECT_EQ(copy_code(in, 6, kept, {}), CodeResult::Source);
+    EXPECT_EQ(text_of(kept.bytes), "ABCD");
+
+    TestSource all(bytes);
+    TestSink full(2);
+    EXPECT_EQ(copy_code(all, 6, full, {}), CodeResult::Sink);
+    EXPECT_EQ(text_of(full.bytes), "AB");
+}
+
+TEST(CopyData, Forms)
+{
+    struct {
+        std::string pc;
+        CodeForm form;
+        std::string spectrum;
+    } cases[] = {
+        {"AB\r\n", {false, false}, "AB\r\n"},
+        {"AB\r\n", {true, false}, "AB\r"},
+        {"A\nB\rC\r\n", {true, false}, "A\rBC\r"},
+        // The first two tabs become spaces and runs of spaces fold, up to
+        // the second tab; an empty line gets a space; an empty line ends it.
+        {"LOOP\tLD\tA,(HL)\t;x\r\n\r\n\t\tRET\r\n", {true, true}, "LOOP LD A,(HL)\t;x\r \r  RET\r\r"},
+        {"  NOP", {true, true}, " NOP\r\r"},
+        {";a  b\tc\n", {true, true}, ";a  b\tc\r\r"},
+        {"", {true, true}, "\r\r"},
+        {"", {false, false}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(in_of(c.pc, c.form), c.spectrum) << c.pc;
+}
+
+// The way in stops at the count it is given (the size the directory
+// search gave), whatever bytes follow; a byte at a time, it reads no more.
+TEST(CopyData, StopsAtTheCount)
+{
+    TestSource in(bytes_of("abcdef"), 1);
+    TestSink out;
+    EXPECT_EQ(copy_data(in, 3, out, {}), CodeResult::Done);
+    EXPECT_EQ(text_of(out.bytes), "abc");
+    EXPECT_EQ(in.at, 3u);
+
+    TestSource all(bytes_of("abcdef"));
+    TestSink full(4);
+    EXPECT_EQ(copy_data(all, 6, full, {}), CodeResult::Sink);
+}
+
+// Astrum source with tabs goes out as it came in.
+TEST(CopyData, AstrumTextComesBackOut)
+{
+    const std::string pc = "LOOP\tLD\tA,(HL)\n\tRET\n";
+    std::string stored = in_of(pc, {true, true});
+    EXPECT_EQ(stored, "LOOP LD A,(HL)\r RET\r\r");
+    EXPECT_EQ(out_of(stored, {true, true}), pc + "\n");
+}
+
+} // namespace
