@@ -2,6 +2,7 @@
 #include "cli/cli_interaction.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -39,9 +40,26 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b);
     case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b);
 
+    case Problem::CannotOpenOutput: return r.name + ": cannot be made";
+    case Problem::CannotWritePc:
+        return r.name + ": " + std::strerror(static_cast<int>(r.a)) +
+               (r.b ? "" : " (and the incomplete file could not be deleted)");
+    case Problem::ListingLineNumber: return format("a line number above 9999 (%u) ends the listing", r.a);
+
     case Problem::SnapshotRegistersLost: return "the saved stack pointer leaves the registers outside the snapshot";
     case Problem::SnapshotChainEnded: return "the snapshot's sector chain ends before its stack bytes";
     case Problem::SnapshotExportNoMemory: return format("not enough memory for a %uK snapshot", r.a);
+
+    case Problem::FileExists: return "a file of that name is on the disk";
+    case Problem::TooBigForHeader: return "longer than the 65535 bytes its header can hold (opentype can)";
+    case Problem::UnaccountedBytes: return format("the PC file came %u bytes short of its size", r.a);
+    case Problem::BasicNoMemory: return "not enough memory for the BASIC program";
+    case Problem::BasicLineNumber: return "a line number above 9999";
+    case Problem::OddQuotes: return format("an odd number of quotes in line %u", r.a);
+    case Problem::BadNumber: return format("a bad number in line %u: ", r.a) + r.name;
+    case Problem::NumberTooBig: return format("a number too big in line %u: ", r.a) + r.name;
+    case Problem::NumberTooLong: return format("a number too long in line %u", r.a);
+    case Problem::LineTooLong: return format("line %u is longer than the 1024-byte line buffer", r.a);
 
     case Problem::SnapshotHeaderCut: return "the .Z80 file ends inside its headers";
     case Problem::SnapshotEndOfFile: return "the snapshot file ends early";
