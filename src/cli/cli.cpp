@@ -49,6 +49,36 @@ const Command commands[] = {
      {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
       DIR_TRACKS_OPTION},
      cmd_ls},
+    {"get", "IMAGE PATTERN... [-d DIR] [--as raw|text|listing|astrum|z80|sna] [--force]",
+     "copy files to the PC",
+     "Copies the files whose names match the PATTERNs into DIR (default the current\n"
+     "directory), each under its +D name, converted as the menu converts them: code\n"
+     "and opentype files byte for byte, BASIC programs as listings, snapshots as\n"
+     ".Z80 files, unless --as says otherwise. A PC file appears only when whole; an\n"
+     "existing one is kept unless --force.\n"
+     "  -d DIR         where the files go; '-' writes the one file to standard output\n"
+     "  --as FORM      raw, text (0x0D line ends made 0x0A) or astrum (Astrum source)\n"
+     "                 for code and opentype; listing for BASIC; z80 or sna (48K)\n"
+     "                 for snapshots\n"
+     "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
+     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     cmd_get},
+    {"put", "IMAGE FILE... [--as auto|basic|code|opentype|snapshot] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
+     "copy PC files onto a disk",
+     "Copies the PC files onto the disk as the menu copies them, each under its name\n"
+     "cut to 10 characters. A file of the same name on the disk is refused unless\n"
+     "--force; with it the old file goes only once the new one is written.\n"
+     "  --as KIND      auto (default): .Z80 and .SNA files snapshots, .BAS files\n"
+     "                 BASIC text, others opentype byte for byte; or basic, code,\n"
+     "                 opentype, snapshot for every file\n"
+     "  --name NAME    the +D name (one file only)\n"
+     "  --start ADDR   the start address of code (default 32768; 0x for hex)\n"
+     "  --autorun LINE the auto-run line of BASIC, the auto-run value of code\n"
+     "  --text         turn LF and CR LF line ends into 0x0D (code, opentype)\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP,
+     {{"as", 0, true, "as"}, {"name", 0, true, "name"}, {"start", 0, true, "start"}, {"autorun", 0, true, "autorun"},
+      {"text", 0, false, "text"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     cmd_put},
     {"rm", "IMAGE PATTERN...", "erase files",
      "Erases the files whose names match the PATTERNs (shell wildcards, case ignored).\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rm},

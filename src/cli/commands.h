@@ -9,6 +9,8 @@ int cmd_rm(const CommandLine &cl);
 int cmd_undelete(const CommandLine &cl);
 int cmd_check(const CommandLine &cl);
 int cmd_format(const CommandLine &cl);
+int cmd_get(const CommandLine &cl);
+int cmd_put(const CommandLine &cl);
 int cmd_pack(const CommandLine &cl);
 int cmd_unpack(const CommandLine &cl);
 int cmd_view(const CommandLine &cl);

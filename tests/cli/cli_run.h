@@ -114,11 +114,13 @@ protected:
     }
     // Copies a file of the scratch directory.
     void copy(const std::string &from, const std::string &to) const { write_file(to, read_file(from)); }
-    // Every name in the scratch directory (hidden ones too), sorted.
-    std::vector<std::string> names() const
+    // Every name in the scratch directory, or a directory in it (hidden
+    // ones too), sorted.
+    std::vector<std::string> names() const { return names_in(""); }
+    std::vector<std::string> names_in(const std::string &sub) const
     {
         std::vector<std::string> all;
-        if (DIR *d = opendir(dir.c_str())) {
+        if (DIR *d = opendir(sub.empty() ? dir.c_str() : path(sub).c_str())) {
             while (dirent *de = readdir(d))
                 if (std::string(de->d_name) != "." && std::string(de->d_name) != "..")
                     all.push_back(de->d_name);
