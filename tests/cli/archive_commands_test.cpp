@@ -52,7 +52,7 @@ TEST_F(ArchiveCommands, PackWritesTheArchiveMenuFiveWrites)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(exists("MENU.PAK"));
-        EXPECT_EQ(read_file("cli.pak"), read_file("MENU.PAK"));
+        EXPECT_EQ(difference(read_file("cli.pak"), read_file("MENU.PAK")), "");
     }
 }
 
@@ -70,8 +70,8 @@ TEST_F(ArchiveCommands, UnpackPutsWhatMenuSixPuts)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_NE(read_file("by_cli.mgt"), read_file(target));
-        EXPECT_EQ(read_file("by_cli.mgt"), read_file("by_menu.mgt"));
+        EXPECT_NE(difference(read_file("by_cli.mgt"), read_file(target)), "");
+        EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
     }
     // The patterns choose records; the others stay in the archive.
     Outcome some = tarnwick({"unpack", "blank.mgt", "all.pak", "[hn]*", "zz"});
@@ -118,8 +118,8 @@ TEST_F(ArchiveCommands, CopyPutsWhatMenuFourPuts)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_NE(read_file("by_cli.mgt"), read_file(target));
-        EXPECT_EQ(read_file("by_cli.mgt"), read_file("by_menu.mgt"));
+        EXPECT_NE(difference(read_file("by_cli.mgt"), read_file(target)), "");
+        EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
     }
     // Without patterns, every file.
     EXPECT_EQ(tarnwick({"copy", "a.mgt", "blank.mgt"}).status, 0);
@@ -183,7 +183,7 @@ TEST_F(ArchiveCommands, UnpackRefusals)
     Outcome forced = tarnwick({"unpack", "--force", "one_game.mgt", "all.pak"});
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.err, "");
-    EXPECT_EQ(read_file("one_game.mgt"), read_file("by_menu.mgt"));
+    EXPECT_EQ(difference(read_file("one_game.mgt"), read_file("by_menu.mgt")), "");
 
     // Archives that cannot be read, whole or in part.
     write_file("text.pak", "\x05hello");
@@ -237,7 +237,7 @@ TEST_F(ArchiveCommands, CopyRefusals)
     Outcome ro = tarnwick({"copy", "a.mgt", "ro.mgt"}, true);
     EXPECT_EQ(ro.status, 1);
     EXPECT_EQ(ro.err, "tarnwick: ro.mgt: hello: the image is write-protected\n");
-    EXPECT_EQ(read_file("ro.mgt"), std::string(819200, '\0'));
+    EXPECT_EQ(difference(read_file("ro.mgt"), std::string(819200, '\0')), "");
 }
 
 } // namespace

@@ -92,7 +92,7 @@ TEST_F(Check, EachFaultIsOneLineAndTheMenuFindsItToo)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.summary);
         EXPECT_EQ(r.err, c.says);
-        EXPECT_EQ(read_file("x.mgt"), before);
+        EXPECT_EQ(difference(read_file("x.mgt"), before), "");
         std::string m = menu_check(c.summary[0] == '3' ? 3 : 2);
         EXPECT_NE(m.find(c.menu_says), std::string::npos) << m;
     }

@@ -112,6 +112,21 @@ protected:
     {
         write_file(name, std::string(disk.image().begin(), disk.image().end()));
     }
+    // "" when two files' bytes are the same; otherwise where they first
+    // differ (the bytes themselves are too many to show).
+    static std::string difference(const std::string &a, const std::string &b)
+    {
+        if (a == b)
+            return "";
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        auto byte = [](const std::string &s, size_t i) {
+            return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
+        };
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+               std::to_string(at) + ": " + byte(a, at) + " and " + byte(b, at);
+    }
     // Copies a file of the scratch directory.
     void copy(const std::string &from, const std::string &to) const { write_file(to, read_file(from)); }
     // Every name in the scratch directory, or a directory in it (hidden

@@ -10,7 +10,7 @@ namespace {
 
 class CommandLines : public CliRun {};
 
-const char *const COMMANDS[] = {"new", "ls", "rm", "undelete", "check", "format", "pack", "unpack", "view", "copy"};
+const char *const COMMANDS[] = {"new", "ls", "get", "put", "rm", "undelete", "check", "format", "pack", "unpack", "view", "copy"};
 
 TEST_F(CommandLines, HelpListsEveryCommandAndEachCommandTellsItsUsage)
 {
@@ -89,6 +89,13 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
         {{"new", "b.mgt", "--sides", "3"}, "tarnwick: new: --sides wants 2 or 1, not '3'"},
         {{"new", "b.mgt", "--sides", "-1"}, "--sides wants 2 or 1, not '-1'"},
         {{"new", "b.mgt", "--dir-tracks", "3"}, "3 directory tracks on 80 tracks and 2 sides leave more data tracks"},
+        {{"get", "a.mgt"}, "tarnwick: get: which files?"},
+        {{"get", "a.mgt", "game", "-d"}, "tarnwick: get: a value is needed after '-d'"},
+        {{"get", "a.mgt", "game", "--as", "pdf"}, "tarnwick: get: --as wants raw, text, listing, astrum, z80 or sna"},
+        {{"get", "dos.mgt", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
+        {{"put", "a.mgt"}, "tarnwick: put: which files?"},
+        {{"put", "a.mgt", "x", "--autorun", "65536"}, "tarnwick: put: --autorun wants a line"},
+        {{"put", "dos.mgt", "x"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
         {{"pack", "a.mgt"}, "tarnwick: pack: which image and archive?"},
         {{"pack", "a.mgt", "x.pak"}, "tarnwick: pack: which files?"},
         {{"pack", "dos.mgt", "x.pak", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
@@ -116,7 +123,7 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
         EXPECT_EQ(r.err.rfind("tarnwick: ", 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(names(), before);
-        EXPECT_EQ(read_file("a.mgt"), image);
+        EXPECT_EQ(difference(read_file("a.mgt"), image), "");
     }
 }
 

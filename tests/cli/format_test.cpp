@@ -38,9 +38,9 @@ TEST_F(Format, LeavesTheImageTheMenuLeaves)
         EXPECT_EQ(r.out, "");
         // No progress figure: standard error is no terminal.
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_file(image), read_file("by_menu" + kind));
+        EXPECT_EQ(difference(read_file(image), read_file("by_menu" + kind)), "");
     }
-    EXPECT_EQ(read_file("files.mgt"), std::string(819200, '\0'));
+    EXPECT_EQ(difference(read_file("files.mgt"), std::string(819200, '\0')), "");
 }
 
 // Every track of the image's own geometry, not the menu's 80 by 2.
@@ -50,7 +50,7 @@ TEST_F(Format, FormatsTheGeometryOfTheImage)
     Outcome r = tarnwick({"format", "small.mgt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file("small.mgt"), std::string(204800, '\0'));
+    EXPECT_EQ(difference(read_file("small.mgt"), std::string(204800, '\0')), "");
 }
 
 TEST_F(Format, Refusals)
@@ -67,14 +67,14 @@ TEST_F(Format, Refusals)
     EXPECT_EQ(held.status, 2);
     EXPECT_EQ(held.err, "tarnwick: held.mgt: in use by another program\n");
     EXPECT_EQ(stop_menu().status, 0);
-    EXPECT_EQ(read_file("held.mgt"), before);
+    EXPECT_EQ(difference(read_file("held.mgt"), before), "");
 
     copy("held.mgt", "ro.mgt");
     chmod(path("ro.mgt").c_str(), 0444);
     Outcome ro = tarnwick({"format", "ro.mgt"}, true);
     EXPECT_EQ(ro.status, 1);
     EXPECT_EQ(ro.err, "tarnwick: ro.mgt: formatting cylinder 0, side 0 failed\n");
-    EXPECT_EQ(read_file("ro.mgt"), before);
+    EXPECT_EQ(difference(read_file("ro.mgt"), before), "");
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(exists(c.menu_out));
-        EXPECT_EQ(read_file("out/" + std::string(c.file)), read_file(c.menu_out));
+        EXPECT_EQ(difference(read_file("out/" + std::string(c.file)), read_file(c.menu_out)), "");
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(Get, Refusals)
     EXPECT_TRUE(exists("out/notes"));
     Outcome forced = tarnwick({"get", "a.mgt", "game", "-d", "out", "--force"});
     EXPECT_EQ(forced.status, 0);
-    EXPECT_EQ(read_file("out/game"), std::string(1000, '\xC9'));
+    EXPECT_EQ(difference(read_file("out/game"), std::string(1000, '\xC9')), "");
 
     // A form the kind has not.
     Outcome form = tarnwick({"get", "a.mgt", "game", "hello", "-d", "out", "--as", "listing", "--force"});

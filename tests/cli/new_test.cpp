@@ -23,7 +23,7 @@ TEST_F(New, MgtIsTheBlankDiskTheMenuMakes)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file("a.mgt"), read_file("tarnwick.mgt"));
+    EXPECT_EQ(difference(read_file("a.mgt"), read_file("tarnwick.mgt")), "");
     EXPECT_EQ(names(), (std::vector<std::string>{"a.mgt", "tarnwick.mgt"}));
 }
 
@@ -63,8 +63,8 @@ TEST_F(New, EveryKindAndGeometryOpensWithItsFreeSpace)
     // The libdsk kinds hold zeros in every sector.
     if (have("dsktrans")) {
         ASSERT_TRUE(shell("dsktrans -itype dsk -otype raw -format mgt800 e.dsk e.raw"));
-        EXPECT_EQ(read_file("e.raw"), std::string(819200, '\0'));
-        EXPECT_EQ(read_file("h.bin"), std::string(819200, '\0'));
+        EXPECT_EQ(difference(read_file("e.raw"), std::string(819200, '\0')), "");
+        EXPECT_EQ(difference(read_file("h.bin"), std::string(819200, '\0')), "");
     }
     EXPECT_EQ(read_file("e.dsk").rfind("MV - CPC", 0), 0u);
     EXPECT_EQ(read_file("f.edsk").rfind("EXTENDED CPC DSK File\r\nDisk-Info\r\n", 0), 0u);
@@ -79,7 +79,7 @@ TEST_F(New, DskImagesAreWhatTheMenusFormatMakes)
         copy(name, "by_menu" + name.substr(1));
         Outcome m = menu({"by_menu" + name.substr(1)}, "81YXX");
         ASSERT_EQ(m.status, 0);
-        EXPECT_EQ(read_file(name), read_file("by_menu" + name.substr(1)));
+        EXPECT_EQ(difference(read_file(name), read_file("by_menu" + name.substr(1))), "");
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(New, RefusalsLeaveEveryFileAsItWas)
     }
     EXPECT_EQ(stop_menu().status, 0);
     EXPECT_EQ(read_file("old.mgt"), "not a disk");
-    EXPECT_EQ(read_file("held.mgt"), held);
+    EXPECT_EQ(difference(read_file("held.mgt"), held), "");
 }
 
 // --force: the old file goes only when the new image is whole; its

@@ -43,8 +43,8 @@ TEST_F(Rm, LeavesTheImageTheMenuLeaves)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_NE(read_file("by_rm." + kind), read_file("a." + kind));
-        EXPECT_EQ(read_file("by_rm." + kind), read_file("by_menu." + kind));
+        EXPECT_NE(difference(read_file("by_rm." + kind), read_file("a." + kind)), "");
+        EXPECT_EQ(difference(read_file("by_rm." + kind), read_file("by_menu." + kind)), "");
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Rm, AWriteProtectedImageFailsAtOnce)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "tarnwick: ro.mgt: hello: the image is write-protected\n");
-    EXPECT_EQ(read_file("ro.mgt"), read_file("a.mgt"));
+    EXPECT_EQ(difference(read_file("ro.mgt"), read_file("a.mgt")), "");
 }
 
 TEST_F(Rm, AnImageInUseByTheMenuIsRefused)
@@ -86,7 +86,7 @@ TEST_F(Rm, AnImageInUseByTheMenuIsRefused)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "tarnwick: held.mgt: in use by another program\n");
     EXPECT_EQ(stop_menu().status, 0);
-    EXPECT_EQ(read_file("held.mgt"), read_file("a.mgt"));
+    EXPECT_EQ(difference(read_file("held.mgt"), read_file("a.mgt")), "");
 }
 
 } // namespace

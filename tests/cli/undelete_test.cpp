@@ -44,8 +44,8 @@ TEST_F(Undelete, LeavesTheImageTheMenuLeaves)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
-        EXPECT_NE(read_file("by_cli.mgt"), read_file("a.mgt"));
-        EXPECT_EQ(read_file("by_cli.mgt"), read_file("by_menu.mgt"));
+        EXPECT_NE(difference(read_file("by_cli.mgt"), read_file("a.mgt")), "");
+        EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(Undelete, EachRefusalLeavesTheImageAsItWas)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, c.says);
-        EXPECT_EQ(read_file("x.mgt"), before);
+        EXPECT_EQ(difference(read_file("x.mgt"), before), "");
     }
 }
 
