@@ -1,26 +1,32 @@
 #!/bin/bash
 # Builds the fuzz targets with clang, libFuzzer, ASan and UBSan into
 # fuzz/build/ (not part of the CMake build or of the tests):
-#   fuzz/build.sh            all targets (one per fuzz/*.cpp)
+#   fuzz/build.sh            all targets (one per fuzz/*.cpp) and the seeds
 #   fuzz/build.sh NAME...    only these
 # Run one, for instance:
 #   fuzz/build/snapshot_import -max_total_time=300 -timeout=5 -rss_limit_mb=2048 \
 #     fuzz/corpus/snapshot_import fuzz/seeds/snapshot_import
+# The targets link the core library alone (the disk context, the formats,
+# the operations and the platform's back ends): no front end, no console,
+# no terminal library. JOBS compilers run at once (2 unless set).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$top/fuzz/build
 mkdir -p "$out/obj"
 CXX=${CXX:-clang++}
-FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -Wall -Wextra -I$top/src -I$top/fuzz"
+FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
+FLAGS="$FLAGS -Wall -Wextra -Wconversion -Wno-sign-conversion -Wshadow -I$top/src -I$top/fuzz $(pkg-config --cflags libspectrum libpng)"
+LIBS="-ldsk $(pkg-config --libs libspectrum libpng)"
 export CXX FLAGS
 
-# The program's sources, main.cpp aside, compiled with coverage for the
-# fuzzer; everything is rebuilt when a header is newer than the library.
-lib=$out/libtarnwick_fuzz.a
-if [[ ! -e $lib || -n $(find "$top/src" -newer "$lib" -print -quit) ]]; then
+# The core's sources, compiled with coverage for the fuzzer; everything is
+# rebuilt when a source or header is newer than the library.
+core_dirs=("$top/src/core" "$top/src/formats" "$top/src/ops" "$top/src/platform")
+lib=$out/libtarnwick_core_fuzz.a
+if [[ ! -e $lib || -n $(find "${core_dirs[@]}" -newer "$lib" -print -quit) ]]; then
   rm -f "$out"/obj/*.o "$lib"
-  find "$top/src" -name '*.cpp' ! -path '*/menus/main.cpp' | sort |
-    xargs -P "$(nproc)" -I{} sh -c 'o="$1/obj/$(echo "${2#$3/src/}" | tr / _).o"; $CXX $FLAGS -fsanitize=fuzzer-no-link -c "$2" -o "$o"' \
+  find "${core_dirs[@]}" -name '*.cpp' | sort |
+    xargs -P "${JOBS:-2}" -I{} sh -c 'o="$1/obj/$(echo "${2#$3/src/}" | tr / _).o"; $CXX $FLAGS -fsanitize=fuzzer-no-link -c "$2" -o "$o"' \
       sh "$out" {} "$top"
   ar rcs "$lib" "$out"/obj/*.o
 fi
@@ -29,11 +35,11 @@ targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   for f in "$top"/fuzz/*.cpp; do targets+=("$(basename "$f" .cpp)"); done
   # The starting inputs, made with the snapshot tests' file builders.
-  $CXX $FLAGS -I"$top/tests" "$top/fuzz/seeds/make_seeds.cpp" "$top/tests/snapshot/snapshot_fixture.cpp" "$lib" \
-    -ldsk -lncurses -o "$out/make_seeds"
+  $CXX $FLAGS -I"$top/tests" "$top/fuzz/seeds/make_seeds.cpp" "$top/tests/support/snapshot_fixture.cpp" "$lib" \
+    $LIBS -o "$out/make_seeds"
   ASAN_OPTIONS=detect_leaks=0 "$out/make_seeds" "$top/fuzz/seeds" "$top"
 fi
 for t in "${targets[@]}"; do
-  $CXX $FLAGS -fsanitize=fuzzer "$top/fuzz/$t.cpp" "$lib" -ldsk -lncurses -o "$out/$t"
+  $CXX $FLAGS -fsanitize=fuzzer "$top/fuzz/$t.cpp" "$lib" $LIBS -o "$out/$t"
   echo "built $out/$t"
 done

@@ -1,43 +1,181 @@
-// Fuzz target: the bytes are a disk, the directory tracks first and then
-// the data area from track 4 on. The listing, the copy of every file to
-// the PC (snapshot export included), the integrity check of every file and
-// the undelete of every erased file run on it. The first three must not
-// change the disk; the undelete may change only type bytes.
-#include "catalogue/catalogue.h"
+// Fuzz target: the bytes after the first are a disk, the directory tracks
+// first and then the data area, side 0 and then side 1. The operations
+// that only read the disk run on it as the commands run them: the
+// listing, the selection for each command, the integrity check and the
+// reading of every file in use, the copy to the PC of every file that has
+// a PC form, and the disk map with the check of every erased file an
+// undelete is offered. None may change the disk; what they read must agree
+// with the chains as they lie on the image, and with each other.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/directory.h"
 #include "fuzz_support.h"
-#include "maintenance/maintenance.h"
-#include "menus/shell.h"
-#include "topc/topc.h"
+#include "ops/check.h"
+#include "ops/list.h"
+#include "ops/read_file.h"
+#include "ops/select.h"
+#include "ops/undelete.h"
+#include "pc_copy.h"
 
 namespace {
 
-// How many entries the selection screen offers to this caller, so that
-// Enter is pressed once for each (more would move files back).
-int offered_count(fuzz::Run &r, uint8_t caller)
+// The geometry the first byte asks for: 40 tracks (bit 1), one side
+// (bit 2), the number of directory tracks (bits 3-5), as the settings
+// allow them (the data area within the allocation map); the usual one
+// otherwise.
+Geometry geometry_of(uint8_t options)
 {
-    int n = 0;
-    for (unsigned i = 1; i <= dir_size * ENTRIES_PER_TRACK; ++i) {
-        const uint8_t *e = r.entry(i);
-        uint8_t type = e[entry::TYPE], kind = type & KIND_MASK;
-        if (caller == SELECT_TO_PC)
-            n += type && (kind == KIND_BASIC || kind == KIND_CODE || kind == KIND_SNAP48 || kind == KIND_SNAP128 ||
-                          kind == KIND_OPENTYPE);
-        else if (caller == SELECT_UNDELETE)
-            n += !type && e[entry::NAME];
-        else
-            n += type != 0;
-    }
-    return n;
+    static const uint8_t dir_sizes[8] = {4, 1, 2, 3, 6, 10, 20, 39};
+    Geometry g;
+    g.tracks = options & 2 ? 40 : 80;
+    g.sides = options & 4 ? 1 : 2;
+    g.dir_size = dir_sizes[(options >> 3) & 7];
+    if (g.dir_size > g.tracks || g.data_sectors() > static_cast<unsigned long>(MAP_BITS))
+        return {};
+    return g;
 }
 
-std::string select_all(fuzz::Run &r, uint8_t caller) { return std::string(offered_count(r, caller), '\r') + "X"; }
+// What the commands found, for the later ones to agree with.
+struct Findings {
+    std::vector<unsigned> intact_chains; // entries whose chain the check found intact
+    std::map<unsigned, std::vector<uint8_t>> data; // the data read of each entry
+};
 
-void check_same(const std::vector<uint8_t> &before, fuzz::Run &r, const char *command)
+// The entries offered to a caller, read as the selection screen reads them.
+std::vector<file_info> offered_to(fuzz::Disk &d, uint8_t caller)
 {
-    if (std::memcmp(before.data(), r.disk->image().data(), before.size())) {
-        std::fprintf(stderr, "%s changed the disk\n", command);
-        std::abort();
+    std::vector<file_info> list(d.vol.geo.entries());
+    int count = 0;
+    if (read_offered(d.vol, caller, list.data(), count, {}))
+        return {};
+    if (count < 0 || static_cast<unsigned>(count) > list.size())
+        fuzz::finding("the selection offers more entries than the directory holds");
+    list.resize(static_cast<size_t>(count));
+    unsigned last = 0;
+    for (const file_info &f : list) {
+        if (f.filenumber <= last || f.filenumber > d.vol.geo.entries())
+            fuzz::finding("the selection offers entries out of order");
+        last = f.filenumber;
+        if (!offered(EntryView(d.entry(f.filenumber)), caller) || f.filetype != d.entry(f.filenumber)[entry::TYPE])
+            fuzz::finding("the selection offers an entry it should not");
     }
+    return list;
+}
+
+void check_listing(fuzz::Disk &d)
+{
+    unsigned last = 0;
+    unsigned long used = 0;
+    const Listing l = list_directory(d.vol, [&](const ListedEntry &e) {
+        const unsigned n = e.info.filenumber;
+        if (n <= last || n > d.vol.geo.entries())
+            fuzz::finding("the listing gives entries out of order");
+        last = n;
+        EntryView on_disk(d.entry(n));
+        if (!on_disk.in_use() && !on_disk.erased())
+            fuzz::finding("the listing gives an entry never used");
+        if (on_disk.in_use())
+            used += on_disk.sectors();
+    });
+    if (!l.error && (l.used != used || l.free_kbytes != free_kbytes(d.vol.geo, used)))
+        fuzz::finding("the listing's figures are not its entries'");
+}
+
+// Each file in use checked, until a read fails (the command ends then). A
+// chain found intact runs for the entry's sector count on the image.
+void check_files(fuzz::Disk &d, Findings &found)
+{
+    for (const file_info &f : offered_to(d, SELECT_ERASE)) {
+        const CheckResult r = check_file(d.vol, f.filenumber, {});
+        if (r.error)
+            return;
+        for (const CheckFinding &c : r.findings)
+            if (c.what == Finding::ChainIntact) {
+                EntryView e(d.entry(f.filenumber));
+                if (fuzz::chain_data(d, e.first(), e.sectors()).size() != e.sectors() * size_t{SECTOR_DATA})
+                    fuzz::finding("a chain found intact is shorter than its sector count");
+                found.intact_chains.push_back(f.filenumber);
+            }
+    }
+}
+
+// Each file in use read as bytes: what is read is what lies along its
+// chain. A file whose chain the check found intact, and whose length its
+// sectors hold, reads whole unless a disk error came between.
+void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
+{
+    for (const file_info &f : offered_to(d, SELECT_ERASE)) {
+        EntryView e(d.entry(f.filenumber));
+        StoredFile file;
+        const ReadResult r = read_file(d.vol, f.filenumber, file);
+        const uint32_t length = kind_has_header(e.kind()) ? header::SIZE + e.length16()
+                                : e.kind() == KIND_OPENTYPE ? e.length()
+                                                            : e.sectors() * uint32_t{SECTOR_DATA};
+        const bool intact = std::find(found.intact_chains.begin(), found.intact_chains.end(), f.filenumber) !=
+                            found.intact_chains.end();
+        if (r != ReadResult::Read) {
+            if (!errors_injected && intact && length <= e.sectors() * uint32_t{SECTOR_DATA})
+                fuzz::finding("a file whose chain is intact could not be read");
+            continue;
+        }
+        if (file.type != e.type() || file.name != e.name() || file.has_header != kind_has_header(e.kind()))
+            fuzz::finding("a file read with another type or name");
+        const std::vector<uint8_t> chain = fuzz::chain_data(d, e.first(), e.sectors());
+        const size_t skip = file.has_header ? header::SIZE : 0;
+        if (chain.size() < length || file.data.size() != length - skip ||
+            (file.has_header && !std::equal(file.header.begin(), file.header.end(), chain.begin())) ||
+            !std::equal(file.data.begin(), file.data.end(), chain.begin() + static_cast<long>(skip)))
+            fuzz::finding("a file read otherwise than its chain holds it");
+        found.data[f.filenumber] = std::move(file.data);
+    }
+}
+
+// Each file offered to the copy to the PC copied, until the command stops:
+// code and opentype in the three forms in turn by entry number, 48K
+// snapshots as .SNA when `sna`. Raw and text copies are the data read,
+// text with each 0x0D as 0x0A; snapshots read back through the codec.
+void copy_files(fuzz::Disk &d, const Findings &found, bool sna)
+{
+    for (const file_info &f : offered_to(d, SELECT_TO_PC)) {
+        const uint8_t kind = f.filetype & KIND_MASK;
+        const bool snapshot = kind == KIND_SNAP48 || kind == KIND_SNAP128;
+        CodeForm form;
+        form.text = f.filenumber % 3 != 0;
+        form.astrum = f.filenumber % 3 == 2;
+        const uint8_t snap_type = sna && kind == KIND_SNAP48 ? 1 : 0;
+        const fuzz::PcCopy c = fuzz::copy_to_pc(d, f.filenumber, form, snap_type);
+        if (c.result == ToPcResult::Stop)
+            return;
+        if (c.result != ToPcResult::Copied)
+            continue;
+        if (snapshot) {
+            fuzz::check_exported_snapshot(d, c, snap_type);
+        } else if (kind != KIND_BASIC && !form.astrum) {
+            const auto read = found.data.find(f.filenumber);
+            if (read == found.data.end())
+                continue;
+            std::vector<uint8_t> want = read->second;
+            if (form.text)
+                std::replace(want.begin(), want.end(), uint8_t{0x0D}, uint8_t{0x0A});
+            if (c.bytes != want)
+                fuzz::finding("a file copied to the PC otherwise than it reads");
+        }
+    }
+}
+
+// The checks of an undelete for every erased file it is offered, until an
+// entry cannot be read.
+void check_erased_files(fuzz::Disk &d)
+{
+    if (build_disk_map(d.vol, {}))
+        return;
+    for (const file_info &f : offered_to(d, SELECT_UNDELETE))
+        if (check_erased_file(d.vol, f.filenumber, {}) == ErasedFileCheck::EntryUnread)
+            return;
 }
 
 } // namespace
@@ -46,66 +184,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    // The first byte: .SNA rather than .Z80 for 48K snapshots (bit 0), and
-    // the drive settings: 40 tracks (bit 1), one side (bit 2), the number
-    // of directory tracks (bits 3-5), as the settings screen allows them;
-    // bits 6-7 make one early access of each command a read error.
+    // The first byte: .SNA rather than .Z80 for 48K snapshots (bit 0), the
+    // geometry (bits 1-5), and a read error at one early access of each
+    // command (bits 6-7).
     const uint8_t options = data[0];
-    const char *cycle = options & 1 ? "\rYX2J N" : "\rYX1J N";
-    static const uint8_t dir_sizes[8] = {4, 1, 2, 3, 6, 10, 20, 39};
-    const int want_tracks = options & 2 ? 40 : 80, want_sides = options & 4 ? 1 : 2;
-    const int want_dir = dir_sizes[(options >> 3) & 7];
+    fuzz::Disk d(geometry_of(options));
     ++data;
     --size;
-    fuzz::Run r("");
-    if (want_dir <= want_tracks && capacity_ok(want_tracks, want_sides, want_dir)) {
-        tracks = static_cast<uint8_t>(want_tracks);
-        sides = static_cast<uint8_t>(want_sides);
-        dir_size = static_cast<uint8_t>(want_dir);
-    }
-    // The bytes fill side 0 from track 0 on, then side 1.
-    for (size_t at = 0, n = 0; at < size && n < 2u * tracks; ++n)
-        for (int s = 1; s <= 10 && at < size; ++s, at += SECTOR_BYTES) {
-            uint8_t t = static_cast<uint8_t>(n < tracks ? n : SIDE_BIT | (n - tracks));
-            std::memcpy(r.disk->sector_data(t, s), data + at, std::min<size_t>(SECTOR_BYTES, size - at));
+    const Geometry &g = d.vol.geo;
+    for (size_t at = 0, n = 0; at < size && n < 2u * g.tracks; ++n)
+        for (int s = 1; s <= SECTORS_PER_TRACK && at < size; ++s, at += SECTOR_BYTES) {
+            const uint8_t t = static_cast<uint8_t>(n < g.tracks ? n : SIDE_BIT | (n - g.tracks));
+            std::memcpy(d.mem->sector_data(t, s), data + at, std::min<size_t>(SECTOR_BYTES, size - at));
         }
-    const std::vector<uint8_t> before = r.disk->image();
+    const std::vector<uint8_t> before = d.mem->image();
     static const unsigned fail_after[4] = {0, 7, 30, 90};
     const unsigned fail = fail_after[options >> 6];
-    auto next_command = [&](const std::string &keys) {
-        r.keys(keys, cycle);
+    auto command = [&](const char *name, const std::function<void()> &run) {
         if (fail)
-            r.disk->fail_at(r.disk->accesses + fail, STATUS_CRC);
+            d.mem->fail_at(d.mem->accesses + fail, STATUS_CRC);
+        run();
+        fuzz::check_same(before, d, name);
     };
-    if (fail)
-        r.disk->fail_at(fail, STATUS_CRC);
-
-    fuzz::run_command([] { cat_disk(); });
-    check_same(before, r, "cat_disk");
-
-    next_command(select_all(r, SELECT_TO_PC));
-    fuzz::run_command([] { spec_to_pc(); });
-    check_same(before, r, "spec_to_pc");
-
-    next_command(select_all(r, SELECT_ERASE));
-    fuzz::run_command([] { file_check(); });
-    check_same(before, r, "file_check");
-
-    last_sector = 0;
-    next_command(select_all(r, SELECT_UNDELETE));
-    fuzz::run_command([] { un_delete(); });
-    const std::vector<uint8_t> &after = r.disk->image();
-    // Whole sectors compared first: the byte loop is instrumented.
-    for (size_t off = 0; off < after.size(); off += SECTOR_BYTES) {
-        if (!std::memcmp(after.data() + off, before.data() + off, SECTOR_BYTES))
-            continue;
-        size_t track_side = off / (SECTOR_BYTES * 10); // cylinder * 2 + head
-        bool dir = track_side % 2 == 0 && track_side / 2 < dir_size;
-        for (size_t i = off; i < off + SECTOR_BYTES; ++i)
-            if (after[i] != before[i] && !(dir && i % entry::SIZE == entry::TYPE)) {
-                std::fprintf(stderr, "un_delete changed byte %zu of the image\n", i);
-                std::abort();
-            }
-    }
+    Findings found;
+    command("the listing", [&] { check_listing(d); });
+    command("the check", [&] { check_files(d, found); });
+    command("the reading", [&] { read_files(d, found, fail != 0); });
+    command("the copy to the PC", [&] { copy_files(d, found, options & 1); });
+    command("the undelete checks", [&] { check_erased_files(d); });
     return 0;
 }

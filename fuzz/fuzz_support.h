@@ -1,172 +1,221 @@
-// What the fuzz targets share: a fresh program state for every input (a
-// blank disk in memory in drive A:, an empty scratch directory as C:, a
-// headless console with keys that answer every prompt), and the check that
-// a command left the sectors it had no business with as they were.
+// What the fuzz targets share: a disk in memory in drive A: with its disk
+// context, an Interaction that answers as the target sets it and keeps
+// every report, a file's bytes read straight off the image, and the checks
+// that an operation left alone what it had no business with. There is no
+// console and no front end: the targets call the codecs and operations.
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "disk/disk.h"
-#include "console/console.h"
+#include "core/interaction.h"
+#include "core/layout.h"
+#include "core/volume.h"
 #include "platform/diskette.h"
-#include "console/headless_console.h"
 #include "platform/memory_diskette.h"
 #include "platform/pcdrive.h"
 
 namespace fuzz {
 
-// Keys that answer any prompt sooner or later: Enter ends a typed line
-// and a "Press any key", Y and N answer questions, X ends the menus, 1
-// and J pick an item, and none of them runs out during one command.
-inline std::string filler_keys(const char *cycle = "\rYX1J N")
+[[noreturn]] inline void finding(const std::string &what)
 {
-    std::string k;
-    for (int i = 0; i < 4000; ++i)
-        k += cycle;
-    return k;
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::abort();
 }
 
-// The scratch directory behind C:, one per process (libFuzzer ends with
-// _Exit, so it stays behind in /tmp).
+// The scratch directory for PC files, one per process, made C: of the PC
+// drive; in memory when the machine has it, so that files cost no disk
+// writes (libFuzzer ends with _Exit, so it stays behind).
 inline const std::string &scratch_dir()
 {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/tarnwick-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl))
+        char shm[] = "/dev/shm/tarnwick-fuzz-XXXXXX";
+        char tmp[] = "/tmp/tarnwick-fuzz-XXXXXX";
+        const char *made = mkdtemp(shm) ? shm : mkdtemp(tmp);
+        if (!made)
             std::abort();
-        return std::string(tmpl);
+        pc_drives_reset(made);
+        return std::string(made);
     }();
     return dir;
 }
 
-struct Run {
-    std::unique_ptr<HeadlessConsole> con;
-    MemoryDiskette *disk = nullptr;
-
-    // A blank disk of 80 cylinders and 2 heads, an empty C:, and a console
-    // that will read `keys` and then the filler keys.
-    explicit Run(const std::string &keys)
-    {
-        const std::string &dir = scratch_dir();
-        for (const auto &e : std::filesystem::directory_iterator(dir))
-            std::filesystem::remove_all(e.path());
-        pc_drives_reset(dir);
-        reset_disk_state();
-        con = std::make_unique<HeadlessConsole>(keys + filler_keys());
-        set_console(con.get());
-        set_f2_handler(nullptr);
-        auto d = std::make_unique<MemoryDiskette>(80, 2);
-        disk = d.get();
-        insert_disk(0, std::move(d), false);
-        last_sector = 0;
-    }
-    // FUZZ_SHOW=1 prints what the program printed (for a reproducer).
-    ~Run()
-    {
-        show();
-        set_console(nullptr);
-    }
-    void show() const
-    {
-        if (std::getenv("FUZZ_SHOW"))
-            std::fprintf(stderr, "%s\n----\n", con->output().c_str());
-    }
-
-    // New keys for the next command of the same run, then the filler
-    // keys made of `cycle`.
-    void keys(const std::string &k, const char *cycle = "\rYX1J N")
-    {
-        show();
-        con = std::make_unique<HeadlessConsole>(k + filler_keys(cycle));
-        set_console(con.get());
-    }
-
-    void write_pc_file(const char *name, const uint8_t *data, size_t size) const
-    {
-        std::string path = scratch_dir() + "/" + name;
-        FILE *f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            std::abort();
-        if (size)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-
-    uint8_t *entry(unsigned n) { return disk->sector_data(entry_track(n), entry_sector(n)) + entry_offset(n); }
-};
-
-// Runs a command; a keyboard that ran dry ends it as the program's entry
-// point would (the filler keys make that rare).
-template <class F> void run_command(F f)
+// Makes the file `name` in the scratch directory with these bytes.
+inline void write_pc_file(const char *name, const uint8_t *bytes, size_t size)
 {
-    try {
-        f();
-    } catch (const KeyboardEnded &) {
-        if (std::getenv("FUZZ_SHOW"))
-            std::fprintf(stderr, "(the keys ran out)\n");
-    }
+    const std::string path = scratch_dir() + "/" + name;
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        finding("cannot make " + path);
+    const bool written = std::fwrite(bytes, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written)
+        finding("cannot write " + path);
 }
 
-// Aborts when a byte differs outside the allowed parts: the entries whose
-// numbers are in `allowed_entries` and the sectors that were free in
-// `before_map`.
-inline void check_untouched(const std::vector<uint8_t> &before, MemoryDiskette &disk,
-                            const std::vector<unsigned> &allowed_entries, const uint8_t *before_map)
+// A file's bytes, read in one go (a byte-wise read is slow under the
+// sanitizers); none when it cannot be read.
+inline std::vector<uint8_t> file_bytes(const std::string &path)
 {
-    const std::vector<uint8_t> &after = disk.image();
-    std::vector<bool> allowed(dir_size * ENTRIES_PER_TRACK + 1u);
+    std::vector<uint8_t> bytes;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        uint8_t chunk[65536];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// Answers every question as set: a confirmation with `yes`, a retry with
+// yes `retries` times and then no. Every report is kept, and printed as it
+// comes when FUZZ_SHOW is set (for a reproducer).
+class Recorder : public Interaction {
+public:
+    bool retry(const Report &r) override
+    {
+        keep("retry", r);
+        if (retries == 0)
+            return false;
+        --retries;
+        return true;
+    }
+    void problem(const Report &r) override { keep("problem", r); }
+    bool confirm(const Report &r) override
+    {
+        keep("confirm", r);
+        return yes;
+    }
+    bool reported(Problem p) const
+    {
+        for (const Report &r : reports)
+            if (r.what == p)
+                return true;
+        return false;
+    }
+
+    std::vector<Report> reports;
+    unsigned retries = 0;
+    bool yes = false;
+
+private:
+    void keep(const char *how, const Report &r)
+    {
+        if (std::getenv("FUZZ_SHOW"))
+            std::fprintf(stderr, "%s %u: a %u, b %u, c %u, name '%s'\n", how, static_cast<unsigned>(r.what), r.a,
+                         r.b, r.c, r.name.c_str());
+        reports.push_back(r);
+    }
+};
+
+// A blank disk of 80 cylinders and 2 heads in drive A:, and the disk
+// context over it with the geometry given.
+struct Disk {
+    explicit Disk(const Geometry &g = {}) : vol(bay, ui)
+    {
+        auto owned = std::make_unique<MemoryDiskette>(80, 2);
+        mem = owned.get();
+        bay.insert(0, std::move(owned), false);
+        vol.geo = g;
+    }
+    Disk(const Disk &) = delete;
+    Disk &operator=(const Disk &) = delete;
+
+    // Entry n (from 1) in place on the disk.
+    uint8_t *entry(unsigned n) { return mem->sector_data(entry_track(n), entry_sector(n)) + entry_offset(n); }
+    // Entry n of an image taken earlier.
+    const uint8_t *entry_in(const std::vector<uint8_t> &image, unsigned n) const
+    {
+        return image.data() + mem->offset(0, entry_track(n), entry_sector(n)) + entry_offset(n);
+    }
+
+    DriveBay bay;
+    Recorder ui;
+    MemoryDiskette *mem = nullptr; // owned by the bay
+    Volume vol;
+};
+
+// The data bytes (510 of each sector) of up to `sectors` sectors along the
+// chain from `first`, straight off the image; it stops where a link leaves
+// the geometry or is 0, 0.
+inline std::vector<uint8_t> chain_data(Disk &d, SectorAddr first, unsigned sectors)
+{
+    std::vector<uint8_t> bytes;
+    SectorAddr at = first;
+    for (unsigned i = 0; i < sectors; ++i) {
+        int head, cylinder;
+        if (!d.vol.geo.translate(at.track, head, cylinder) || at.sector < 1 || at.sector > SECTORS_PER_TRACK)
+            break;
+        const uint8_t *s = d.mem->image().data() + d.mem->offset(head, cylinder, at.sector);
+        bytes.insert(bytes.end(), s, s + SECTOR_DATA);
+        at = {s[LINK_TRACK], s[LINK_SECTOR]};
+    }
+    return bytes;
+}
+
+// Aborts when the image differs from `before` outside the allowed parts:
+// the entries whose numbers are in `allowed_entries` and the data sectors
+// free in `before_map`.
+inline void check_untouched(const std::vector<uint8_t> &before, Disk &d, const std::vector<unsigned> &allowed_entries,
+                            const uint8_t *before_map)
+{
+    const Geometry &g = d.vol.geo;
+    const std::vector<uint8_t> &after = d.mem->image();
+    std::vector<bool> allowed(g.entries() + 1u);
     for (unsigned n : allowed_entries)
         allowed[n] = true;
-    for (int side = 0; side < 2; ++side)
-        for (int cyl = 0; cyl < 80; ++cyl)
-            for (int s = 1; s <= 10; ++s) {
-                uint8_t code = static_cast<uint8_t>(side ? SIDE_BIT | cyl : cyl);
-                size_t off = disk.offset(side, cyl, s);
-                bool dir = side == 0 && cyl < dir_size;
-                if (!dir && sector_used(before_map, code, static_cast<uint8_t>(s)) == 0)
-                    continue; // a free sector: the command may take it
+    for (int side = 0; side < d.mem->heads(); ++side)
+        for (int cyl = 0; cyl < d.mem->cylinders(); ++cyl)
+            for (int s = 1; s <= SECTORS_PER_TRACK; ++s) {
+                const uint8_t code = static_cast<uint8_t>(side ? SIDE_BIT | cyl : cyl);
+                const size_t off = d.mem->offset(side, cyl, s);
+                const bool dir = side == 0 && cyl < g.dir_size;
+                if (!dir && sector_used(g, before_map, code, static_cast<uint8_t>(s)) == 0)
+                    continue; // a free sector: the operation may take it
+                // Whole sectors first: the byte loop is instrumented.
                 if (!std::memcmp(before.data() + off, after.data() + off, SECTOR_BYTES))
                     continue;
                 for (size_t i = 0; i < SECTOR_BYTES; ++i) {
-                    size_t at = off + i;
-                    unsigned n = static_cast<unsigned>(cyl * ENTRIES_PER_TRACK + (s - 1) * 2 + i / entry::SIZE + 1);
+                    const unsigned n = static_cast<unsigned>(cyl * ENTRIES_PER_TRACK + (s - 1) * 2 + 1) +
+                                       static_cast<unsigned>(i / entry::SIZE);
                     if (dir && allowed[n])
                         continue;
-                    if (before[at] != after[at]) {
-                        std::fprintf(stderr, "byte changed outside the new file: side %d cyl %d sector %d byte %zu\n",
-                                     side, cyl, s, i);
-                        std::abort();
-                    }
+                    if (before[off + i] != after[off + i])
+                        finding("byte changed outside what the operation may change: side " + std::to_string(side) +
+                                " cyl " + std::to_string(cyl) + " sector " + std::to_string(s) + " byte " +
+                                std::to_string(i));
                 }
             }
 }
 
 // Aborts when two entries in use claim the same sector (the disk was made
-// with disjoint maps, so a command gave a file a sector of another).
-inline void check_maps_disjoint(MemoryDiskette &disk)
+// with disjoint maps, so an operation gave a file a sector of another).
+inline void check_maps_disjoint(Disk &d)
 {
     uint8_t all[MAP_BYTES] = {};
-    for (unsigned n = 1; n <= dir_size * ENTRIES_PER_TRACK; ++n) {
-        const uint8_t *e = disk.sector_data(entry_track(n), entry_sector(n)) + entry_offset(n);
+    for (unsigned n = 1; n <= d.vol.geo.entries(); ++n) {
+        const uint8_t *e = d.entry(n);
         if (!e[entry::TYPE])
             continue;
         for (int k = 0; k < MAP_BYTES; ++k) {
-            if (all[k] & e[entry::MAP + k]) {
-                std::fprintf(stderr, "entry %u shares a sector with an earlier entry\n", n);
-                std::abort();
-            }
+            if (all[k] & e[entry::MAP + k])
+                finding("entry " + std::to_string(n) + " shares a sector with an earlier entry");
             all[k] |= e[entry::MAP + k];
         }
     }
+}
+
+// Aborts when the image is not `before` byte for byte.
+inline void check_same(const std::vector<uint8_t> &before, Disk &d, const char *operation)
+{
+    if (before != d.mem->image())
+        finding(std::string(operation) + " changed the disk");
 }
 
 } // namespace fuzz

@@ -24,42 +24,12 @@
 
 namespace {
 
-// Where the image is put: memory when the machine has it, so that the
-// syncs of the write-back cost nothing.
-const std::string &image_dir()
-{
-    static const std::string dir = [] {
-        char tmpl[] = "/dev/shm/tarnwick-fuzz-XXXXXX";
-        return mkdtemp(tmpl) ? std::string(tmpl) : fuzz::scratch_dir();
-    }();
-    return dir;
-}
-
 std::vector<std::string> names_in_dir()
 {
     std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(image_dir()))
+    for (const auto &e : std::filesystem::directory_iterator(fuzz::scratch_dir()))
         names.push_back(e.path().filename().string());
     return names;
-}
-
-// Read in one go: a byte-wise read is slow under the sanitizers.
-std::vector<uint8_t> bytes_of(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        uint8_t chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-            bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-[[noreturn]] void finding(const std::string &what)
-{
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::abort();
 }
 
 } // namespace
@@ -76,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (raw)
         file.resize(raw_sizes[(options >> 2) & 3], 0);
 
-    for (const auto &e : std::filesystem::directory_iterator(image_dir()))
+    for (const auto &e : std::filesystem::directory_iterator(fuzz::scratch_dir()))
         std::filesystem::remove_all(e.path());
-    const std::string path = image_dir() + "/" + names[options & 3];
+    const std::string path = fuzz::scratch_dir() + "/" + names[options & 3];
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()),
                                                 static_cast<std::streamsize>(file.size()));
     const std::vector<std::string> alone = {names[options & 3]};
@@ -87,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto disk = open_disk_image(path, "", error);
     if (!disk) {
         if (error.empty() || error.find('\n') != std::string::npos)
-            finding("refused without a one-line reason");
-        if (bytes_of(path) != file)
-            finding("a refused image was changed");
+            fuzz::finding("refused without a one-line reason");
+        if (fuzz::file_bytes(path) != file)
+            fuzz::finding("a refused image was changed");
         if (names_in_dir() != alone)
-            finding("a refused image left a file beside it");
+            fuzz::finding("a refused image left a file beside it");
         return 0;
     }
 
@@ -119,22 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     disk->format_track(head, formatted, fields);
     if (!disk->flush(error))
-        finding("a served image was not written back: " + error);
+        fuzz::finding("a served image was not written back: " + error);
     disk.reset();
 
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        finding("the image is gone");
+        fuzz::finding("the image is gone");
     const size_t most = raw ? file.size() : dskfile::image_bytes(dskfile::MAX_CYLINDERS, dskfile::MAX_HEADS);
     if (static_cast<size_t>(st.st_size) > most)
-        finding("the image grew to " + std::to_string(st.st_size) + " bytes");
+        fuzz::finding("the image grew to " + std::to_string(st.st_size) + " bytes");
     if (names_in_dir() != alone)
-        finding("a file was left beside the image");
+        fuzz::finding("a file was left beside the image");
     auto again = open_disk_image(path, "", error);
     if (!again)
-        finding("the written image is refused: " + error);
+        fuzz::finding("the written image is refused: " + error);
     uint8_t back[SECTOR_BYTES];
     if (written && formatted != cyl && (again->read(head, cyl, sec, back) != STATUS_OK || std::memcmp(back, sector, sizeof back)))
-        finding("the written sector did not come back");
+        fuzz::finding("the written sector did not come back");
     return 0;
 }

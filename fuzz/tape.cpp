@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "formats/tape.h"
+#include "fuzz_support.h"
 
 namespace {
-
-[[noreturn]] void finding(const std::string &what)
-{
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::abort();
-}
 
 bool gives_file(TapeEvent e)
 {
@@ -40,34 +35,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < got.items.size(); ++i) {
         const TapeItem &it = got.items[i];
         if (it.block == 0 || it.block < last)
-            finding("blocks out of tape order");
+            fuzz::finding("blocks out of tape order");
         if (it.header_block && it.header_block >= it.block)
-            finding("a header after the block it goes with");
+            fuzz::finding("a header after the block it goes with");
         last = it.block;
         if (it.event == TapeEvent::Damaged && i + 1 != got.items.size())
-            finding("items after the damage");
+            fuzz::finding("items after the damage");
         if (gives_file(it.event) != it.file.has_value())
-            finding("a file where none belongs, or none where one does");
+            fuzz::finding("a file where none belongs, or none where one does");
         if (!it.file)
             continue;
         const auto h = file_header(*it.file);
         if (!h || h->type_code + 1 != it.file->type || it.file->type < KIND_BASIC || it.file->type > KIND_CODE ||
             h->length + size_t{header::SIZE} != it.file->data.size())
-            finding("a file whose header does not describe it");
+            fuzz::finding("a file whose header does not describe it");
         files.push_back(*it.file);
     }
 
     const TapWritten tap = write_tap(files);
     if (!tap.refused.empty())
-        finding("a file read from a tape was refused going back to one");
+        fuzz::finding("a file read from a tape was refused going back to one");
     const TapeContents again = read_tape(tap.bytes, TapeKind::Tap, "again");
     if (again.skipped || again.items.size() != files.size())
-        finding("the written tape reads as other blocks");
+        fuzz::finding("the written tape reads as other blocks");
     for (size_t i = 0; i < files.size(); ++i) {
         const TapeItem &it = again.items[i];
         if (it.event != TapeEvent::File || it.header_block != 2 * i + 1 || it.block != 2 * i + 2 ||
             it.file->type != files[i].type || it.file->name != files[i].name || it.file->data != files[i].data)
-            finding("file " + std::to_string(i) + " did not come back as it went");
+            fuzz::finding("file " + std::to_string(i) + " did not come back as it went");
     }
     return 0;
 }

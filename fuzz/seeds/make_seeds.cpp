@@ -1,8 +1,9 @@
 // Writes starting inputs for the fuzz targets into fuzz/seeds/<target>/:
-// small snapshots of every form, BASIC texts, a disk holding one file of
-// each kind and an erased one, and image files (the hostile .dsk fixtures,
-// small sound .dsk/.edsk files, the disk as a raw image). Built and run by
-// fuzz/build.sh.
+// small snapshots of every form, BASIC texts, disks holding one file of
+// each kind and an erased one, archives (packed by the pack operation, and
+// one with a compressed block), tapes, and image files (the hostile .dsk
+// fixtures, small sound .dsk/.edsk files, a disk as a raw image). Built and
+// run by fuzz/build.sh.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,16 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
-#include "disk/disk.h"
-#include "console/console.h"
-#include "platform/diskette.h"
-#include "console/headless_console.h"
-#include "platform/memory_diskette.h"
-#include "platform/pcdrive.h"
+#include "formats/tape.h"
+#include "fuzz_support.h"
+#include "ops/pack.h"
 #include "platform/dsk_bytes.h"
-#include "snapshot/snapshot_fixture.h"
-#include "archive/archive_format.h"
+#include "platform/pcdrive.h"
+#include "support/snapshot_fixture.h"
 
 namespace {
 
@@ -27,8 +24,8 @@ std::string out_dir;
 
 void seed(const std::string &target, const std::string &name, uint8_t first, const std::vector<uint8_t> &bytes)
 {
-    std::string dir = out_dir + "/" + target;
-    std::string cmd = "mkdir -p '" + dir + "'";
+    const std::string dir = out_dir + "/" + target;
+    const std::string cmd = "mkdir -p '" + dir + "'";
     if (std::system(cmd.c_str()) != 0)
         std::exit(1);
     std::ofstream f(dir + "/" + name, std::ios::binary);
@@ -73,6 +70,78 @@ std::vector<uint8_t> read_file(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// The disk as the disk image target reads it: track codes in order, up to
+// the last sector that is not all zeros.
+std::vector<uint8_t> disk_bytes(MemoryDiskette &disk)
+{
+    std::vector<uint8_t> bytes;
+    for (int code_index = 0; code_index < 160; ++code_index) {
+        const uint8_t t = static_cast<uint8_t>(code_index < 80 ? code_index : SIDE_BIT | (code_index - 80));
+        for (int s = 1; s <= 10; ++s) {
+            const uint8_t *d = disk.sector_data(t, s);
+            bytes.insert(bytes.end(), d, d + SECTOR_BYTES);
+        }
+    }
+    while (!bytes.empty() && bytes.back() == 0)
+        bytes.pop_back();
+    return bytes;
+}
+
+// A file of type 1 to 4 whose entry holds the copy of its header.
+void put_headed_file(MemoryDiskette &disk, unsigned n, uint8_t type, const char *name, const std::vector<uint8_t> &data)
+{
+    uint8_t *e = put_disk_file(disk, n, type, name, data);
+    std::memcpy(e + entry::HEADER, data.data(), header::SIZE);
+}
+
+// The compressed block: read backwards from its top, a control byte (how
+// many bytes follow, at most 127) before each run of literal bytes, which
+// fill the sector image from its last byte down; then the trailer.
+std::vector<uint8_t> compressed_archive()
+{
+    std::vector<uint8_t> image(512);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 3);
+    std::vector<uint8_t> backwards;
+    for (int top = 511; top >= 0;) {
+        const int n = std::min(top + 1, 127);
+        backwards.push_back(static_cast<uint8_t>(n));
+        for (int k = 0; k < n; ++k)
+            backwards.push_back(image[static_cast<size_t>(top - k)]);
+        top -= n;
+    }
+    std::vector<uint8_t> blk(backwards.rbegin(), backwards.rend());
+    const unsigned HL = static_cast<unsigned>(blk.size() - 1), DE = 511, BC = 512;
+    for (unsigned v : {HL, DE, BC}) {
+        blk.push_back(static_cast<uint8_t>(v));
+        blk.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    std::vector<uint8_t> arc = {COMPRESSED, KIND_OPENTYPE, 'C', 'O', 'M', 'P', ' ', ' ', ' ', ' ', ' ', ' ', 0, 1};
+    std::vector<uint8_t> area(entry::AREA_LEN, 0);
+    area[entry::LENGTH - entry::AREA] = 0xFE; // opentype length 510
+    area[entry::LENGTH - entry::AREA + 1] = 0x01;
+    arc.insert(arc.end(), area.begin(), area.end());
+    arc.push_back(static_cast<uint8_t>(blk.size()));
+    arc.push_back(static_cast<uint8_t>(blk.size() >> 8));
+    arc.insert(arc.end(), {1, 0, 1});
+    arc.insert(arc.end(), blk.begin(), blk.end());
+    arc.insert(arc.end(), {0, 0, ARCHIVE_END});
+    return arc;
+}
+
+// A .TAP's blocks as a .TZX of standard speed data blocks.
+std::vector<uint8_t> tzx_of(const std::vector<uint8_t> &tap)
+{
+    std::vector<uint8_t> tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    for (size_t at = 0; at + 2 <= tap.size();) {
+        const size_t len = get16(tap.data() + at);
+        tzx.insert(tzx.end(), {0x10, 0xE8, 0x03}); // a pause of 1000 ms after it
+        tzx.insert(tzx.end(), tap.begin() + static_cast<long>(at), tap.begin() + static_cast<long>(at + 2 + len));
+        at += 2 + len;
+    }
+    return tzx;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,9 +152,8 @@ int main(int argc, char **argv)
     }
     out_dir = argv[1];
     const std::string top = argv[2];
-    reset_disk_state();
 
-    Machine m48 = quiet_machine(false), m128 = quiet_machine(true);
+    const Machine m48 = quiet_machine(false), m128 = quiet_machine(true);
     seed("snapshot_import", "v1", 0, z80_v1(m48, true));
     seed("snapshot_import", "v1_raw", 0, z80_v1(m48, false));
     seed("snapshot_import", "v2_48", 0, z80_v23(m48, 2, {8, 4, 5}));
@@ -100,37 +168,31 @@ int main(int argc, char **argv)
     seed("basic_import", "small", 0,
          text("10 DEF FN a(x,y)=x*y: PRINT FN a(2,3.5E-3)\r\n20 REM ^41 \"x\r\n30 LET a$=\"^7F\": GO TO 10\n"));
 
-    MemoryDiskette disk(80, 2);
-    std::vector<uint8_t> basic = {0, 10, 5, 0, 0xF5, '1', 0x0E, 0, 0, 1, 0, 0, 0x0D};
-    std::vector<uint8_t> head = {0, static_cast<uint8_t>(basic.size()), 0, 0xCB, 0x5C,
+    // One file of each kind the copies and checks tell apart, and an
+    // erased one.
+    fuzz::Disk d;
+    MemoryDiskette &disk = *d.mem;
+    const std::vector<uint8_t> basic = {0, 10, 9, 0, 0xF5, '1', 0x0E, 0, 0, 1, 0, 0, 0x0D};
+    std::vector<uint8_t> prog = {KIND_BASIC - 1, static_cast<uint8_t>(basic.size()), 0, 0xCB, 0x5C,
                                  static_cast<uint8_t>(basic.size()), 0, 10, 0};
-    head.insert(head.end(), basic.begin(), basic.end());
-    uint8_t *e = put_disk_file(disk, 1, 1, "PROG", head);
-    std::memcpy(e + entry::HEADER, head.data(), header::SIZE);
-    std::vector<uint8_t> code = {3, 100, 0, 0, 0x80, 0, 0, 0, 0};
-    code.resize(109, 0xED);
-    e = put_disk_file(disk, 2, 4, "CODE", code);
-    std::memcpy(e + entry::HEADER, code.data(), header::SIZE);
-    e = put_disk_file(disk, 3, 10, "OPEN", std::vector<uint8_t>(1500, 'A'));
+    prog.insert(prog.end(), basic.begin(), basic.end());
+    put_headed_file(disk, 1, KIND_BASIC, "PROG", prog);
+    std::vector<uint8_t> code = {KIND_CODE - 1, 100, 0, 0, 0x80, 0, 0, 0, 0};
+    code.resize(header::SIZE + 100, 0xED);
+    put_headed_file(disk, 2, KIND_CODE, "CODE", code);
+    uint8_t *e = put_disk_file(disk, 3, KIND_OPENTYPE, "OPEN", std::vector<uint8_t>(1500, 'A'));
     set_opentype_length(e, 1500);
     put_plusd_snapshot(disk, 4, m48);
-    e = put_disk_file(disk, 5, 4, "GONE", code);
-    std::memcpy(e + entry::HEADER, code.data(), header::SIZE);
-    e[entry::TYPE] = 0;
-    // The disk as the target reads it: track codes in order, up to the
-    // last sector in use.
-    std::vector<uint8_t> bytes;
-    for (int code_index = 0; code_index < 160; ++code_index) {
-        uint8_t t = static_cast<uint8_t>(code_index < 80 ? code_index : SIDE_BIT | (code_index - 80));
-        for (int s = 1; s <= 10; ++s) {
-            const uint8_t *d = disk.sector_data(t, s);
-            bytes.insert(bytes.end(), d, d + 512);
-        }
+    put_headed_file(disk, 5, KIND_CODE, "GONE", code);
+    disk.sector_data(entry_track(5), entry_sector(5))[entry_offset(5) + entry::TYPE] = 0;
+    const std::vector<uint8_t> files = disk_bytes(disk);
+    seed("disk_image", "files", 0, files);
+    seed("disk_image", "files_sna", 1, files);
+    {
+        MemoryDiskette alone(80, 2);
+        put_plusd_snapshot(alone, 1, m128);
+        seed("disk_image", "snapshot_128", 0, disk_bytes(alone));
     }
-    while (!bytes.empty() && bytes.back() == 0)
-        bytes.pop_back();
-    seed("disk_image", "files", 0, bytes);
-    seed("disk_image", "files_sna", 1, bytes);
 
     // The first byte of an image file seed names its kind (0 .dsk, 1 .edsk,
     // 2 .mgt).
@@ -142,59 +204,32 @@ int main(int argc, char **argv)
     }
     seed("image_file", "edsk_1x1", 1, dsk_image_bytes(1, 1, true));
     seed("image_file", "dsk_2x2", 0, dsk_image_bytes(2, 2, false, 0));
-    seed("image_file", "mgt_files", 2, bytes);
+    seed("image_file", "mgt_files", 2, files);
 
-    // An archive of the disk's files but the snapshot, packed by the
-    // program, and one record whose block is compressed.
-    HeadlessConsole con(std::string(1000, '\r'));
-    set_console(&con);
+    // An archive of the disk's files but the snapshot, packed by the pack
+    // operation, and one whose record has a compressed block.
     pc_drives_reset(out_dir);
-    auto owned = std::make_unique<MemoryDiskette>(disk);
-    insert_disk(0, std::move(owned), false);
-    std::vector<file_info> files(3);
-    for (unsigned n = 1; n <= 3; ++n) {
-        files[n - 1].filenumber = static_cast<uint16_t>(n);
-        std::memcpy(files[n - 1].filename, disk.sector_data(0, 1) + entry_offset(n) + entry::NAME, 10);
-    }
-    if (pack_file("packed.tmp", files.data(), 0, 3, 0) != 0)
+    if (pack_file(d.vol, PcArchive{"packed.tmp", 2}, {1, 2, 3}, PLAIN, {}) != PackResult::Done)
         return 1;
-    std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
+    const std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
+    std::remove((out_dir + "/packed.tmp").c_str());
     if (packed.empty() || packed[0] != PLAIN)
         return 1;
     seed("archive", "packed", 0, packed);
-    std::remove((out_dir + "/packed.tmp").c_str());
+    seed("archive", "compressed", 0, compressed_archive());
 
-    // The compressed block: read backwards from its top, a control byte
-    // (how many bytes follow, at most 127) before each run of literal
-    // bytes, which fill the sector image from its last byte down.
-    std::vector<uint8_t> image(512);
-    for (size_t i = 0; i < image.size(); ++i)
-        image[i] = static_cast<uint8_t>(i * 3);
-    std::vector<uint8_t> backwards;
-    for (int top = 511; top >= 0;) {
-        int n = std::min(top + 1, 127);
-        backwards.push_back(static_cast<uint8_t>(n));
-        for (int k = 0; k < n; ++k)
-            backwards.push_back(image[top - k]);
-        top -= n;
-    }
-    std::vector<uint8_t> blk(backwards.rbegin(), backwards.rend());
-    const unsigned HL = static_cast<unsigned>(blk.size() - 1), DE = 511, BC = 512;
-    for (unsigned v : {HL, DE, BC}) {
-        blk.push_back(static_cast<uint8_t>(v));
-        blk.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    std::vector<uint8_t> arc = {COMPRESSED, KIND_OPENTYPE, 'C', 'O', 'M', 'P', ' ', ' ', ' ', ' ', ' ', ' ', 0, 1};
-    std::vector<uint8_t> area(46, 0);
-    area[2] = 0xFE; // opentype length 510
-    area[3] = 0x01;
-    arc.insert(arc.end(), area.begin(), area.end());
-    arc.push_back(static_cast<uint8_t>(blk.size()));
-    arc.push_back(static_cast<uint8_t>(blk.size() >> 8));
-    arc.insert(arc.end(), {1, 0, 1});
-    arc.insert(arc.end(), blk.begin(), blk.end());
-    arc.insert(arc.end(), {0, 0, 0});
-    seed("archive", "compressed", 0, arc);
-    set_console(nullptr);
+    // The BASIC and code files on tape, and the same blocks in a .TZX.
+    std::vector<DiskFile> tape_files(2);
+    tape_files[0].type = KIND_BASIC;
+    std::memcpy(tape_files[0].name.data(), "PROG      ", entry::NAME_LEN);
+    tape_files[0].data = prog;
+    tape_files[1].type = KIND_CODE;
+    std::memcpy(tape_files[1].name.data(), "CODE      ", entry::NAME_LEN);
+    tape_files[1].data = code;
+    const TapWritten tap = write_tap(tape_files);
+    if (!tap.refused.empty())
+        return 1;
+    seed("tape", "files_tap", 0, tap.bytes);
+    seed("tape", "files_tzx", 1, tzx_of(tap.bytes));
     return 0;
 }

@@ -6,18 +6,15 @@
 #include <cstring>
 #include <memory>
 
-#include "menus/archive_menus.h"
-#include "formats/names.h"
-#include "menus/cat_disk.h"
-#include "menus/select_files.h"
-#include "ops/select.h"
+#include "console/console.h"
 #include "formats/basic.h"
+#include "formats/names.h"
+#include "menus/archive_menus.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
-#include "console/console.h"
 
 namespace {
 

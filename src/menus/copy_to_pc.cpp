@@ -5,15 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "formats/names.h"
-#include "menus/cat_disk.h"
-#include "menus/select_files.h"
-#include "ops/select.h"
+#include "console/console.h"
 #include "core/directory.h"
+#include "formats/names.h"
 #include "menus/prompts.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
-#include "console/console.h"
+#include "ops/select.h"
 #include "platform/pcdrive.h"
 
 namespace {

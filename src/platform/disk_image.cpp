@@ -32,9 +32,17 @@ std::string lower_extension(const std::string &path)
     return ext;
 }
 
+bool is_regular_file(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, std::string &error)
 {
-    if (!driver.empty() || path.rfind("/dev/", 0) == 0)
+    // A drive under /dev; an image file there (in /dev/shm) goes by its
+    // name as anywhere else.
+    if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
         return LibdskImage::open(path, driver, error);
     std::string ext = lower_extension(path);
     if (ext == ".mgt")
@@ -59,8 +67,7 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
     auto disk = open_by_kind(path, driver, error);
     // Work copies and half-written files that a killed run left beside the
     // image go, now that the image is this program's.
-    struct stat st;
-    if (disk && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (disk && is_regular_file(path))
         remove_stale_hidden_files(directory_of(path));
     return disk;
 }
