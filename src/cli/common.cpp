@@ -43,8 +43,10 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
     longs.push_back({"help", no_argument, nullptr, 'h'});
     longs.push_back({nullptr, 0, nullptr, 0});
 
+    // optind 0, not 1: getopt then starts afresh, nothing kept of a
+    // reading before (the middle of a group of letters, the permutation).
     opterr = 0;
-    optind = 1;
+    optind = 0;
     for (int c; (c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
         if (c == 'h') {
             cl.help = true;
