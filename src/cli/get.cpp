@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "cli/commands.h"
 #include "core/layout.h"
@@ -155,9 +156,17 @@ int cmd_get(const CommandLine &cl)
         }
     }
     bool failed = !chosen.all_matched;
+    // The PC names given so far: two +D names may give one (a '/' made
+    // '_'), and --force must not let the second replace the first.
+    std::set<std::string> given;
     for (const file_info &f : chosen.files) {
         const std::string name = host_name(f.filename);
         ui.set_file(trimmed_name(f.filename));
+        if (!given.insert(name).second) {
+            ui.say("its PC name '" + name + "' is that of a file copied before");
+            failed = true;
+            continue;
+        }
         ToPc to;
         if (!settle(f.filetype & KIND_MASK, form, to)) {
             ui.say("a " + type_word(f.filetype) + " file cannot be got as " + cl.value("as"));

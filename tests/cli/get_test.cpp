@@ -132,6 +132,17 @@ TEST_F(Get, Refusals)
     Outcome bad = tarnwick({"get", "a.mgt", "game", "--as", "pdf"});
     EXPECT_EQ(bad.status, 2);
 
+    // Two +D names that give one PC name: the second is refused, --force or not.
+    MemoryDiskette slashes;
+    DiskBuilder b{slashes};
+    b.add_opentype(1, "a/b", Bytes(3, 'x'));
+    b.add_opentype(2, "a_b", Bytes(3, 'y'));
+    write_image("slash.mgt", slashes);
+    Outcome same = tarnwick({"get", "slash.mgt", "a?b", "-d", "out", "--force"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "tarnwick: slash.mgt: a_b: its PC name 'a_b' is that of a file copied before\n");
+    EXPECT_EQ(read_file("out/a_b"), "xxx");
+
     // A file that cannot be read to its end leaves no PC file.
     MemoryDiskette d;
     two_files(d, KIND_BASIC);
