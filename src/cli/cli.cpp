@@ -49,7 +49,7 @@ const Command commands[] = {
      {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
       DIR_TRACKS_OPTION},
      cmd_ls},
-    {"get", "IMAGE PATTERN... [-d DIR] [--as raw|text|listing|astrum|z80|sna] [--force]",
+    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--force]",
      "copy files to the PC",
      "Copies the files whose names match the PATTERNs into DIR (default the current\n"
      "directory), each under its +D name, converted as the menu converts them: code\n"
@@ -63,7 +63,7 @@ const Command commands[] = {
      "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
      {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
      cmd_get},
-    {"put", "IMAGE FILE... [--as auto|basic|code|opentype|snapshot] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
+    {"put", "IMAGE FILE... [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
      "copy PC files onto a disk",
      "Copies the PC files onto the disk as the menu copies them, each under its name\n"
      "cut to 10 characters. A file of the same name on the disk is refused unless\n"

@@ -39,7 +39,8 @@ int cmd_pack(const CommandLine &cl)
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]);
     FileSink out(archive);
     if (!blocks || !out.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(blocks ? out.error_number() : ENOMEM));
+        const int error = blocks ? out.error_number() : ENOMEM;
+        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(error));
         return EXIT_FAILED;
     }
     std::vector<unsigned> entries;

@@ -155,7 +155,8 @@ int cmd_put(const CommandLine &cl)
             // Into a free entry when there is one, so that the files it
             // replaces stay whole until it is complete.
             const unsigned n = target.free_entry ? target.free_entry : target.entry;
-            const bool sna = has_extension(base, ".sna") || (!has_extension(base, ".z80") && st.st_size == SNA_48K_SIZE);
+            const bool sna =
+                has_extension(base, ".sna") || (!has_extension(base, ".z80") && st.st_size == SNA_48K_SIZE);
             SnapshotImportLines lines;
             lines.figure = [&](unsigned percent) { progress.show(percent); };
             int r = Snap_to_spec(v, n, name.c_str(), source.get(), sna ? 1 : 0, lines);
