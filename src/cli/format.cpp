@@ -15,10 +15,13 @@ int cmd_format(const CommandLine &cl)
     // As the utilities menu does, an MS-DOS disk is formatted too.
     bool failed;
     {
+        const Geometry &g = image->vol().geo;
         Progress progress(image->path(), "formatting");
         failed = static_cast<bool>(format_disk(image->vol(), [&](const FormatProgress &p) {
-            progress.show(p.percent);
+            progress.show((p.track * g.sides + p.head) * 100u / (g.tracks * g.sides));
         }));
+        if (!failed)
+            progress.show(100);
     }
     if (!image->save())
         failed = true;

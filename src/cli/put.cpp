@@ -159,6 +159,7 @@ int cmd_put(const CommandLine &cl)
                 has_extension(base, ".sna") || (!has_extension(base, ".z80") && st.st_size == SNA_48K_SIZE);
             SnapshotImportLines lines;
             lines.figure = [&](unsigned percent) { progress.show(percent); };
+            lines.written = [&] { progress.show(100); };
             int r = Snap_to_spec(v, n, name.c_str(), source.get(), sna ? 1 : 0, lines);
             if (r == 1 && erase_replaced(v, target, n))
                 r = -1;
@@ -182,7 +183,7 @@ int cmd_put(const CommandLine &cl)
         steps.case_question = [] { return false; };
         steps.copying = [] {};
         steps.figure = [&](unsigned percent) { progress.show(percent); };
-        steps.written = [] {};
+        steps.written = [&] { progress.show(100); };
         StoreResult r = import_pc_file(v, source.get(), size, target, d, steps);
         if (r != StoreResult::Stored)
             failed = true;

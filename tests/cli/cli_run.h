@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +58,26 @@ protected:
     Outcome tarnwick(const std::vector<std::string> &args, bool nobody = false)
     {
         return finish(launch(args, -1, nobody, "run"), "run");
+    }
+    // `tarnwick ARGS...` with standard error a terminal: `out` is what
+    // the terminal got.
+    Outcome tarnwick_on_terminal(const std::vector<std::string> &args)
+    {
+        int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(terminal, 0);
+        EXPECT_EQ(grantpt(terminal), 0);
+        EXPECT_EQ(unlockpt(terminal), 0);
+        const std::string side = ptsname(terminal);
+        pid_t pid = launch(args, -1, false, "tty", side);
+        Outcome r;
+        char block[4096];
+        // The terminal reads as ended (EIO) once the program has gone.
+        for (ssize_t n; (n = read(terminal, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0)
+                r.out.append(block, static_cast<size_t>(n));
+        close(terminal);
+        r.status = finish(pid, "tty").status;
+        return r;
     }
     // The menu: `tarnwick ARGS...` with `keys` as its keyboard. It must
     // end by itself (X at the main menu).
@@ -158,7 +179,8 @@ protected:
 
 private:
     // Output and errors go to ROOT/TAG.out and ROOT/TAG.err.
-    pid_t launch(const std::vector<std::string> &args, int in, bool nobody, const std::string &tag)
+    pid_t launch(const std::vector<std::string> &args, int in, bool nobody, const std::string &tag,
+                 const std::string &error_terminal = "")
     {
         pid_t pid = fork();
         if (pid == 0) {
@@ -168,6 +190,11 @@ private:
                 close(0);
             int out = open((root + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open((root + "/" + tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (!error_terminal.empty()) {
+                setsid();
+                close(err);
+                err = open(error_terminal.c_str(), O_RDWR);
+            }
             dup2(out, 1);
             dup2(err, 2);
             close(out);

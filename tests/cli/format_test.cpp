@@ -53,6 +53,20 @@ TEST_F(Format, FormatsTheGeometryOfTheImage)
     EXPECT_EQ(difference(read_file("small.mgt"), std::string(204800, '\0')), "");
 }
 
+// On a terminal, standard error gets the figure, ended by its line.
+TEST_F(Format, AProgressFigureOnlyOnATerminal)
+{
+    write_file("small.mgt", std::string(204800, '\xE5'));
+    Outcome r = tarnwick_on_terminal({"format", "small.mgt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("\rtarnwick: small.mgt: formatting   0%", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\rtarnwick: small.mgt: formatting  50%"), std::string::npos);
+    const std::string end = "\rtarnwick: small.mgt: formatting 100%\r\n";
+    ASSERT_GE(r.out.size(), end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - end.size()), end);
+    EXPECT_EQ(difference(read_file("small.mgt"), std::string(204800, '\0')), "");
+}
+
 TEST_F(Format, Refusals)
 {
     Outcome missing = tarnwick({"format", "missing.mgt"});
