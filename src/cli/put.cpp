@@ -120,6 +120,13 @@ int cmd_put(const CommandLine &cl)
         }
         const std::string base = path->substr(path->find_last_of('/') + 1);
         const std::string name = ten(cl.has("name") ? given_name : base);
+        // The disk compares names as patterns: a '*' or '?' in the new
+        // one would make it replace files of other names.
+        if (name.find_first_of("*?") != std::string::npos) {
+            ui.say("a '*' or '?' in the +D name would stand for other names (--name gives another)");
+            failed = true;
+            continue;
+        }
         if (auto earlier = taken.find(name); earlier != taken.end()) {
             ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " + earlier->second +
                    " (--name gives another)");

@@ -96,6 +96,7 @@ TEST_F(Put, Refusals)
     write_file("abcdefghij1", "one");
     write_file("abcdefghij2", "two");
     write_file("odd.bas", "10 PRINT \"hi\n");
+    write_file("d*", "a name that is a pattern");
     write_file("big.bin", std::string(70000, 'b'));
     mkdir(path("folder").c_str(), 0755);
     ASSERT_EQ(tarnwick({"put", "blank.mgt", "data.bin"}).status, 0);
@@ -110,6 +111,8 @@ TEST_F(Put, Refusals)
          {"abcdefghij"}},
         {{"missing.bin", "notes.txt"}, "tarnwick: x.mgt: missing.bin: No such file or directory\n", {"notes.txt"}},
         {{"folder"}, "tarnwick: x.mgt: folder: not a regular file\n", {}},
+        {{"d*"}, "tarnwick: x.mgt: d*: a '*' or '?' in the +D name would stand for other names (--name gives another)\n",
+         {}},
         {{"odd.bas"}, "tarnwick: x.mgt: odd.bas: an odd number of quotes in line 10\n", {}},
         {{"big.bin", "--as", "code"},
          "tarnwick: x.mgt: big.bin: longer than the 65535 bytes a file header can hold (opentype can)\n", {}},
