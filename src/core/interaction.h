@@ -32,8 +32,8 @@ enum class Problem : uint8_t {
 
     // The directory listing, the selection, erase, undelete, check, format.
     DiskMapCorrupt,      // two files in use share a sector
-    FormatFailed,        // a track side failed every attempt to format it
-    VerifyFailed,        // a formatted track side failed every attempt to verify it
+    FormatFailed,        // a track side failed every attempt to format it (a: cylinder, b: head)
+    VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     CannotOpenOutput,    // name: the PC file

@@ -138,7 +138,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
         if ((errorp(question.c_str(), 0) | 0x20) == 'n')
             return 0;
     }
-    to.outfile = outfile;
+    to.outfile = pc_host_path(outfile);
 
     ToPcProgress progress;
     progress.opened = [&] {

@@ -14,7 +14,6 @@
 #include "formats/listing.h"
 #include "ops/snapshot_export.h"
 #include "platform/atomic_file.h"
-#include "platform/pcdrive.h"
 
 namespace {
 
@@ -82,9 +81,8 @@ ToPcResult write_failed(Volume &v, const ToPc &to, const AtomicFile &out, int er
 {
     bool removed = true;
     struct stat st;
-    if (out.in_place() && ::lstat(pc_host_path(to.outfile).c_str(), &st) == 0 &&
-        (S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)))
-        removed = pc_remove(to.outfile) == 0;
+    if (out.in_place() && ::lstat(to.outfile.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)))
+        removed = std::remove(to.outfile.c_str()) == 0;
     v.ui().problem({Problem::CannotWritePc, to.shown, static_cast<unsigned>(error ? error : EIO), removed});
     return ToPcResult::Stop;
 }
@@ -116,7 +114,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     // The PC file is written whole or not at all: a kill, a stop or a
     // failure never leaves part of it under its name.
-    AtomicFile out(pc_host_path(to.outfile), AtomicFile::Sync::RenameOnly);
+    AtomicFile out(to.outfile, AtomicFile::Sync::RenameOnly);
     if (!out.stream()) {
         v.ui().problem({Problem::CannotOpenOutput, to.shown});
         return ToPcResult::Stop;
@@ -134,7 +132,8 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
     } else {
         // A read error keeps what was written so far, even nothing.
         if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE)) {
-            out.commit();
+            if (to.keep_partial)
+                out.commit(to.replace);
             return ToPcResult::Stop;
         }
         ChainSource data(in);
@@ -155,8 +154,8 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
             return write_failed(v, to, out, sink.error);
         if (read_failed) {
             // What was read before the failure is kept as the PC file.
-            if (sink.flush())
-                out.commit();
+            if (to.keep_partial && sink.flush())
+                out.commit(to.replace);
             return ToPcResult::Stop;
         }
         if (!sink.flush())
@@ -167,7 +166,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     if (progress.figure)
         progress.figure(100);
-    if (!out.commit())
+    if (!out.commit(to.replace))
         return write_failed(v, to, out, out.error_number());
     return ToPcResult::Copied;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/hidden_files.h"
@@ -62,7 +63,26 @@ void AtomicFile::discard()
     temp.clear();
 }
 
-bool AtomicFile::commit()
+namespace {
+
+// Gives the hidden file the name only where no file has it, in one step;
+// a file system that cannot do that in one step gets a hard link and the
+// hidden name removed.
+int rename_new(const char *from, const char *to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
+} // namespace
+
+bool AtomicFile::commit(bool replace)
 {
     if (!out)
         return false;
@@ -93,7 +113,7 @@ bool AtomicFile::commit()
         ok = std::fclose(out) == 0;
         out = nullptr;
     }
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && (replace ? ::rename(temp.c_str(), path.c_str()) : rename_new(temp.c_str(), path.c_str())) == 0;
     if (!ok) {
         failure = errno ? errno : EIO;
         discard();

@@ -34,8 +34,9 @@ public:
     // under the umask), renames it over the name (and syncs the directory
     // when durable). False with
     // error_number() set when any step fails; the hidden file is then gone
-    // and the name as it was.
-    bool commit();
+    // and the name as it was. With `replace` false a file that has the
+    // name by then is kept, and the commit fails with EEXIST.
+    bool commit(bool replace = true);
     int error_number() const { return failure; }
     // Whether the bytes go straight to what the name stands for (a device
     // or a pipe) rather than to a hidden file.

@@ -189,4 +189,25 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
     EXPECT_EQ(names(), std::vector<std::string>{"FOLDER"});
 }
 
+// A commit that must not replace: a new name is taken, a name that a file
+// has by the commit (even one made after the writing began) is kept.
+TEST_F(AtomicFileTest, ACommitWithoutReplaceKeepsAFileOfTheName)
+{
+    {
+        AtomicFile f(path("new"));
+        std::fputs("fresh", f.stream());
+        EXPECT_TRUE(f.commit(false));
+    }
+    EXPECT_EQ(content(path("new")), "fresh");
+    {
+        AtomicFile f(path("late"));
+        std::fputs("mine", f.stream());
+        std::ofstream(path("late")) << "theirs";
+        EXPECT_FALSE(f.commit(false));
+        EXPECT_EQ(f.error_number(), EEXIST);
+    }
+    EXPECT_EQ(content(path("late")), "theirs");
+    EXPECT_EQ(names(), (std::vector<std::string>{"late", "new"}));
+}
+
 } // namespace
