@@ -10,7 +10,7 @@
 #include <span>
 
 #include "formats/memory_stream.h"
-#include "formats/registers.h"
+#include "core/registers.h"
 
 namespace sna {
 constexpr int I = 0;

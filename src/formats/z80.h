@@ -10,7 +10,7 @@
 #include <span>
 
 #include "formats/memory_stream.h"
-#include "formats/registers.h"
+#include "core/registers.h"
 
 // The main header, then (when its PC is 0) the additional header.
 namespace z80 {
