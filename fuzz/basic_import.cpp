@@ -6,10 +6,7 @@
 // leaves the image as it was; a text imported is a BASIC file in the entry
 // the target scan gave, its header and then the codec's program; the
 // earlier file stays intact either way.
-#include <stdio.h>
-
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,12 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check_same(before, d, "the target scan");
         return 0;
     }
+    // The input as a PC file (a copy: a memory stream takes writable bytes).
     std::vector<uint8_t> copy(text, text + text_size);
-    uint8_t none = 0;
-    const std::unique_ptr<FILE, decltype(&std::fclose)> input(
-        fmemopen(copy.empty() ? &none : copy.data(), copy.size(), "rb"), &std::fclose);
-    if (!input)
-        fuzz::finding("no memory stream");
+    const fuzz::File input = fuzz::memory_file(copy);
     ImportDetails details;
     std::memcpy(details.name, NAME, entry::NAME_LEN);
     details.type = KIND_BASIC;

@@ -6,6 +6,7 @@
 // a PC form, and the disk map with the check of every erased file an
 // undelete is offered. None may change the disk; what they read must agree
 // with the chains as they lie on the image, and with each other.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -97,7 +98,7 @@ void check_files(fuzz::Disk &d, Findings &found)
             if (c.what == Finding::ChainIntact) {
                 EntryView e(d.entry(f.filenumber));
                 if (fuzz::chain_data(d, e.first(), e.sectors()).size() != e.sectors() * size_t{SECTOR_DATA})
-                    fuzz::finding("a chain found intact is shorter than its sector count");
+                    fuzz::finding("entry " + std::to_string(f.filenumber) + ": a chain found intact is shorter than its sector count");
                 found.intact_chains.push_back(f.filenumber);
             }
     }
@@ -105,7 +106,8 @@ void check_files(fuzz::Disk &d, Findings &found)
 
 // Each file in use read as bytes: what is read is what lies along its
 // chain. A file whose chain the check found intact, and whose length its
-// sectors hold, reads whole unless a disk error came between.
+// sectors hold, reads whole unless a disk error came between (an entry of
+// no sectors has no chain to read: its first sector is refused).
 void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
 {
     for (const file_info &f : offered_to(d, SELECT_ERASE)) {
@@ -118,18 +120,19 @@ void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
         const bool intact = std::find(found.intact_chains.begin(), found.intact_chains.end(), f.filenumber) !=
                             found.intact_chains.end();
         if (r != ReadResult::Read) {
-            if (!errors_injected && intact && length <= e.sectors() * uint32_t{SECTOR_DATA})
-                fuzz::finding("a file whose chain is intact could not be read");
+            if (!errors_injected && intact && e.sectors() > 0 && length <= e.sectors() * uint32_t{SECTOR_DATA})
+                fuzz::finding("entry " + std::to_string(f.filenumber) + " could not be read, its chain intact");
             continue;
         }
         if (file.type != e.type() || file.name != e.name() || file.has_header != kind_has_header(e.kind()))
-            fuzz::finding("a file read with another type or name");
-        const std::vector<uint8_t> chain = fuzz::chain_data(d, e.first(), e.sectors());
+            fuzz::finding("entry " + std::to_string(f.filenumber) + " read with another type or name");
+        // The first sector is read whatever the count (and the map) say.
+        const std::vector<uint8_t> chain = fuzz::chain_data(d, e.first(), std::max(e.sectors(), 1u));
         const size_t skip = file.has_header ? header::SIZE : 0;
         if (chain.size() < length || file.data.size() != length - skip ||
             (file.has_header && !std::equal(file.header.begin(), file.header.end(), chain.begin())) ||
             !std::equal(file.data.begin(), file.data.end(), chain.begin() + static_cast<long>(skip)))
-            fuzz::finding("a file read otherwise than its chain holds it");
+            fuzz::finding("entry " + std::to_string(f.filenumber) + " read otherwise than its chain holds it");
         found.data[f.filenumber] = std::move(file.data);
     }
 }
@@ -162,7 +165,7 @@ void copy_files(fuzz::Disk &d, const Findings &found, bool sna)
             if (form.text)
                 std::replace(want.begin(), want.end(), uint8_t{0x0D}, uint8_t{0x0A});
             if (c.bytes != want)
-                fuzz::finding("a file copied to the PC otherwise than it reads");
+                fuzz::finding("entry " + std::to_string(f.filenumber) + " copied to the PC otherwise than it reads");
         }
     }
 }

@@ -47,15 +47,19 @@ inline const std::string &scratch_dir()
     return dir;
 }
 
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
 // Makes the file `name` in the scratch directory with these bytes.
 inline void write_pc_file(const char *name, const uint8_t *bytes, size_t size)
 {
     const std::string path = scratch_dir() + "/" + name;
-    FILE *f = std::fopen(path.c_str(), "wb");
+    File f(std::fopen(path.c_str(), "wb"));
     if (!f)
         finding("cannot make " + path);
-    const bool written = std::fwrite(bytes, 1, size, f) == size;
-    if (std::fclose(f) != 0 || !written)
+    if (std::fwrite(bytes, 1, size, f.get()) != size || std::fflush(f.get()) != 0)
         finding("cannot write " + path);
 }
 
@@ -64,13 +68,23 @@ inline void write_pc_file(const char *name, const uint8_t *bytes, size_t size)
 inline std::vector<uint8_t> file_bytes(const std::string &path)
 {
     std::vector<uint8_t> bytes;
-    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+    if (File f{std::fopen(path.c_str(), "rb")}) {
         uint8_t chunk[65536];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0;)
             bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
     }
     return bytes;
+}
+
+// The bytes as a PC file open for reading, as an import reads its file
+// (they must outlive the stream).
+inline File memory_file(std::vector<uint8_t> &bytes)
+{
+    static uint8_t none = 0;
+    File f(fmemopen(bytes.empty() ? &none : bytes.data(), bytes.size(), "rb"));
+    if (!f)
+        finding("no memory stream");
+    return f;
 }
 
 // Answers every question as set: a confirmation with `yes`, a retry with

@@ -7,10 +7,7 @@
 // target scan gave, with the decoded memory and the file's registers on
 // its stack, leaves the earlier file intact, and goes out again through
 // the copy to the PC as the same image.
-#include <stdio.h>
-
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "core/directory.h"
@@ -110,13 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const unsigned n = target.free_entry;
-    // The input as a PC file open for reading (the bytes stay the caller's).
+    // The input as a PC file (a copy: a memory stream takes writable bytes).
     std::vector<uint8_t> copy(file.begin(), file.end());
-    uint8_t none = 0;
-    const std::unique_ptr<FILE, decltype(&std::fclose)> input(
-        fmemopen(copy.empty() ? &none : copy.data(), copy.size(), "rb"), &std::fclose);
-    if (!input)
-        fuzz::finding("no memory stream");
+    const fuzz::File input = fuzz::memory_file(copy);
     const int result = Snap_to_spec(d.vol, n, NAME, input.get(), is_sna ? 1 : 0, {});
 
     fuzz::check_keep_file(d, before, {n});
