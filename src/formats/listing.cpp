@@ -124,21 +124,32 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
                     num_len = 0;
                     if (!post_def)
                         write_number(out, five);
-                } else if ((c >= 0x10 && c <= 0x15) || c == 0x17) {
-                    int d = in.next();
-                    if (d < 0)
-                        return source_failed;
-                    p += 1;
-                    out.format("^%02X^%02X", c, d);
-                } else if (c == 0x16) {
-                    int d = in.next();
-                    if (d < 0)
-                        return source_failed;
-                    int e = in.next();
-                    if (e < 0)
-                        return source_failed;
-                    p += 2;
-                    out.format("^%02X^%02X^%02X", c, d, e);
+                } else if (c >= 0x10 && c <= 0x17) {
+                    // A control code and its parameters, one for INK to
+                    // OVER and TAB, two for AT; the line's closing ENTER
+                    // is never a parameter, so that the line ends.
+                    int params[2];
+                    const int wanted = c == 0x16 ? 2 : 1;
+                    int taken = 0;
+                    bool ends = false;
+                    for (; taken < wanted; ++taken) {
+                        int d = in.next();
+                        if (d < 0)
+                            return source_failed;
+                        p += 1;
+                        if (d == BASIC_ENTER && p + 1 == line_len) {
+                            ends = true;
+                            break;
+                        }
+                        params[taken] = d;
+                    }
+                    out.format("^%02X", c);
+                    for (int i = 0; i < taken; ++i)
+                        out.format("^%02X", params[i]);
+                    if (ends) {
+                        out.put('\n');
+                        c = BASIC_ENTER;
+                    }
                 } else {
                     out.format("^%02X", c);
                 }
