@@ -6,6 +6,7 @@
 
 #include "formats/basic.h"
 #include "formats/byte_reader.h"
+#include "formats/tokeniser.h"
 
 namespace {
 
@@ -41,12 +42,44 @@ bool continues_number(int c, const char *number_buf, size_t num_len)
     return number_character(c, num_len != 0, num_len ? number_buf[num_len - 1] : 0);
 }
 
+// Whether the import turns `text` into the hidden number `five`.
+bool reads_back(const char *text, const uint8_t *five)
+{
+    uint8_t again[5];
+    return hidden_number(text, again) == NumberError::None && std::memcmp(again, five, 5) == 0;
+}
+
+// A floating hidden number as text: six decimals when they give back its
+// five bytes, otherwise the shortest text that does (a point at the end
+// keeps a whole value in the floating form). A value none gives back,
+// as a negative one, keeps the six decimals.
+void write_floating(Text &out, const uint8_t *five)
+{
+    const double value = decode_number(five);
+    char b[64];
+    std::snprintf(b, sizeof b, "%lf", value);
+    if (value > 0 && !reads_back(b, five)) {
+        for (int digits = 1; digits <= 17; ++digits) {
+            int n = std::snprintf(b, sizeof b - 1, "%.*G", digits, value);
+            if (reads_back(b, five))
+                break;
+            if (!std::strpbrk(b, ".E")) {
+                b[n] = '.';
+                b[n + 1] = 0;
+                if (reads_back(b, five))
+                    break;
+            }
+        }
+    }
+    out.str(b);
+}
+
 // A hidden number as the listing shows it: small integers with their
-// sign byte's top bit as the sign, the floating form with six decimals.
+// sign byte's top bit as the sign, the floating form as above.
 void write_number(Text &out, const uint8_t *five)
 {
     if (five[0] != 0)
-        out.format("%lf", decode_number(five));
+        write_floating(out, five);
     else if (five[1] & 0x80)
         out.format("-%u", static_cast<unsigned>(static_cast<uint16_t>((256 - five[2]) + (255 - five[3]) * 256)));
     else

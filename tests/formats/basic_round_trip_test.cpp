@@ -72,4 +72,39 @@ TEST(BasicRoundTrip, ProgramsComeBackAsTheyWere)
     }
 }
 
+// A floating number lists with six decimals when they give back its five
+// bytes, otherwise as the shortest text that does.
+TEST(BasicRoundTrip, NumbersListAsTextThatGivesBackTheirBytes)
+{
+    struct Case {
+        const char *value, *listing;
+    } cases[] = {
+        {"1.5", "1.500000"},
+        {"0.125", "0.125000"},
+        {"1E-7", "1E-07"},
+        {"0.00000049", "4.9E-07"},
+        {"3.14159265", "3.14159265"},
+        {"1E10", "10000000000.000000"},
+        {"3.", "3."}, // a whole value in the floating form
+        {"1E38", "100000000011597506478361933307703197696.000000"}, // six decimals give it back
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        uint8_t five[5];
+        ASSERT_EQ(hidden_number(c.value, five), NumberError::None);
+        // The program holds the digits the listing shows, so that it
+        // comes back byte for byte.
+        std::vector<uint8_t> program = {0, 10, 0, 0, 0xF5};
+        for (const char *p = c.listing; *p; ++p)
+            program.push_back(static_cast<uint8_t>(*p));
+        program.push_back(0x0E);
+        program.insert(program.end(), five, five + 5);
+        program.push_back(0x0D);
+        program[2] = static_cast<uint8_t>(program.size() - 4);
+        std::string text = listed(program);
+        EXPECT_EQ(text, std::string("10 PRINT ") + c.listing + "\n");
+        EXPECT_EQ(tokenised(text), program);
+    }
+}
+
 } // namespace
