@@ -86,6 +86,23 @@ void write_number(Text &out, const uint8_t *five)
         out.format("%u", static_cast<unsigned>(five[2] + five[3] * 256));
 }
 
+// The value of a hidden number after BIN in binary digits, when it is a
+// whole number of 32 bits at most; otherwise as any other number.
+void write_binary(Text &out, const uint8_t *five)
+{
+    const double value = decode_number(five);
+    if (value < 0 || value > 4294967295.0 || value != static_cast<double>(static_cast<uint32_t>(value)))
+        return write_number(out, five);
+    uint32_t v = static_cast<uint32_t>(value);
+    char b[33];
+    int n = 0;
+    do
+        b[n++] = static_cast<char>('0' + (v & 1));
+    while (v >>= 1);
+    while (n > 0)
+        out.put(static_cast<uint8_t>(b[--n]));
+}
+
 } // namespace
 
 ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
@@ -116,6 +133,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             return source_failed;
         unsigned line_len = static_cast<unsigned>(low + high * 256);
         bool in_quotes = false, post_rem = false, post_def = false;
+        bool bin = false; // the digits being read follow the BIN token
         size_t num_len = 0;
 
         int c = -1;
@@ -123,6 +141,8 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             c = in.next();
             if (c < 0)
                 return source_failed;
+            const bool after_bin = bin;
+            bin = false;
             // A number's text is written unless its hidden value follows.
             if (num_len != 0 && c != NUMBER_MARK && !continues_number(c, number_buf, num_len)) {
                 out.chars(number_buf, num_len);
@@ -156,7 +176,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
                     p += 5;
                     num_len = 0;
                     if (!post_def)
-                        write_number(out, five);
+                        (after_bin ? write_binary : write_number)(out, five);
                 } else if (c >= 0x10 && c <= 0x17) {
                     // A control code and its parameters, one for INK to
                     // OVER and TAB, two for AT; the line's closing ENTER
@@ -194,6 +214,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
                     num_len = 0;
                 }
                 number_buf[num_len++] = static_cast<char>(c);
+                bin = after_bin;
                 lastchar = c;
                 continue;
             } else if (c < 0x80) {
@@ -203,6 +224,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             } else {
                 if (c == TOKEN_REM)
                     post_rem = true;
+                bin = c == TOKEN_BIN;
                 if (lastchar != ' ' && !in_quotes)
                     out.put(' ');
                 out.str(commands[c - FIRST_TOKEN]);

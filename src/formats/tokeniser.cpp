@@ -134,6 +134,10 @@ void keyword_pass(Line &line, bool case_sensitive)
         int16_t t = comp_com(buf, p, case_sensitive);
         if (!t)
             continue;
+        // IN is found before BIN; BIN with binary digits after it is BIN.
+        if (t == TOKEN_IN && p >= 3 && (case_sensitive ? buf[p - 2] : upper(buf[p - 2])) == 'B' &&
+            (buf[p + 1] == '0' || buf[p + 1] == '1'))
+            t = TOKEN_BIN;
         int keyword_len = static_cast<int>(std::strlen(commands[t - FIRST_TOKEN]));
         if (t == 0xCE || t == 0xD3 || t == 0xD4 || t == 0xEC || t == 0xED)
             --keyword_len; // matched by the spelling without the space
@@ -169,7 +173,8 @@ void write_pass(const Line &line, Tokenised &out)
         if (number_len && !continues_number(k, last)) {
             number[number_len] = 0;
             uint8_t five[5];
-            NumberError bad = hidden_number(number, five);
+            const bool after_bin = body[body.size() - static_cast<size_t>(number_len) - 1] == TOKEN_BIN;
+            NumberError bad = after_bin ? binary_number(number, five) : hidden_number(number, five);
             if (bad != NumberError::None) {
                 out.number = number;
                 return refuse(bad == NumberError::Bad ? Tokenised::BadNumber : Tokenised::NumberTooBig);
@@ -279,6 +284,16 @@ NumberError hidden_number(const char *text, uint8_t *five)
         small = whole == value;
     }
     return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
+}
+
+NumberError binary_number(const char *text, uint8_t *five)
+{
+    if (text[std::strspn(text, "01")] != 0)
+        return hidden_number(text, five);
+    double value = 0;
+    for (const char *p = text; *p; ++p)
+        value = value * 2 + (*p - '0');
+    return encode_number(value, value <= 65535, five) ? NumberError::TooBig : NumberError::None;
 }
 
 Tokenised tokenise(ByteSource &source, bool case_sensitive, size_t limit)

@@ -52,6 +52,9 @@ TEST(BasicRoundTrip, ProgramsComeBackAsTheyWere)
         {"EA 68 69 0D", "REM hi"},
         {"EA 20 20 68 69 0D", "REM   hi"},
         {"F5 31 0E 00 00 01 00 00 3A EA 0D", "PRINT 1: REM "},
+        // BIN shows its value in binary digits.
+        {"F5 C4 31 30 31 0E 00 00 05 00 00 0D", "PRINT BIN 101"},
+        {"F5 C4 30 0E 00 00 00 00 00 2B C4 31 31 0E 00 00 03 00 00 0D", "PRINT BIN 0+ BIN 11"},
         // A control code whose parameter would be the line's ENTER.
         {"F5 10 0D", "PRINT ^10"},
         {"F5 13 0D", "PRINT ^13"},

@@ -62,8 +62,12 @@ TEST_F(Tokeniser, KeywordSpellings)
         // A name holding a keyword text is broken up unless case counts.
         {"LET total=1", false, join({hex("F1 CC 74 61 6C 3D 31"), small(1), cr})},
         {"LET total=1", true, join({hex("F1"), text_bytes("total=1"), small(1), cr})},
-        // BIN is B and IN; the digits after it are a decimal number.
-        {"PRINT BIN 101", true, join({hex("F5 42 BF 31 30 31"), small(101), cr})},
+        // BIN with binary digits after it is BIN, the digits read in
+        // binary; without them it is B and IN.
+        {"PRINT BIN 101", true, join({hex("F5 C4 31 30 31"), small(5), cr})},
+        {"PRINT bin 0", false, join({hex("F5 C4 30"), small(0), cr})},
+        {"PRINT BIN 2", true, join({hex("F5 42 BF 32"), small(2), cr})},
+        {"PRINT BIN", true, join({hex("F5 42 BF"), cr})},
         {"PRINT A1", true, join({hex("F5 41 31"), small(1), cr})},
         {"FOR i=1 TO 9 STEP 2", true,
          join({hex("EB 69 3D 31"), small(1), hex("CC 39"), small(9), hex("CD 32"), small(2), cr})},

@@ -86,8 +86,6 @@ TEST_F(AgainstZmakebas, DeliberateDifferences)
          "the exponent letter of a number is stored as E"},
         {"10 PRINT A1\n", true, hex("00 0A 0A 00 F5 41 31 0E 00 00 01 00 00 0D"),
          "digits in a name are a number with its hidden bytes"},
-        {"10 PRINT BIN 101\n", true, hex("00 0A 0D 00 F5 42 BF 31 30 31 0E 00 00 65 00 00 0D"),
-         "IN is matched before BIN: B and the IN token, and 101 is decimal"},
         {"10 PRINT VAL$ a$\n", true, hex("00 0A 05 00 F5 AE 61 24 0D"),
          "VAL$ is a keyword of its own, not VAL followed by $"},
         {"10 LET TOTAL=1\n", true, hex("00 0A 0E 00 F1 CC 54 41 4C 3D 31 0E 00 00 01 00 00 0D"),
