@@ -1,8 +1,17 @@
 // Programs listed and tokenised again come back as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <cctype>
+#include <cstdio>
+
 #include "codec_bytes.h"
 #include "memory_streams.h"
+#include "formats/basic.h"
 #include "formats/listing.h"
 #include "formats/tokeniser.h"
 
@@ -16,10 +25,10 @@ std::string listed(const std::vector<uint8_t> &program)
     return text_of(text.bytes);
 }
 
-std::vector<uint8_t> tokenised(const std::string &text)
+std::vector<uint8_t> tokenised(const std::string &text, bool case_sensitive = true)
 {
     TestSource in(bytes_of(text));
-    Tokenised t = tokenise(in, true, SIZE_MAX);
+    Tokenised t = tokenise(in, case_sensitive, SIZE_MAX);
     EXPECT_EQ(t.error, Tokenised::None) << text;
     return t.program;
 }
@@ -107,6 +116,89 @@ TEST(BasicRoundTrip, NumbersListAsTextThatGivesBackTheirBytes)
         std::string text = listed(program);
         EXPECT_EQ(text, std::string("10 PRINT ") + c.listing + "\n");
         EXPECT_EQ(tokenised(text), program);
+    }
+}
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of a program as their numbers and bodies, with the digit
+// texts of the numbers left out: the listing shows values, not digits.
+// Empty parameter slots are left out too.
+std::vector<std::string> values_of(const std::vector<uint8_t> &program)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i + 4 <= program.size();) {
+        size_t end = std::min(program.size(), i + 4 + (program[i + 2] | program[i + 3] << 8));
+        std::vector<uint8_t> body;
+        for (size_t k = i + 4; k < end; ++k) {
+            if (program[k] == NUMBER_MARK) {
+                auto digit = [](uint8_t c) { return std::strchr("0123456789.Ee+-", c) && c; };
+                while (!body.empty() && digit(body.back()))
+                    body.pop_back();
+                // An empty DEF FN parameter slot after a name: zmakebas
+                // leaves it out, the import puts it in.
+                const bool slot = !body.empty() && (std::isalpha(body.back()) || body.back() == '$') &&
+                                  k + 5 < end && std::all_of(&program[k + 1], &program[k + 6], [](uint8_t b) { return b == 0; });
+                if (slot) {
+                    k += 5;
+                    continue;
+                }
+                body.insert(body.end(), program.begin() + static_cast<long>(k),
+                            program.begin() + static_cast<long>(std::min(end, k + 6)));
+                k += 5;
+            } else {
+                body.push_back(program[k]);
+            }
+        }
+        std::string line = std::to_string(program[i] << 8 | program[i + 1]) + ":";
+        for (uint8_t c : body) {
+            char b[4];
+            std::snprintf(b, sizeof b, " %02X", c);
+            line += b;
+        }
+        lines.push_back(line);
+        i = end;
+    }
+    return lines;
+}
+
+// Programs tokenised from varied texts, by this tokeniser and by zmakebas
+// where it is installed: the first trip through the listing keeps every
+// line, token, hidden value, string and comment; the second changes
+// nothing at all.
+TEST(BasicRoundTrip, CorpusSurvivesTwoTrips)
+{
+    struct Source {
+        const char *file;
+        bool case_sensitive;
+    } sources[] = {
+        {"tests/fixtures/frompc/corpus_any_case.bas", false},
+        {"tests/fixtures/frompc/corpus_case_sensitive.bas", true},
+        {"tests/fixtures/topc/roundtrip.bas", true},
+    };
+    const bool have_zmakebas = std::system("command -v zmakebas >/dev/null 2>&1") == 0;
+    for (const Source &s : sources) {
+        SCOPED_TRACE(s.file);
+        std::string text = file_text(s.file);
+        ASSERT_FALSE(text.empty());
+        std::vector<std::vector<uint8_t>> programs = {tokenised(text, s.case_sensitive)};
+        if (have_zmakebas) {
+            const std::string raw = testing::TempDir() + "round_trip.raw";
+            std::string cmd = "zmakebas -r -o '" + raw + "' '" + s.file + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(cmd.c_str()), 0);
+            programs.push_back(bytes_of(file_text(raw)));
+        }
+        for (const std::vector<uint8_t> &program : programs) {
+            std::vector<uint8_t> first = tokenised(listed(program));
+            EXPECT_EQ(values_of(first), values_of(program));
+            EXPECT_EQ(tokenised(listed(first)), first);
+        }
     }
 }
 
