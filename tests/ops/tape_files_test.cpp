@@ -282,17 +282,21 @@ TEST_F(TapeFiles, ScreensOfCodeFilesAndSnapshotsArePictures)
     std::copy(other.begin(), other.end(), snap128.begin() + snapshot_image::BANKS + 5 * snapshot_image::BANK);
     std::copy(shown.begin(), shown.end(), snap128.begin() + snapshot_image::BANKS + 7 * snapshot_image::BANK);
     store("SNAP128", KIND_SNAP128, snap128);
+    // A +D screen: its header, then the screen, to the end of the sector.
+    Bytes plus_d{3, 0x00, 0x1B, 0x00, 0x40, 0, 0, 0, 0};
+    plus_d.insert(plus_d.end(), shown.begin(), shown.end());
+    store("SCREEN7", KIND_SCREEN, plus_d);
     store("NOTSCREEN", KIND_CODE, pattern(6913, 3), 16384);
 
-    for (unsigned n = 1; n <= 3; ++n) {
+    for (unsigned n = 1; n <= 4; ++n) {
         SCOPED_TRACE(n);
         std::vector<uint8_t> png;
         ASSERT_EQ(screen_of(vol, n, png), ScreenResult::Shown);
         EXPECT_TRUE(decoded(png) == expected_pixels(shown));
     }
     std::vector<uint8_t> png;
-    EXPECT_EQ(screen_of(vol, 4, png), ScreenResult::NoScreen);
     EXPECT_EQ(screen_of(vol, 5, png), ScreenResult::NoScreen);
+    EXPECT_EQ(screen_of(vol, 6, png), ScreenResult::NoScreen);
     EXPECT_TRUE(png.empty());
 }
 
