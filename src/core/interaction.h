@@ -70,6 +70,11 @@ enum class Problem : uint8_t {
     SnapshotDataCorrupt,     // a: the bytes the block decoded to
     SnapshotStackCorrupt,    // the saved SP leaves the stack bytes outside RAM
     SnapshotStackLost,       // no sector of the new file for the stack bytes
+    // Tapes in.
+    TapeNoHeader,        // name: the code file made, a: the block, which had no header
+    TapeOtherFlag,       // name: the code file made, a: the block, b: its flag
+    TapeBlockDamaged,    // name: the tape, a: the block, b: the TapeEvent
+    TapeDirectoryFull,   // no entry left for the next file of the tape
 
     // Packed archives: pack, unpack, view, copies between disks.
     ArchiveNoMemory,     // a: kilobytes the operation needs

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "console/console.h"
 #include "menus/prompts.h"
@@ -138,6 +139,19 @@ void MenuInteraction::problem(const Report &r)
         break;
     case Problem::SnapshotStackCorrupt: told("\nStack Pointer is corrupt!\nPress any key\n"); break;
     case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
+    // Tapes in.
+    case Problem::TapeNoHeader: cprintf("Block %u has no header: copied as code '%s'.\n", r.a, r.name.c_str()); break;
+    case Problem::TapeOtherFlag:
+        cprintf("Block %u has flag %u: copied as code '%s'.\n", r.a, r.b, r.name.c_str());
+        break;
+    case Problem::TapeBlockDamaged: {
+        static const char *const why[] = {"", "", "", "has a wrong checksum", "disagrees with its header's length",
+                                          "is a header without data", "cannot be read"};
+        toldf("'%s' block %u %s: not copied.\nPress any key.\n", r.name.c_str(), r.a,
+              r.b < std::size(why) ? why[r.b] : why[0]);
+        break;
+    }
+    case Problem::TapeDirectoryFull: told("\nFile information area is full.\nPress any key"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
     case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;
