@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -70,6 +71,15 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::SnapshotMgtRom: return "the MGT ROM was paged in: the snapshot cannot be converted";
     case Problem::SnapshotSpecialPaging: return "+2A/+3 special paging was on: the snapshot cannot be converted";
     case Problem::SnapshotTrDos: return "the TR-DOS ROM was paged in: the snapshot cannot be converted";
+    case Problem::TapeNoHeader: return format("block %u has no header: copied as code", r.a) + " '" + r.name + "'";
+    case Problem::TapeOtherFlag: return format("block %u has flag %u: copied as code", r.a, r.b) + " '" + r.name + "'";
+    case Problem::TapeBlockDamaged: {
+        static const char *const why[] = {"is damaged", "is damaged", "is damaged", "has a wrong checksum",
+                                          "disagrees with its header's length", "is a header without data",
+                                          "cannot be read"};
+        return format("block %u ", r.a) + (r.b < std::size(why) ? why[r.b] : why[0]) + ": not copied";
+    }
+    case Problem::TapeDirectoryFull: return "the directory is full";
     case Problem::SnapshotImportNoMemory: return "not enough memory for the snapshot";
     case Problem::SnapshotPagesCorrupt: return "the .Z80 file's memory pages are corrupt";
     case Problem::SnapshotDataCorrupt:
