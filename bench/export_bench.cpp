@@ -15,7 +15,7 @@
 #include "console/headless_console.h"
 #include "platform/pcdrive.h"
 #include "platform/raw_image.h"
-#include "topc/topc.h"
+#include "menus/copy_to_pc.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "menus/session.h"
 #include "core/chain.h"
-#include "frompc/frompc.h"
+#include "menus/copy_from_pc.h"
 #include "platform/diskette.h"
 #include "console/headless_console.h"
 #include "platform/memory_diskette.h"

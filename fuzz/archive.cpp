@@ -105,7 +105,7 @@ bool same_header(const RecordHeader &a, const RecordHeader &b)
 // The records read whole, written again as a plain archive of stored blocks.
 std::vector<uint8_t> rewrite(const std::vector<Record> &records)
 {
-    ByteSink out;
+    ArchiveBytesOut out;
     bool ok = write_flag(out, PLAIN);
     for (size_t i = 0; i < records.size(); ++i) {
         const Record &r = records[i];
@@ -124,7 +124,7 @@ void check_codec(const uint8_t *data, size_t size, const Walk &w)
 {
     // Viewing steps over blocks unread: up to where the codec stopped it
     // reads the same records, and as many when the codec read them all.
-    ByteSource again(data, size);
+    ArchiveBytesIn again(data, size);
     const ArchiveContents view = view_archive(again);
     if (w.error == ArchiveError::UnknownFlag) {
         if (view.outcome != ArchiveContents::Outcome::UnknownFlag)
@@ -148,7 +148,7 @@ void check_codec(const uint8_t *data, size_t size, const Walk &w)
     if (whole.empty())
         return;
     const std::vector<uint8_t> bytes = rewrite(whole);
-    ByteSource source(bytes.data(), bytes.size());
+    ArchiveBytesIn source(bytes.data(), bytes.size());
     const Walk back = walk_archive(source);
     if (back.error != ArchiveError::None || back.flag != PLAIN || back.records.size() != whole.size())
         fuzz::finding("the archive written again does not read back");
@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    ByteSource source(data + 1, size - 1);
+    ArchiveBytesIn source(data + 1, size - 1);
     const Walk w = walk_archive(source);
     check_codec(data + 1, size - 1, w);
 

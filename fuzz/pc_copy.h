@@ -74,7 +74,7 @@ inline void check_exported_snapshot(Disk &d, const PcCopy &c, uint8_t snap_type)
     std::vector<uint8_t> back(memory.size());
     if (snap_type) {
         SnaHeader h;
-        if (read_sna_header(c.bytes, h) != SnaFault::None || read_sna_memory(c.bytes, back) != SnaFault::None)
+        if (read_sna_header(c.bytes, h) != SnaFault::None || read_sna_memory(c.bytes, h, back) != SnaFault::None)
             finding("an exported .SNA does not read back");
         if (h.regs != entry_registers(e) || h.sp != static_cast<uint16_t>(saved_sp + 4) ||
             h.a != stack_byte(stack::A) || h.f != stack_byte(stack::F))

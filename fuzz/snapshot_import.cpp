@@ -35,8 +35,9 @@ Decoded decode(std::span<const uint8_t> file, bool is_sna)
     if (is_sna) {
         if (read_sna_header(file, d.sna) != SnaFault::None)
             return d;
-        d.memory.resize(sna::MEMORY_LEN);
-        d.accepted = read_sna_memory(file, d.memory) == SnaFault::None;
+        d.is_128 = d.sna.is_128;
+        d.memory.resize(sna_memory_len(d.is_128));
+        d.accepted = read_sna_memory(file, d.sna, d.memory) == SnaFault::None;
     } else {
         if (read_z80_header(file, d.z80))
             return d;
@@ -48,8 +49,9 @@ Decoded decode(std::span<const uint8_t> file, bool is_sna)
 }
 
 // The snapshot in the new entry: its type, name and image. Its stack bytes
-// (six below the machine's SP; four of a .SNA, whose PC is on the stack in
-// its memory already) hold the file's A, F and, from a .Z80, PC.
+// (six below the machine's SP; four of a 48K .SNA, whose PC is on the
+// stack in its memory already) hold the file's A, F and, but from a 48K
+// .SNA, PC.
 void check_imported(fuzz::Disk &d, unsigned n, const Decoded &f, bool is_sna)
 {
     EntryView e(d.entry(n));
@@ -63,10 +65,11 @@ void check_imported(fuzz::Disk &d, unsigned n, const Decoded &f, bool is_sna)
     const uint16_t saved_sp = get16(e.bytes() + snap::SP);
     if (saved_sp < SAVED_SP_LOW || saved_sp > SAVED_SP_HIGH)
         fuzz::finding("a snapshot imported with its stack bytes outside RAM");
-    if (f.is_128 && image[0] != f.z80.port)
+    if (f.is_128 && image[0] != (is_sna ? f.sna.port : f.z80.port))
         fuzz::finding("the imported 128K snapshot has another port byte");
     const uint32_t skip = f.is_128 ? 1 : 0;
-    const int stack_count = is_sna ? 4 : stack::SIZE;
+    const bool pc_on_stack = is_sna && !f.is_128;
+    const int stack_count = pc_on_stack ? 4 : stack::SIZE;
     std::vector<bool> on_stack(image_len);
     for (int i = 0; i < stack_count; ++i) {
         const uint32_t address = saved_sp + static_cast<uint32_t>(i);
@@ -78,7 +81,7 @@ void check_imported(fuzz::Disk &d, unsigned n, const Decoded &f, bool is_sna)
     auto stack_byte = [&](int i) { return fuzz::image_byte(image, f.is_128, saved_sp + static_cast<uint32_t>(i)); };
     const uint8_t a = is_sna ? f.sna.a : f.z80.a, fl = is_sna ? f.sna.f : f.z80.f;
     if (stack_byte(stack::A) != a || stack_byte(stack::F) != fl ||
-        (!is_sna && (stack_byte(stack::PC) | stack_byte(stack::PC + 1) << 8) != f.z80.pc))
+        (!pc_on_stack && (stack_byte(stack::PC) | stack_byte(stack::PC + 1) << 8) != (is_sna ? f.sna.pc : f.z80.pc)))
         fuzz::finding("the imported snapshot's stack bytes lose a register");
 }
 
@@ -119,8 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result != 1)
         return 0;
     check_imported(d, n, decoded, is_sna);
-    const fuzz::PcCopy out = fuzz::copy_to_pc(d, n, {}, is_sna ? 1 : 0);
+    // A 128K snapshot goes out as .Z80 only.
+    const uint8_t snap_type = is_sna && !decoded.is_128 ? 1 : 0;
+    const fuzz::PcCopy out = fuzz::copy_to_pc(d, n, {}, snap_type);
     if (out.result == ToPcResult::Copied)
-        fuzz::check_exported_snapshot(d, out, is_sna ? 1 : 0);
+        fuzz::check_exported_snapshot(d, out, snap_type);
     return 0;
 }

@@ -161,6 +161,8 @@ int main(int argc, char **argv)
     seed("snapshot_import", "v2_128", 0, z80_v23(m128, 2));
     seed("snapshot_import", "v3_128_raw", 0, z80_v23(m128, 3, {}, true));
     seed("snapshot_import", "sna", 1, sna_file(m48));
+    seed("snapshot_import", "v3_55_plus3", 0, z80_v3_1ffd(m128, 7, 0x04));
+    seed("snapshot_import", "sna_128", 1, sna_128_file(m128));
 
     seed("basic_import", "corpus_any_case", 0, read_file(top + "/tests/fixtures/frompc/corpus_any_case.bas"));
     seed("basic_import", "corpus_case", 1, read_file(top + "/tests/fixtures/frompc/corpus_case_sensitive.bas"));

@@ -32,8 +32,8 @@ enum class Problem : uint8_t {
 
     // The directory listing, the selection, erase, undelete, check, format.
     DiskMapCorrupt,      // two files in use share a sector
-    FormatFailed,        // a track side failed every attempt to format it
-    VerifyFailed,        // a formatted track side failed every attempt to verify it
+    FormatFailed,        // a track side failed every attempt to format it (a: cylinder, b: head)
+    VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     CannotOpenOutput,    // name: the PC file
@@ -59,15 +59,22 @@ enum class Problem : uint8_t {
     SnapshotHeaderCut,       // the .Z80 file ends inside its headers
     SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory
     SnapshotCannotHandleZ80, // an additional header of another length
-    SnapshotCannotHandleSna, // a .SNA file longer than a 48K one
+    SnapshotCannotHandleSna, // a .SNA file of neither length, or whose length does not fit its paged bank
     SnapshotInterface1,      // hardware a snapshot cannot hold
     SnapshotSamram,
     SnapshotMgtRom,
+    SnapshotSpecialPaging,   // a +2A/+3 with special paging on
+    SnapshotTrDos,           // a 128K .SNA with the TR-DOS ROM paged in
     SnapshotImportNoMemory,  // a: 1 for the 48K version 2 and 3 wording
     SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
     SnapshotDataCorrupt,     // a: the bytes the block decoded to
     SnapshotStackCorrupt,    // the saved SP leaves the stack bytes outside RAM
     SnapshotStackLost,       // no sector of the new file for the stack bytes
+    // Tapes in.
+    TapeNoHeader,        // name: the code file made, a: the block, which had no header
+    TapeOtherFlag,       // name: the code file made, a: the block, b: its flag
+    TapeBlockDamaged,    // name: the tape, a: the block, b: the TapeEvent
+    TapeDirectoryFull,   // no entry left for the next file of the tape
 
     // Packed archives: pack, unpack, view, copies between disks.
     ArchiveNoMemory,     // a: kilobytes the operation needs

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/layout.h"
-#include "formats/registers.h"
+#include "core/registers.h"
 
 // Sizes of the memory images.
 constexpr uint32_t SNAP48_LEN = 49152;   // 0x4000-0xFFFF

@@ -24,6 +24,12 @@ int Geometry::map_bit(uint8_t t, uint8_t s) const
     return b < MAP_BITS ? b : -1;
 }
 
+bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
+{
+    int data_tracks = tracks_per_side * sides_per_disk - directory_tracks;
+    return data_tracks >= 0 && data_tracks <= MAP_BITS / SECTORS_PER_TRACK;
+}
+
 int sector_used(const Geometry &g, const uint8_t *map, uint8_t t, uint8_t s)
 {
     int b = g.map_bit(t, s);

@@ -24,6 +24,9 @@ struct Geometry {
     int map_bit(uint8_t t, uint8_t s) const;
 };
 
+// The capacity rule of a geometry: its data area fits the 1560-bit map.
+bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks);
+
 // A sector address: a track code (bit 7 the side) and a sector 1 to 10.
 struct SectorAddr {
     uint8_t track = 0;

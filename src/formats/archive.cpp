@@ -6,7 +6,7 @@
 
 #include "core/layout.h"
 
-size_t ByteSource::read(uint8_t *dest, size_t n)
+size_t ArchiveBytesIn::read(uint8_t *dest, size_t n)
 {
     if (n > left)
         n = left;
@@ -18,7 +18,7 @@ size_t ByteSource::read(uint8_t *dest, size_t n)
     return n;
 }
 
-bool ByteSink::write(const uint8_t *b, size_t n)
+bool ArchiveBytesOut::write(const uint8_t *b, size_t n)
 {
     bytes.insert(bytes.end(), b, b + n);
     return true;

@@ -64,16 +64,16 @@ public:
 };
 
 // An archive in memory.
-class ByteSource : public ArchiveSource {
+class ArchiveBytesIn : public ArchiveSource {
 public:
-    ByteSource(const uint8_t *bytes, size_t size) : data(bytes), left(size) {}
+    ArchiveBytesIn(const uint8_t *bytes, size_t size) : data(bytes), left(size) {}
     size_t read(uint8_t *dest, size_t n) override;
 
 private:
     const uint8_t *data;
     size_t left;
 };
-class ByteSink : public ArchiveSink {
+class ArchiveBytesOut : public ArchiveSink {
 public:
     bool write(const uint8_t *bytes, size_t n) override;
     std::vector<uint8_t> bytes;

@@ -18,6 +18,8 @@ uint8_t token_of_entry(int entry);
 // Bytes of a line body.
 constexpr uint8_t BASIC_ENTER = 0x0D;
 constexpr uint8_t NUMBER_MARK = 0x0E;
+constexpr uint8_t TOKEN_IN = 0xBF;
+constexpr uint8_t TOKEN_BIN = 0xC4;
 constexpr uint8_t TOKEN_DEF_FN = 0xCE;
 constexpr uint8_t TOKEN_REM = 0xEA;
 constexpr uint16_t BASIC_START = 23755; // start address of a program

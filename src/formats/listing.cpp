@@ -6,6 +6,7 @@
 
 #include "formats/basic.h"
 #include "formats/byte_reader.h"
+#include "formats/tokeniser.h"
 
 namespace {
 
@@ -41,16 +42,65 @@ bool continues_number(int c, const char *number_buf, size_t num_len)
     return number_character(c, num_len != 0, num_len ? number_buf[num_len - 1] : 0);
 }
 
+// Whether the import turns `text` into the hidden number `five`.
+bool reads_back(const char *text, const uint8_t *five)
+{
+    uint8_t again[5];
+    return hidden_number(text, again) == NumberError::None && std::memcmp(again, five, 5) == 0;
+}
+
+// A floating hidden number as text: six decimals when they give back its
+// five bytes, otherwise the shortest text that does (a point at the end
+// keeps a whole value in the floating form). A value none gives back,
+// as a negative one, keeps the six decimals.
+void write_floating(Text &out, const uint8_t *five)
+{
+    const double value = decode_number(five);
+    char b[64];
+    std::snprintf(b, sizeof b, "%lf", value);
+    if (value > 0 && !reads_back(b, five)) {
+        for (int digits = 1; digits <= 17; ++digits) {
+            int n = std::snprintf(b, sizeof b - 1, "%.*G", digits, value);
+            if (reads_back(b, five))
+                break;
+            if (!std::strpbrk(b, ".E")) {
+                b[n] = '.';
+                b[n + 1] = 0;
+                if (reads_back(b, five))
+                    break;
+            }
+        }
+    }
+    out.str(b);
+}
+
 // A hidden number as the listing shows it: small integers with their
-// sign byte's top bit as the sign, the floating form with six decimals.
+// sign byte's top bit as the sign, the floating form as above.
 void write_number(Text &out, const uint8_t *five)
 {
     if (five[0] != 0)
-        out.format("%lf", decode_number(five));
+        write_floating(out, five);
     else if (five[1] & 0x80)
         out.format("-%u", static_cast<unsigned>(static_cast<uint16_t>((256 - five[2]) + (255 - five[3]) * 256)));
     else
         out.format("%u", static_cast<unsigned>(five[2] + five[3] * 256));
+}
+
+// The value of a hidden number after BIN in binary digits, when it is a
+// whole number of 32 bits at most; otherwise as any other number.
+void write_binary(Text &out, const uint8_t *five)
+{
+    const double value = decode_number(five);
+    if (value < 0 || value > 4294967295.0 || value != static_cast<double>(static_cast<uint32_t>(value)))
+        return write_number(out, five);
+    uint32_t v = static_cast<uint32_t>(value);
+    char b[33];
+    int n = 0;
+    do
+        b[n++] = static_cast<char>('0' + (v & 1));
+    while (v >>= 1);
+    while (n > 0)
+        out.put(static_cast<uint8_t>(b[--n]));
 }
 
 } // namespace
@@ -83,6 +133,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             return source_failed;
         unsigned line_len = static_cast<unsigned>(low + high * 256);
         bool in_quotes = false, post_rem = false, post_def = false;
+        bool bin = false; // the digits being read follow the BIN token
         size_t num_len = 0;
 
         int c = -1;
@@ -90,6 +141,8 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             c = in.next();
             if (c < 0)
                 return source_failed;
+            const bool after_bin = bin;
+            bin = false;
             // A number's text is written unless its hidden value follows.
             if (num_len != 0 && c != NUMBER_MARK && !continues_number(c, number_buf, num_len)) {
                 out.chars(number_buf, num_len);
@@ -123,22 +176,33 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
                     p += 5;
                     num_len = 0;
                     if (!post_def)
-                        write_number(out, five);
-                } else if ((c >= 0x10 && c <= 0x15) || c == 0x17) {
-                    int d = in.next();
-                    if (d < 0)
-                        return source_failed;
-                    p += 1;
-                    out.format("^%02X^%02X", c, d);
-                } else if (c == 0x16) {
-                    int d = in.next();
-                    if (d < 0)
-                        return source_failed;
-                    int e = in.next();
-                    if (e < 0)
-                        return source_failed;
-                    p += 2;
-                    out.format("^%02X^%02X^%02X", c, d, e);
+                        (after_bin ? write_binary : write_number)(out, five);
+                } else if (c >= 0x10 && c <= 0x17) {
+                    // A control code and its parameters, one for INK to
+                    // OVER and TAB, two for AT; the line's closing ENTER
+                    // is never a parameter, so that the line ends.
+                    int params[2];
+                    const int wanted = c == 0x16 ? 2 : 1;
+                    int taken = 0;
+                    bool ends = false;
+                    for (; taken < wanted; ++taken) {
+                        int d = in.next();
+                        if (d < 0)
+                            return source_failed;
+                        p += 1;
+                        if (d == BASIC_ENTER && p + 1 == line_len) {
+                            ends = true;
+                            break;
+                        }
+                        params[taken] = d;
+                    }
+                    out.format("^%02X", c);
+                    for (int i = 0; i < taken; ++i)
+                        out.format("^%02X", params[i]);
+                    if (ends) {
+                        out.put('\n');
+                        c = BASIC_ENTER;
+                    }
                 } else {
                     out.format("^%02X", c);
                 }
@@ -150,6 +214,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
                     num_len = 0;
                 }
                 number_buf[num_len++] = static_cast<char>(c);
+                bin = after_bin;
                 lastchar = c;
                 continue;
             } else if (c < 0x80) {
@@ -159,6 +224,7 @@ ListingResult list_basic(ByteSource &program, uint32_t length, ByteSink &sink)
             } else {
                 if (c == TOKEN_REM)
                     post_rem = true;
+                bin = c == TOKEN_BIN;
                 if (lastchar != ' ' && !in_quotes)
                     out.put(' ');
                 out.str(commands[c - FIRST_TOKEN]);

@@ -6,10 +6,22 @@
 
 #include "core/layout.h"
 
+namespace {
+
+// Bank 5 or 2 paged at 0xC000: the first 48K holds that bank twice.
+bool paged_twice(uint8_t port)
+{
+    const unsigned bank = port & 7u;
+    return bank == 5 || bank == 2;
+}
+
+} // namespace
+
 SnaFault read_sna_header(std::span<const uint8_t> file, SnaHeader &h)
 {
-    if (file.size() > sna::FILE_LEN)
-        return SnaFault::TooLong;
+    const bool is_128 = file.size() == sna::FILE_LEN_128 || file.size() == sna::FILE_LEN_128_LONG;
+    if (file.size() > sna::FILE_LEN && !is_128)
+        return SnaFault::CannotHandle;
     if (file.size() < sna::HEADER_LEN)
         return SnaFault::EndOfFile;
     const uint8_t *b = file.data();
@@ -32,14 +44,48 @@ SnaFault read_sna_header(std::span<const uint8_t> file, SnaHeader &h)
     h.sp = get16(b + sna::SP);
     h.im = b[sna::IM];
     h.border = b[sna::BORDER];
+    if (!is_128)
+        return SnaFault::None;
+    h.is_128 = true;
+    h.pc = get16(b + sna::PC_128);
+    h.port = b[sna::PORT_7FFD];
+    h.trdos = b[sna::TRDOS];
+    if (paged_twice(h.port) != (file.size() == sna::FILE_LEN_128_LONG))
+        return SnaFault::BankMismatch;
+    if (h.trdos != 0)
+        return SnaFault::TrDos;
     return SnaFault::None;
 }
 
-SnaFault read_sna_memory(std::span<const uint8_t> file, std::span<uint8_t> memory)
+SnaFault read_sna_memory(std::span<const uint8_t> file, const SnaHeader &h, std::span<uint8_t> memory)
 {
-    if (file.size() < sna::FILE_LEN)
+    if (!h.is_128) {
+        if (file.size() < sna::FILE_LEN)
+            return SnaFault::EndOfFile;
+        std::memcpy(memory.data(), file.data() + sna::HEADER_LEN, sna::MEMORY_LEN);
+        return SnaFault::None;
+    }
+    if (file.size() < (paged_twice(h.port) ? sna::FILE_LEN_128_LONG : sna::FILE_LEN_128))
         return SnaFault::EndOfFile;
-    std::memcpy(memory.data(), file.data() + sna::HEADER_LEN, sna::MEMORY_LEN);
+    // The first 48K: banks 5, 2 and the paged one, whose second copy (when
+    // it is 5 or 2) is passed over. Then the banks not yet read.
+    const unsigned paged = h.port & 7u;
+    const unsigned first[3] = {5, 2, paged};
+    bool taken[8] = {};
+    const uint8_t *from = file.data() + sna::HEADER_LEN;
+    for (unsigned bank : first) {
+        if (!taken[bank])
+            std::memcpy(memory.data() + bank * sna::BANK_LEN, from, sna::BANK_LEN);
+        taken[bank] = true;
+        from += sna::BANK_LEN;
+    }
+    from = file.data() + sna::BANKS_128;
+    for (unsigned bank = 0; bank < 8; ++bank) {
+        if (taken[bank])
+            continue;
+        std::memcpy(memory.data() + bank * sna::BANK_LEN, from, sna::BANK_LEN);
+        from += sna::BANK_LEN;
+    }
     return SnaFault::None;
 }
 

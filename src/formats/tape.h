@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/layout.h"
+#include "formats/basic.h" // BASIC_START: where a program lies
 
 // A file as its directory entry and its data describe it on the disk: the
 // entry's type byte (byte 0) and name (bytes 1-10, as they are), and the
@@ -60,7 +61,6 @@ constexpr size_t HEADER_BLOCK = tape_header::SIZE + OVERHEAD;
 } // namespace tape_block
 
 // Tape values the disk's fields are made from and given back as.
-constexpr uint16_t BASIC_START = 23755;      // where a program lies (PROG)
 constexpr uint16_t TAPE_UNUSED_PARAM = 32768; // param2 of a bytes header
 // The start address of code that comes without one: a data block without a
 // header, and opentype data going to tape.

@@ -65,6 +65,8 @@ struct Line {
 Tokenised::Error read_line(Text &text, Line &line, int first)
 {
     bool in_quote = false, post_rem = false;
+    bool caret = false;     // the last byte kept is a ^ still without its space
+    bool rem_space = false; // the next byte is the first after the REM
     int number_len = 0;
     uint8_t *buf = line.buf.data();
     int &len = line.len;
@@ -72,15 +74,26 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
     line.start = 0;
     // The byte that ended the line number is stored unexamined, unless it
     // is a separator.
-    if (first != ' ' && first != ':')
+    if (first != ' ' && first != ':') {
         buf[len++] = static_cast<uint8_t>(first);
+        caret = first == '^';
+    }
     for (;;) {
         int c = text.read();
         uint8_t k = (c < 0 || c == LF) ? CR : static_cast<uint8_t>(c);
         if (k == '"')
             in_quote = !in_quote;
         bool code = !in_quote && !post_rem;
-        if (code && k == ' ')
+        // The one space the listing puts after REM is not the comment's.
+        bool after_rem = rem_space;
+        rem_space = false;
+        if (after_rem && k == ' ')
+            continue;
+        // A ^ keeps the space after it, wherever it stands: the pair is
+        // the ^ alone, which the writing pass must tell from an escape.
+        bool pair = caret && k == ' ';
+        caret = k == '^';
+        if (code && k == ' ' && !pair)
             continue;
         uint8_t last = len ? buf[len - 1] : 0;
         if (number_len && !continues_number(k, last))
@@ -94,8 +107,10 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
             return Tokenised::LineTooLong;
         buf[len++] = k;
         if (code && len >= 3 && upper(buf[len - 3]) == 'R' && upper(buf[len - 2]) == 'E' &&
-            upper(buf[len - 1]) == 'M')
+            upper(buf[len - 1]) == 'M') {
             post_rem = true;
+            rem_space = true;
+        }
         if (k == CR)
             break;
         if (!post_rem)
@@ -119,6 +134,10 @@ void keyword_pass(Line &line, bool case_sensitive)
         int16_t t = comp_com(buf, p, case_sensitive);
         if (!t)
             continue;
+        // IN is found before BIN; BIN with binary digits after it is BIN.
+        if (t == TOKEN_IN && p >= 3 && (case_sensitive ? buf[p - 2] : upper(buf[p - 2])) == 'B' &&
+            (buf[p + 1] == '0' || buf[p + 1] == '1'))
+            t = TOKEN_BIN;
         int keyword_len = static_cast<int>(std::strlen(commands[t - FIRST_TOKEN]));
         if (t == 0xCE || t == 0xD3 || t == 0xD4 || t == 0xEC || t == 0xED)
             --keyword_len; // matched by the spelling without the space
@@ -154,7 +173,8 @@ void write_pass(const Line &line, Tokenised &out)
         if (number_len && !continues_number(k, last)) {
             number[number_len] = 0;
             uint8_t five[5];
-            NumberError bad = hidden_number(number, five);
+            const bool after_bin = body[body.size() - static_cast<size_t>(number_len) - 1] == TOKEN_BIN;
+            NumberError bad = after_bin ? binary_number(number, five) : hidden_number(number, five);
             if (bad != NumberError::None) {
                 out.number = number;
                 return refuse(bad == NumberError::Bad ? Tokenised::BadNumber : Tokenised::NumberTooBig);
@@ -175,6 +195,11 @@ void write_pass(const Line &line, Tokenised &out)
             if (number_len == NUMBER_MAX)
                 return refuse(Tokenised::NumberTooLong);
             number[number_len++] = static_cast<char>(upper(k));
+        }
+        if (k == '^' && buf[i + 1] == ' ') {
+            body.push_back(k); // the ^ itself; its space goes with it
+            ++i;
+            continue;
         }
         if (k == '^' && is_hex(buf[i + 1]) && is_hex(buf[i + 2])) {
             body.push_back(static_cast<uint8_t>(hex_value(buf[i + 1]) * 16 + hex_value(buf[i + 2])));
@@ -259,6 +284,16 @@ NumberError hidden_number(const char *text, uint8_t *five)
         small = whole == value;
     }
     return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
+}
+
+NumberError binary_number(const char *text, uint8_t *five)
+{
+    if (text[std::strspn(text, "01")] != 0)
+        return hidden_number(text, five);
+    double value = 0;
+    for (const char *p = text; *p; ++p)
+        value = value * 2 + (*p - '0');
+    return encode_number(value, value <= 65535, five) ? NumberError::TooBig : NumberError::None;
 }
 
 Tokenised tokenise(ByteSource &source, bool case_sensitive, size_t limit)

@@ -54,3 +54,6 @@ int16_t comp_com(const uint8_t *text, int k, bool case_sensitive);
 // read from it, TooBig when it reaches 2^127.
 enum class NumberError { None, Bad, TooBig };
 NumberError hidden_number(const char *text, uint8_t *five);
+// The hidden number of the digits after BIN: their value in binary, or
+// as hidden_number reads them when they are not all binary digits.
+NumberError binary_number(const char *text, uint8_t *five);

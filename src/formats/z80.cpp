@@ -14,10 +14,14 @@ using z80::ED;
 
 namespace {
 
-// Where the memory begins after the headers of a version.
-size_t header_len(uint8_t version)
+// Where the memory begins after the headers.
+size_t header_len(const Z80Header &h)
 {
-    return version == 1 ? z80::MAIN_LEN : version == 2 ? z80::V2_LEN : z80::V3_LEN;
+    if (h.version == 1)
+        return z80::MAIN_LEN;
+    if (h.version == 2)
+        return z80::V2_LEN;
+    return h.port_1ffd ? z80::V3_LEN_1FFD : z80::V3_LEN;
 }
 
 Z80Error fault(Z80Fault f) { return {f, 0}; }
@@ -52,9 +56,9 @@ Z80Error block_data(std::span<const uint8_t> file, size_t &at, uint8_t version, 
 constexpr uint32_t compress_area(uint32_t n) { return compressed_max(n) + n; }
 
 // Takes the next `length` bytes from the source and compresses them into
-// `area` (compress_area(length) bytes). Returns the block's length, end
-// marker included, or 0 when the source failed.
-uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source)
+// `area` (compress_area(length) bytes), ended as `end` says. Returns the
+// block's length, or 0 when the source failed.
+uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source, StreamEnd end)
 {
     uint8_t *raw = area + compressed_max(length);
     for (uint32_t done = 0; done < length;) {
@@ -63,7 +67,7 @@ uint32_t compress_block(uint8_t *area, uint32_t length, ByteSource &source)
             return 0;
         done += static_cast<uint32_t>(got);
     }
-    return compress_bytes(raw, length, area);
+    return compress_bytes(raw, length, area, end);
 }
 
 } // namespace
@@ -100,7 +104,7 @@ Z80Error read_z80_header(std::span<const uint8_t> file, Z80Header &h)
     if (file.size() < z80::MAIN_LEN + 2)
         return fault(Z80Fault::HeaderCut);
     const unsigned extra = get16(b + z80::EXTRA_LEN);
-    if (extra != z80::V2_EXTRA && extra != z80::V3_EXTRA)
+    if (extra != z80::V2_EXTRA && extra != z80::V3_EXTRA && extra != z80::V3_EXTRA_1FFD)
         return fault(Z80Fault::CannotHandle);
     if (file.size() < z80::MAIN_LEN + 2 + extra)
         return fault(Z80Fault::HeaderCut);
@@ -108,6 +112,8 @@ Z80Error read_z80_header(std::span<const uint8_t> file, Z80Header &h)
     h.pc = get16(b + z80::PC2);
     h.hw_mode = b[z80::HW_MODE];
     h.port = b[z80::PORT_7FFD];
+    if (extra == z80::V3_EXTRA_1FFD)
+        h.port_1ffd = b[z80::PORT_1FFD];
     const uint8_t mode = h.hw_mode;
     if (mode == 1 || (h.version == 2 && mode == 4) || (h.version == 3 && mode == 5))
         return fault(Z80Fault::Interface1);
@@ -115,13 +121,17 @@ Z80Error read_z80_header(std::span<const uint8_t> file, Z80Header &h)
         return fault(Z80Fault::Samram);
     if (h.version == 3 && (mode == 3 || mode == 6))
         return fault(Z80Fault::MgtRom);
+    // Port 0x1FFD is the +2A/+3's alone; on other machines the byte means
+    // nothing.
+    if (h.port_1ffd && z80::is_plus3_mode(mode) && (*h.port_1ffd & z80::SPECIAL_PAGING))
+        return fault(Z80Fault::SpecialPaging);
     h.is_128 = h.version == 2 ? mode > 2 : mode > 3;
     return {};
 }
 
 Z80Error read_z80_memory(std::span<const uint8_t> file, const Z80Header &h, std::span<uint8_t> memory)
 {
-    size_t at = header_len(h.version);
+    size_t at = header_len(h);
     if (file.size() < at)
         return fault(Z80Fault::HeaderCut);
     if (h.version == 1) {
@@ -205,7 +215,8 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     if (!area)
         return WriteResult::NoMemory;
     for (unsigned n = 0; n < (h.is_128 ? 8u : 1u); ++n) {
-        const uint32_t comp_len = compress_block(area.get(), block, memory);
+        const uint32_t comp_len =
+            compress_block(area.get(), block, memory, h.is_128 ? StreamEnd::Length : StreamEnd::Marker);
         if (comp_len == 0)
             return WriteResult::SourceFailed;
         if (h.is_128) {
@@ -221,7 +232,7 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     return WriteResult::Done;
 }
 
-uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out)
+uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out, StreamEnd end)
 {
     uint32_t n = 0, i = 0;
     if (length > 0) {
@@ -275,6 +286,8 @@ uint32_t compress_bytes(const uint8_t *data, uint32_t length, uint8_t *out)
         if (pending)
             out[n++] = p;
     }
+    if (end == StreamEnd::Length)
+        return n;
     const uint8_t marker[] = {0x00, ED, ED, 0x00};
     std::memcpy(out + n, marker, sizeof marker);
     return n + sizeof marker;

@@ -5,16 +5,19 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "archive/archive.h"
-#include "catalogue/catalogue.h"
+#include "console/console.h"
 #include "formats/basic.h"
+#include "formats/names.h"
+#include "menus/archive_menus.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
-#include "console/console.h"
+#include "ops/tape_files.h"
 
 namespace {
 
@@ -111,6 +114,34 @@ ImportDetails settle(const char *name, import_details d)
     return out;
 }
 
+// A tape: each of its files onto the disk under its tape name, one
+// "Copying" line each, and then how many blocks were passed over.
+int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, const char *pc_name)
+{
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, source)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::string tape_name(pc_name);
+    tape_name.erase(std::min(tape_name.size(), tape_name.rfind('.')));
+    TapeImportSteps steps;
+    steps.copying = [&](const std::string &name) {
+        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, dir, pc_name,
+                name.c_str());
+    };
+    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    steps.written = [] { cputs("\b\b\b100\n"); };
+    const TapeImported done = import_tape(ses.vol, bytes, has_extension(pc_name, ".TZX") ? TapeKind::Tzx : TapeKind::Tap,
+                                          tape_name, steps);
+    if (done.failed)
+        return -1;
+    if (done.skipped) {
+        cprintf("%u block(s) a ROM loader cannot read skipped.\nPress any key.", done.skipped);
+        getch();
+    }
+    return 0;
+}
+
 } // namespace
 
 void pc_to_spec(Session &s, uint8_t function)
@@ -175,6 +206,9 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
         getch();
         return 0;
     }
+    // A tape names its own files.
+    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX"))
+        return copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
     char name[entry::NAME_LEN + 1];
     std::memset(name, ' ', entry::NAME_LEN);
     name[entry::NAME_LEN] = 0;

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/catalogue.h"
+#include "console/console.h"
 #include "core/directory.h"
+#include "formats/names.h"
 #include "menus/prompts.h"
+#include "menus/select_files.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
-#include "console/console.h"
+#include "ops/select.h"
 #include "platform/pcdrive.h"
 
 namespace {
@@ -136,7 +138,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
         if ((errorp(question.c_str(), 0) | 0x20) == 'n')
             return 0;
     }
-    to.outfile = outfile;
+    to.outfile = pc_host_path(outfile);
 
     ToPcProgress progress;
     progress.opened = [&] {

@@ -3,7 +3,7 @@
 // on the PC drive, the disk changed, the archive unpacked onto the new one.
 #include <memory>
 
-#include "archive/archive.h"
+#include "menus/archive_menus.h"
 #include "console/console.h"
 #include "platform/pcdrive.h"
 #include "menus/select_files.h"

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cli.h"
 #include "console/console.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
@@ -31,6 +32,8 @@ const char DEFAULT_IMAGE[] = "tarnwick.mgt";
 
 const char USAGE[] =
     "usage: tarnwick [-b IMAGE_B] [--pc L=DIR]... [--type DRIVER] [IMAGE_A]\n"
+    "       tarnwick COMMAND ARGUMENT...   (one of the commands below, no menu)\n"
+    "       tarnwick --version\n"
     "  IMAGE_A        disk in drive A: (default tarnwick.mgt, made blank when missing)\n"
     "  -b IMAGE_B     disk in drive B:\n"
     "  --pc L=DIR     PC drive L: (C to Z) is the directory DIR (C: is the current one)\n"
@@ -41,6 +44,7 @@ struct CommandLine {
     std::string image_a, image_b, driver;
     std::vector<std::pair<char, std::string>> pc_drives;
     bool help = false;
+    bool version = false;
 };
 
 // Reads the arguments; false with a reason for anything it does not know.
@@ -78,6 +82,8 @@ bool parse(int argc, char **argv, CommandLine &cl, std::string &error)
             options_done = true;
         } else if (arg == "-h" || arg == "--help") {
             cl.help = true;
+        } else if (arg == "--version") {
+            cl.version = true;
         } else if (arg == "-b") {
             if (!value_of("-b", cl.image_b))
                 return false;
@@ -126,12 +132,20 @@ int main(int argc, char **argv)
     for (int fd = 0; fd <= 2; ++fd)
         if (fcntl(fd, F_GETFD) == -1)
             ::open("/dev/null", O_RDWR);
+    // A command for scripts runs with no menu, console or default image.
+    if (argc > 1 && is_command(argv[1]))
+        return run_command(argc - 1, argv + 1);
     CommandLine cl;
     std::string error;
     if (!parse(argc, argv, cl, error))
         return start_failure(error + " (tarnwick --help shows the usage)");
     if (cl.help) {
         std::fputs(USAGE, stdout);
+        print_commands();
+        return 0;
+    }
+    if (cl.version) {
+        std::puts("tarnwick " TARNWICK_VERSION);
         return 0;
     }
 

@@ -1,17 +1,20 @@
 // Start-up, the main menu with its MS-DOS disk test, and exit.
 #include <string>
 
-#include "archive/archive.h"
-#include "catalogue/catalogue.h"
-#include "frompc/frompc.h"
-#include "maintenance/maintenance.h"
+#include "menus/archive_menus.h"
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
+#include "menus/copy_from_pc.h"
+#include "menus/utils.h"
 #include "console/console.h"
 #include "platform/diskette.h"
 #include "platform/pcdrive.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/shell.h"
-#include "topc/topc.h"
+#include "menus/copy_to_pc.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "console/console.h"
 #include "menus/prompts.h"
@@ -37,8 +38,6 @@ bool MenuInteraction::retry(const Report &r)
     switch (r.what) {
     case Problem::DiskChanged: return yes("Disk has changed. Ignore (Y/N)?\n");
     case Problem::WriteProtected: return yes("\nDisk is write-protected. Try again (Y/N)?\n");
-    // Copies from the PC.
-    case Problem::FileExists: return yes("File already exists. Overwrite (Y/N)?\n");
     default: problem(r); return false;
     }
 }
@@ -46,6 +45,8 @@ bool MenuInteraction::retry(const Report &r)
 bool MenuInteraction::confirm(const Report &r)
 {
     switch (r.what) {
+    // Copies from the PC.
+    case Problem::FileExists: return yes("File already exists. Overwrite (Y/N)?\n");
     // Packed archives: pack, unpack, view, copies between disks.
     case Problem::ReplaceFile: {
         char question[64];
@@ -80,14 +81,10 @@ void MenuInteraction::problem(const Report &r)
     case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    case Problem::CannotOpenOutput:
-        cprintf("Cannot open output to '%s'!\nPress any key.", r.name.c_str());
-        getch();
-        break;
+    case Problem::CannotOpenOutput: toldf("Cannot open output to '%s'!\nPress any key.", r.name.c_str()); break;
     case Problem::CannotWritePc:
-        cprintf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
-                r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
-        getch();
+        toldf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
+              r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
         break;
     case Problem::ListingLineNumber: told("\n\nLine numbers cannot exceed 9999.\nPress any key.\n"); break;
     // Snapshots out.
@@ -99,37 +96,27 @@ void MenuInteraction::problem(const Report &r)
         break;
 
     // Copies from the PC: the tokeniser, code and text, snapshots in.
+    case Problem::FileExists: confirm(r); break;
     case Problem::TooBigForHeader:
-        cprintf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
-        getch();
+        toldf("'%s' is bigger than 65535 bytes. Try copying it as opentype.\nPress any key.", r.name.c_str());
         break;
     case Problem::UnaccountedBytes:
-        cprintf("%i unacounted bytes in source file!\nPress any key.", static_cast<int16_t>(r.a));
-        getch();
+        toldf("%i unacounted bytes in source file!\nPress any key.", static_cast<int16_t>(r.a));
         break;
     case Problem::BasicNoMemory:
         told("Not enough memory. For a Basic program, this routine needs at least 1K.\nPress any key.");
         break;
     case Problem::BasicLineNumber: told("\nLine numbers cannot be greater than 9999.\nPress any key."); break;
-    case Problem::OddQuotes:
-        cprintf("\nThere must be an even number of quotes in line %u.\nPress any key.", r.a);
-        getch();
-        break;
+    case Problem::OddQuotes: toldf("\nThere must be an even number of quotes in line %u.\nPress any key.", r.a); break;
     case Problem::BadNumber:
-        cprintf("\nBad number :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
-        getch();
+        toldf("\nBad number :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
         break;
     case Problem::NumberTooBig:
-        cprintf("\nNumber too big :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
-        getch();
+        toldf("\nNumber too big :%s in BASIC program at line %u.\nPress any key.", r.name.c_str(), r.a);
         break;
-    case Problem::NumberTooLong:
-        cprintf("\nNumber too long in BASIC program at line %u.\nPress any key.", r.a);
-        getch();
-        break;
+    case Problem::NumberTooLong: toldf("\nNumber too long in BASIC program at line %u.\nPress any key.", r.a); break;
     case Problem::LineTooLong:
-        cprintf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
-        getch();
+        toldf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
         break;
     // Snapshots in.
     case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
@@ -139,6 +126,8 @@ void MenuInteraction::problem(const Report &r)
     case Problem::SnapshotInterface1: told("Interface-1 ROM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotSamram: told("SAMRAM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotMgtRom: told("MGT ROM was paged in. Can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotSpecialPaging: told("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"); break;
+    case Problem::SnapshotTrDos: told("TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"); break;
     case Problem::SnapshotImportNoMemory:
         told(r.a ? "\nNot enough Memory to decompress data.\nPress any key.\n"
                  : "\nNot enough memory to decompress data.\nPress any key.\n");
@@ -150,6 +139,19 @@ void MenuInteraction::problem(const Report &r)
         break;
     case Problem::SnapshotStackCorrupt: told("\nStack Pointer is corrupt!\nPress any key\n"); break;
     case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
+    // Tapes in.
+    case Problem::TapeNoHeader: cprintf("Block %u has no header: copied as code '%s'.\n", r.a, r.name.c_str()); break;
+    case Problem::TapeOtherFlag:
+        cprintf("Block %u has flag %u: copied as code '%s'.\n", r.a, r.b, r.name.c_str());
+        break;
+    case Problem::TapeBlockDamaged: {
+        static const char *const why[] = {"", "", "", "has a wrong checksum", "disagrees with its header's length",
+                                          "is a header without data", "cannot be read"};
+        toldf("'%s' block %u %s: not copied.\nPress any key.\n", r.name.c_str(), r.a,
+              r.b < std::size(why) ? why[r.b] : why[0]);
+        break;
+    }
+    case Problem::TapeDirectoryFull: told("\nFile information area is full.\nPress any key"); break;
 
     // Packed archives: pack, unpack, view, copies between disks.
     case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;
@@ -168,7 +170,6 @@ void MenuInteraction::problem(const Report &r)
     case Problem::RecordSectorCount: told("\nFile error!\nPress any key."); break;
 
     case Problem::DiskChanged:
-    case Problem::WriteProtected:
-    case Problem::FileExists: retry(r); break;
+    case Problem::WriteProtected: retry(r); break;
     }
 }

@@ -7,12 +7,6 @@
 #include "menus/session.h"
 #include "menus/shell.h"
 
-bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks)
-{
-    int data_tracks = tracks_per_side * sides_per_disk - directory_tracks;
-    return data_tracks >= 0 && data_tracks <= 156;
-}
-
 namespace {
 
 void change_pc_drive(Session &s)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "archive/archive.h"
+#include "menus/archive_menus.h"
 #include "ops/pack.h"
 #include "console/console.h"
 #include "platform/pcdrive.h"

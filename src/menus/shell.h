@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/volume.h" // capacity_ok, the rule the settings keep to
+
 struct Session;
 
 // Start-up, the main menu until X, and the exit steps. Returns the
@@ -13,8 +15,6 @@ int tarnwick(Session &s);
 void make_durable(Session &s);
 // Main-menu item 9.
 void options(Session &s);
-// The capacity rule: the data area of a geometry fits the 1560-bit map.
-bool capacity_ok(int tracks_per_side, int sides_per_disk, int directory_tracks);
 // F2: asks on the bottom line for an image to put into the drive in use
 // (empty answer: no change); the next access to the drive reports a
 // changed disk. Opened with the session's libdsk driver (or the one the

@@ -1,7 +1,7 @@
 // Main-menu item 6, "Unpack packed +D/Disciple file(s).", for one archive:
 // the scan of the target disk and the progress line of each file (also
 // the disk copy's, which unpacks its temporary archive).
-#include "archive/archive.h"
+#include "menus/archive_menus.h"
 #include "ops/unpack.h"
 #include "console/console.h"
 #include "menus/session.h"

@@ -1,7 +1,7 @@
 // Main-menu item 7, "View contents of Packed file.", for one archive: its
 // heading, its flag line and one line per file in the directory listing's
 // columns, paged by the line counter the command shares between archives.
-#include "archive/archive.h"
+#include "menus/archive_menus.h"
 #include "core/layout.h"
 #include "formats/names.h"
 #include "ops/archive_file.h"

@@ -42,12 +42,14 @@ private:
 // too.
 class FileSink : public ArchiveSink {
 public:
-    explicit FileSink(const std::string &host_path) : file(host_path) {}
+    explicit FileSink(const std::string &host_path) : file(host_path, AtomicFile::Sync::RenameOnly) {}
     bool write(const uint8_t *bytes, size_t n) override;
     bool is_open() const { return file.stream() != nullptr; }
-    // Makes the archive whole under its name; false when the last bytes
-    // could not be written.
-    bool close() { return file.commit(); }
+    // Makes the archive whole under its name (unless `replace` is false
+    // and a file has the name by then); false when the last bytes could
+    // not be written, error_number() telling why.
+    bool close(bool replace = true) { return file.commit(replace); }
+    int error_number() const { return file.error_number(); }
 
 private:
     AtomicFile file;

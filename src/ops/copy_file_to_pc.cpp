@@ -1,6 +1,8 @@
 // One file to the PC: read along its chain, converted, written.
 #include "ops/copy_file_to_pc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +13,7 @@
 #include "core/directory.h"
 #include "formats/listing.h"
 #include "ops/snapshot_export.h"
-#include "platform/pcdrive.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -70,17 +72,17 @@ private:
     size_t used = 0;
 };
 
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using PcFile = std::unique_ptr<FILE, FileCloser>;
-
-// Ends a copy whose PC file could not be written: the file is closed (if
-// it still is open) and deleted, and the command stops.
-ToPcResult write_failed(Volume &v, const ToPc &to, PcFile &out, int error)
+// Ends a copy whose PC file could not be written, and the command stops.
+// A file written whole or not at all never gets its name (what the name
+// held before stays). One written in place (the name links to a device)
+// loses its name as an incomplete file does; a device node itself is
+// never removed.
+ToPcResult write_failed(Volume &v, const ToPc &to, const AtomicFile &out, int error)
 {
-    out.reset();
-    bool removed = pc_remove(to.outfile) == 0;
+    bool removed = true;
+    struct stat st;
+    if (out.in_place() && ::lstat(to.outfile.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISREG(st.st_mode)))
+        removed = std::remove(to.outfile.c_str()) == 0;
     v.ui().problem({Problem::CannotWritePc, to.shown, static_cast<unsigned>(error ? error : EIO), removed});
     return ToPcResult::Stop;
 }
@@ -110,8 +112,10 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
     ChainReader in(v, e.sectors(), e.map(), to_read, length > to_read ? length : to_read);
     in.on_progress = progress.figure;
 
-    PcFile out(pc_fopen(to.outfile, "wb"));
-    if (!out) {
+    // The PC file is written whole or not at all: a kill, a stop or a
+    // failure never leaves part of it under its name.
+    AtomicFile out(to.outfile, AtomicFile::Sync::RenameOnly);
+    if (!out.stream()) {
         v.ui().problem({Problem::CannotOpenOutput, to.shown});
         return ToPcResult::Stop;
     }
@@ -120,20 +124,20 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     if (snapshot) {
         // An unfinished snapshot export leaves no PC file behind.
-        int result = snapshot_to_pc(v, out.get(), offset, to.snap_type, progress.figure);
+        int result = snapshot_to_pc(v, out.stream(), offset, to.snap_type, progress.figure);
         if (result == SNAPSHOT_WRITE_FAILED)
             return write_failed(v, to, out, errno);
-        if (result != 1) {
-            out.reset();
-            pc_remove(to.outfile);
+        if (result != 1)
             return result == 0 ? ToPcResult::NotCopied : ToPcResult::Stop;
-        }
     } else {
-        // A read error keeps what was written so far.
-        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE))
+        // A read error keeps what was written so far, even nothing.
+        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE)) {
+            if (to.keep_partial)
+                out.commit(to.replace);
             return ToPcResult::Stop;
+        }
         ChainSource data(in);
-        PcFileSink sink(out.get());
+        PcFileSink sink(out.stream());
         bool sink_failed, read_failed;
         if (kind == KIND_BASIC) {
             ListingResult r = list_basic(data, to_read, sink);
@@ -149,18 +153,20 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
         if (sink_failed)
             return write_failed(v, to, out, sink.error);
         if (read_failed) {
-            sink.flush();
+            // What was read before the failure is kept as the PC file.
+            if (to.keep_partial && sink.flush())
+                out.commit(to.replace);
             return ToPcResult::Stop;
         }
         if (!sink.flush())
             return write_failed(v, to, out, sink.error);
     }
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
+    if (std::fflush(out.stream()) != 0 || std::ferror(out.stream()))
         return write_failed(v, to, out, errno);
 
     if (progress.figure)
         progress.figure(100);
-    if (std::fclose(out.release()) != 0)
-        return write_failed(v, to, out, errno);
+    if (!out.commit(to.replace))
+        return write_failed(v, to, out, out.error_number());
     return ToPcResult::Copied;
 }

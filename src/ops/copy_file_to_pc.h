@@ -14,10 +14,16 @@ bool has_pc_form(uint8_t kind);
 
 // How the copy is to be made, as the caller decided it.
 struct ToPc {
-    const char *outfile = nullptr; // the PC file, created or truncated
-    std::string shown;             // the PC file as reports name it
-    CodeForm form;                 // code and opentype files
-    uint8_t snap_type = 0;         // 48K snapshots: 0 .Z80, 1 .SNA
+    std::string outfile;   // the PC file's host path, created or replaced
+    std::string shown;     // the PC file as reports name it
+    CodeForm form;         // code and opentype files
+    uint8_t snap_type = 0; // 48K snapshots: 0 .Z80, 1 .SNA
+    // Whether the copy takes the place of a file that has the name (false:
+    // such a file stays, and the copy fails, CannotWritePc with EEXIST),
+    // and whether a read error keeps what was read so far (false: it
+    // leaves no PC file).
+    bool replace = true;
+    bool keep_partial = true;
 };
 
 struct ToPcProgress {
@@ -33,6 +39,7 @@ enum class ToPcResult {
 
 // The copy of the file whose entry is at `offset` (0 or 256) of the
 // directory sector in the volume's buffer. A read error or a listing's
-// line number above 9999 keeps what was written; a PC file that cannot
-// take the bytes is deleted (CannotWritePc).
+// line number above 9999 keeps what was written (unless not
+// `keep_partial`); a PC file that cannot take the bytes is deleted
+// (CannotWritePc).
 ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress);

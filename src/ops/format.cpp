@@ -26,11 +26,12 @@ bool with_retries(Volume &v, int cmd, uint8_t t, uint8_t head, int first, uint8_
     return false;
 }
 
-// Resets the diskette system after a failed format or verify and reports it.
-DiskError failed(Volume &v, Problem what)
+// Resets the diskette system after a failed format or verify of cylinder
+// t, side `head`, and reports it.
+DiskError failed(Volume &v, Problem what, uint8_t t, uint8_t head)
 {
     v.bay().biosdisk(BIOS_RESET, 0, 0, 0, 0, 0, nullptr);
-    v.ui().problem({what});
+    v.ui().problem({what, t, head});
     return DiskError::Failed;
 }
 
@@ -52,12 +53,12 @@ DiskError format_track(Volume &v, uint8_t t, uint8_t head, const FormatProgressF
     if (progress)
         progress(at);
     if (!with_retries(v, BIOS_FORMAT, t, head, 0, form_buffer))
-        return failed(v, Problem::FormatFailed);
+        return failed(v, Problem::FormatFailed, t, head);
     at.verifying = true;
     if (progress)
         progress(at);
     if (!with_retries(v, BIOS_VERIFY, t, head, 1, form_buffer))
-        return failed(v, Problem::VerifyFailed);
+        return failed(v, Problem::VerifyFailed, t, head);
     return DiskError::None;
 }
 

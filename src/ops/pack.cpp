@@ -59,6 +59,17 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
         v.ui().problem({Problem::ArchiveCantOpen, shown});
         return PackResult::Failed;
     }
+    PackResult r = pack_archive(v, out, shown, blocks.get(), entries, compression, progress);
+    if (r == PackResult::Done && !out.close()) {
+        v.ui().problem({Problem::ArchiveCantWrite, shown});
+        return PackResult::Failed;
+    }
+    return r;
+}
+
+PackResult pack_archive(Volume &v, ArchiveSink &out, const std::string &shown, uint8_t *blocks,
+                        const std::vector<unsigned> &entries, uint8_t compression, const PackProgress &progress)
+{
     // Each write is checked where it is made: the report names the archive.
     auto written = [&](bool ok) {
         if (!ok)
@@ -78,14 +89,12 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
             return PackResult::Failed;
         if (progress.file_started)
             progress.file_started(i);
-        if (PackResult r = read_record(v, entries[i], blocks.get(), reading); r != PackResult::Done)
+        if (PackResult r = read_record(v, entries[i], blocks, reading); r != PackResult::Done)
             return r;
         if (!written(write_record_end(out)))
             return PackResult::Failed;
         if (progress.file_done)
             progress.file_done();
     }
-    if (!written(write_archive_end(out)) || !written(out.close()))
-        return PackResult::Failed;
-    return PackResult::Done;
+    return written(write_archive_end(out)) ? PackResult::Done : PackResult::Failed;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/volume.h"
@@ -43,3 +44,9 @@ struct PackProgress {
 // written, and the caller deletes it.
 PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigned> &entries, uint8_t compression,
                      const PackProgress &progress);
+// pack_archive: the same into `out`, whatever it writes to, with `blocks`
+// (BLOCK_BUFFER bytes) to read into; `shown` is the archive's name in the
+// reports of failed writes. The whole archive is written, its end mark
+// last, when the result is Done.
+PackResult pack_archive(Volume &v, ArchiveSink &out, const std::string &shown, uint8_t *blocks,
+                        const std::vector<unsigned> &entries, uint8_t compression, const PackProgress &progress);

@@ -50,14 +50,23 @@ PlusdForm from_z80(const Z80Header &h)
 PlusdForm from_sna(const SnaHeader &h)
 {
     PlusdForm p;
+    p.is_128 = h.is_128;
+    p.port = h.port;
     p.regs = h.regs;
     p.r = h.r;
-    p.saved_sp = (h.sp - 4u) & 0xFFFF;
     p.stack[stack::IFF] = h.iff;
     p.stack[stack::R] = h.r;
     p.stack[stack::F] = h.f;
     p.stack[stack::A] = h.a;
-    p.stack_count = 4;
+    if (h.is_128) {
+        // The PC is not on the stack of a 128K file: it joins the others.
+        p.saved_sp = (h.sp - 6u) & 0xFFFF;
+        put16(p.stack + stack::PC, h.pc);
+        p.stack_count = stack::SIZE;
+    } else {
+        p.saved_sp = (h.sp - 4u) & 0xFFFF;
+        p.stack_count = 4;
+    }
     return p;
 }
 
@@ -69,6 +78,7 @@ Report report_of(Z80Error e)
     case Z80Fault::Interface1: return {Problem::SnapshotInterface1};
     case Z80Fault::Samram: return {Problem::SnapshotSamram};
     case Z80Fault::MgtRom: return {Problem::SnapshotMgtRom};
+    case Z80Fault::SpecialPaging: return {Problem::SnapshotSpecialPaging};
     case Z80Fault::CorruptData: return {Problem::SnapshotDataCorrupt, e.produced};
     case Z80Fault::CorruptPages: return {Problem::SnapshotPagesCorrupt};
     case Z80Fault::EndOfFile:
@@ -79,7 +89,14 @@ Report report_of(Z80Error e)
 
 Report report_of(SnaFault f)
 {
-    return {f == SnaFault::TooLong ? Problem::SnapshotCannotHandleSna : Problem::SnapshotEndOfFile};
+    switch (f) {
+    case SnaFault::CannotHandle:
+    case SnaFault::BankMismatch: return {Problem::SnapshotCannotHandleSna};
+    case SnaFault::TrDos: return {Problem::SnapshotTrDos};
+    case SnaFault::EndOfFile:
+    case SnaFault::None: break;
+    }
+    return {Problem::SnapshotEndOfFile};
 }
 
 // Ends the import with a report before anything is written. The sector
@@ -178,19 +195,19 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
 {
     if (lines.reading)
         lines.reading();
-    // Of a .SNA file no more is read than tells a 48K one from a longer one.
-    const std::vector<uint8_t> file = read_file(input, snap_type ? sna::FILE_LEN + 1 : SIZE_MAX);
+    // Of a .SNA file no more is read than tells its length from any longer.
+    const std::vector<uint8_t> file = read_file(input, snap_type ? sna::FILE_LEN_128_LONG + 1 : SIZE_MAX);
     Z80Header z80_header;
+    SnaHeader sna_header;
     PlusdForm p;
     if (snap_type == 0) {
         if (Z80Error e = read_z80_header(file, z80_header))
             return refuse(v, report_of(e));
         p = from_z80(z80_header);
     } else {
-        SnaHeader h;
-        if (SnaFault f = read_sna_header(file, h); f != SnaFault::None)
+        if (SnaFault f = read_sna_header(file, sna_header); f != SnaFault::None)
             return refuse(v, report_of(f));
-        p = from_sna(h);
+        p = from_sna(sna_header);
     }
     if (lines.copying)
         lines.copying(p.is_128);
@@ -211,7 +228,7 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
     if (snap_type == 0) {
         if (Z80Error e = read_z80_memory(file, z80_header, memory))
             return refuse(v, report_of(e));
-    } else if (SnaFault f = read_sna_memory(file, memory); f != SnaFault::None) {
+    } else if (SnaFault f = read_sna_memory(file, sna_header, memory); f != SnaFault::None) {
         return refuse(v, report_of(f));
     }
     // The stack bytes must lie wholly in RAM.

@@ -1,5 +1,5 @@
-// Snapshot import: a .Z80 (versions 1 to 3, 48K and 128K) or 48K .SNA file
-// on the PC to a +D/DISCiPLE snapshot on the disk.
+// Snapshot import: a .Z80 (versions 1 to 3) or .SNA file, 48K or 128K, on
+// the PC to a +D/DISCiPLE snapshot on the disk.
 #pragma once
 
 #include <cstdint>

@@ -215,6 +215,12 @@ UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgre
         v.ui().problem({Problem::ArchiveCantOpen, shown});
         return UnpackResult::Stopped;
     }
+    return unpack_archive(v, in, nullptr, progress);
+}
+
+UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
+                            const UnpackProgress &progress)
+{
     uint8_t flag;
     if (ArchiveError e = read_flag(in, flag); e != ArchiveError::None) {
         report(v, e, {});
@@ -235,6 +241,13 @@ UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgre
         if (ArchiveError e = read_record_header(in, head); e != ArchiveError::None) {
             report(v, e, last);
             return UnpackResult::Stopped;
+        }
+        if (wanted && !wanted(head)) {
+            if (ArchiveError e = skip_blocks(in); e != ArchiveError::None) {
+                report(v, e, last);
+                return UnpackResult::Stopped;
+            }
+            continue;
         }
         // The whole record is read and checked first; then the archive is
         // read again from its first block to put the file on the disk.

@@ -91,3 +91,8 @@ bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map);
 // is reported through the volume's Interaction; Stopped also when the user
 // declined to replace a file (the records after it are not unpacked).
 UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress);
+// unpack_archive: the same from an archive already open, for the records
+// that `wanted` takes (every one when it is empty); the others are stepped
+// over unchecked.
+UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
+                            const UnpackProgress &progress);

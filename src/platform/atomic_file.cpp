@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/hidden_files.h"
 
-AtomicFile::AtomicFile(const std::string &name) : path(name)
+AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how)
 {
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
@@ -21,7 +22,11 @@ AtomicFile::AtomicFile(const std::string &name) : path(name)
         }
     // A name that stands for a device or a pipe is written as it is: renaming a new file over it
     // would replace the device itself.
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        failure = EISDIR;
+        return;
+    }
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         out = std::fopen(path.c_str(), "wb");
         if (!out)
             failure = errno;
@@ -58,7 +63,26 @@ void AtomicFile::discard()
     temp.clear();
 }
 
-bool AtomicFile::commit()
+namespace {
+
+// Gives the hidden file the name only where no file has it, in one step;
+// a file system that cannot do that in one step gets a hard link and the
+// hidden name removed.
+int rename_new(const char *from, const char *to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
+} // namespace
+
+bool AtomicFile::commit(bool replace)
 {
     if (!out)
         return false;
@@ -84,18 +108,20 @@ bool AtomicFile::commit()
     }
     errno = 0;
     bool ok = std::fflush(out) == 0 && !std::ferror(out) && ::fchmod(::fileno(out), mode) == 0 &&
-              ::fsync(::fileno(out)) == 0;
+              (sync == Sync::RenameOnly || ::fsync(::fileno(out)) == 0);
     if (ok) {
         ok = std::fclose(out) == 0;
         out = nullptr;
     }
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && (replace ? ::rename(temp.c_str(), path.c_str()) : rename_new(temp.c_str(), path.c_str())) == 0;
     if (!ok) {
         failure = errno ? errno : EIO;
         discard();
         return false;
     }
     temp.clear();
+    if (sync == Sync::RenameOnly)
+        return true;
     // The rename itself is made durable with the directory.
     int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

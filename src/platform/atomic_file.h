@@ -10,11 +10,16 @@
 
 class AtomicFile {
 public:
+    // Whether commit() also makes the new file and its name durable on the
+    // disk (fsync of the file and its directory): images are; PC files are
+    // whole-or-absent after a kill without it, as the rename alone gives.
+    enum class Sync { Durable, RenameOnly };
     // Begins the file that `path` is to name (through a symbolic link, the
     // file the link points to). Hidden files that a killed run left in
     // that directory are removed first. When the hidden file cannot be
-    // made, stream() is nullptr and error_number() tells why.
-    explicit AtomicFile(const std::string &path);
+    // made, or the name is a directory's, stream() is nullptr and
+    // error_number() tells why.
+    explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable);
     // Removes the hidden file unless it was committed.
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
@@ -24,13 +29,18 @@ public:
     // with write() while nothing waits in the stream's buffer.
     FILE *stream() const { return out; }
     int descriptor() const;
-    // Writes out and syncs the bytes, gives the file the permission bits
-    // of the file it replaces (or those a new file gets under the umask),
-    // renames it over the name and syncs the directory. False with
+    // Writes out the bytes (and syncs them when durable), gives the file
+    // the permission bits of the file it replaces (or those a new file gets
+    // under the umask), renames it over the name (and syncs the directory
+    // when durable). False with
     // error_number() set when any step fails; the hidden file is then gone
-    // and the name as it was.
-    bool commit();
+    // and the name as it was. With `replace` false a file that has the
+    // name by then is kept, and the commit fails with EEXIST.
+    bool commit(bool replace = true);
     int error_number() const { return failure; }
+    // Whether the bytes go straight to what the name stands for (a device
+    // or a pipe) rather than to a hidden file.
+    bool in_place() const { return direct; }
     const std::string &temporary() const { return temp; }
 
 private:
@@ -39,5 +49,6 @@ private:
     std::string path, temp;
     FILE *out = nullptr;
     bool direct = false; // written in place: not a regular file
+    Sync sync;
     int failure = 0;
 };

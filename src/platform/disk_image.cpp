@@ -8,10 +8,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/hidden_files.h"
+#include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
 
@@ -29,9 +32,17 @@ std::string lower_extension(const std::string &path)
     return ext;
 }
 
+bool is_regular_file(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, std::string &error)
 {
-    if (!driver.empty() || path.rfind("/dev/", 0) == 0)
+    // A drive under /dev; an image file there (in /dev/shm) goes by its
+    // name as anywhere else.
+    if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
         return LibdskImage::open(path, driver, error);
     std::string ext = lower_extension(path);
     if (ext == ".mgt")
@@ -56,8 +67,7 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
     auto disk = open_by_kind(path, driver, error);
     // Work copies and half-written files that a killed run left beside the
     // image go, now that the image is this program's.
-    struct stat st;
-    if (disk && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (disk && is_regular_file(path))
         remove_stale_hidden_files(directory_of(path));
     return disk;
 }
@@ -77,6 +87,74 @@ bool create_blank_image(const std::string &path, std::string &error)
     if (!ok)
         ::unlink(path.c_str());
     return ok;
+}
+
+bool create_formatted_image(const std::string &path, const std::string &driver, int cylinders, int heads,
+                            bool replace, std::string &error)
+{
+    std::string made_by = driver;
+    if (made_by.empty()) {
+        std::string ext = lower_extension(path);
+        if (path.rfind("/dev/", 0) == 0) {
+            error = path + ": a drive, not an image file";
+            return false;
+        }
+        if (ext == ".dsk" || ext == ".edsk") {
+            made_by = ext.substr(1);
+        } else if (ext != ".mgt" && ext != ".img") {
+            error = path + ": unknown kind of disk image (use .mgt, .img, .dsk, .edsk, or --type)";
+            return false;
+        } else {
+            // A raw image has no header: its size must give its geometry back.
+            int c = 0, h = 0;
+            long long size = static_cast<long long>(cylinders) * heads * SECTORS_PER_TRACK * SECTOR_BYTES;
+            if (!RawImage::geometry_of_size(size, c, h) || c != cylinders || h != heads) {
+                error = path + ": a raw image of " + std::to_string(cylinders) + " tracks cannot have " +
+                        std::to_string(heads) + " sides (its size would read as another geometry; use .dsk)";
+                return false;
+            }
+        }
+    }
+    // The file the name has stays until the new one replaces it, and no
+    // other program may be working on it meanwhile.
+    std::unique_ptr<ImageLock> old_lock;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!replace) {
+            error = path + ": " + std::strerror(EEXIST);
+            return false;
+        }
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = path + ": not an image file";
+            return false;
+        }
+        if (!(old_lock = ImageLock::take(path, true, error)))
+            return false;
+    }
+    AtomicFile image(path);
+    if (!image.stream()) {
+        error = path + ": " + std::strerror(image.error_number());
+        return false;
+    }
+    if (made_by.empty()) {
+        std::vector<char> zeros(static_cast<size_t>(cylinders) * static_cast<size_t>(heads) * SECTORS_PER_TRACK *
+                                    SECTOR_BYTES,
+                                0);
+        if (std::fwrite(zeros.data(), 1, zeros.size(), image.stream()) != zeros.size()) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    } else if (!LibdskImage::write_blank(image.temporary(), made_by, cylinders, heads, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    // The new image is locked before it takes the name.
+    std::unique_ptr<ImageLock> new_lock = ImageLock::on_new_file(image.descriptor(), true);
+    if (!new_lock || !image.commit(replace)) {
+        error = path + ": " + std::strerror(new_lock ? image.error_number() : errno);
+        return false;
+    }
+    return true;
 }
 
 bool same_file(const std::string &a, const std::string &b)

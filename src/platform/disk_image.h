@@ -15,6 +15,15 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
 // Makes a blank 800 KB raw image (all zeros, as a freshly formatted disk
 // reads) at a path where no file is. False with a reason on failure.
 bool create_blank_image(const std::string &path, std::string &error);
+// Makes a blank formatted image of `cylinders` x `heads` at `path`, of the
+// kind its name gives (or made by libdsk's `driver` when not empty): a raw
+// .mgt or .img image all zeros (80x2, 80x1 or 40x1), a .dsk (libdsk's
+// "dsk" driver) or .edsk ("edsk") image with 10 sectors of 512 bytes, all
+// zeros, on every track. The image takes the name only once it is
+// complete. A file that has the name is kept unless `replace`, and while
+// another program has it locked. False with a reason on failure.
+bool create_formatted_image(const std::string &path, const std::string &driver, int cylinders, int heads,
+                            bool replace, std::string &error);
 // Whether two paths name the same file (the same disk cannot be in both
 // drives).
 bool same_file(const std::string &a, const std::string &b);

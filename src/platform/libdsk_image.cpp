@@ -275,6 +275,43 @@ bool LibdskImage::start_libdsk(const std::string &shown, const std::vector<std::
     return false;
 }
 
+bool LibdskImage::write_blank(const std::string &file, const std::string &driver, int cylinders, int heads,
+                              std::string &error)
+{
+    if (!driver_exists(driver)) {
+        error = "libdsk has no driver named '" + driver + "'";
+        return false;
+    }
+    DSK_GEOMETRY g{};
+    dg_stdformat(&g, FMT_MGT800, nullptr, nullptr);
+    g.dg_cylinders = static_cast<dsk_pcyl_t>(cylinders);
+    g.dg_heads = static_cast<dsk_phead_t>(heads);
+    // What libdsk writes stays within the size of the largest image served.
+    FileSizeCap cap(std::max(LARGEST, dskfile::image_bytes(cylinders, heads)));
+    DSK_PDRIVER made = nullptr;
+    errno = 0;
+    dsk_err_t err = dsk_creat(&made, file.c_str(), driver.c_str(), nullptr);
+    for (int c = 0; err == DSK_ERR_OK && c < cylinders; ++c)
+        for (int h = 0; err == DSK_ERR_OK && h < heads; ++h) {
+            DSK_FORMAT ids[SECTORS_PER_TRACK];
+            for (int i = 0; i < SECTORS_PER_TRACK; ++i)
+                ids[i] = {static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), static_cast<dsk_psect_t>(i + 1),
+                          SECTOR_BYTES};
+            DSK_GEOMETRY track_geometry = g;
+            err = dsk_pformat(made, &track_geometry, static_cast<dsk_pcyl_t>(c), static_cast<dsk_phead_t>(h), ids,
+                              0x00);
+        }
+    // The file is written out when the driver closes.
+    if (made) {
+        dsk_err_t closed = dsk_close(&made);
+        if (err == DSK_ERR_OK)
+            err = closed;
+    }
+    if (err != DSK_ERR_OK)
+        error = err == DSK_ERR_SYSERR ? std::strerror(errno) : dsk_strerror(err);
+    return err == DSK_ERR_OK;
+}
+
 LibdskImage::~LibdskImage()
 {
     std::string ignored;

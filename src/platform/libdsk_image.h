@@ -27,6 +27,11 @@ public:
     // failure.
     static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
                                              std::string &error);
+    // Writes a blank disk of `cylinders` x `heads` into the file `file`
+    // with libdsk's `driver`: every track formatted with sectors 1 to 10 of
+    // 512 bytes, filled with zeros. False with libdsk's reason on failure.
+    static bool write_blank(const std::string &file, const std::string &driver, int cylinders, int heads,
+                            std::string &error);
     ~LibdskImage() override;
 
     int read(int head, int cylinder, int sector, uint8_t *data) override;

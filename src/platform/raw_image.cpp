@@ -21,6 +21,16 @@ RawImage::~RawImage()
     ::close(fd);
 }
 
+bool RawImage::geometry_of_size(long long size, int &cylinders, int &heads)
+{
+    switch (size) {
+    case 819200: cylinders = 80; heads = 2; return true;
+    case 409600: cylinders = 80; heads = 1; return true;
+    case 204800: cylinders = 40; heads = 1; return true;
+    default: return false;
+    }
+}
+
 std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, std::string &error)
 {
     struct stat st;
@@ -37,11 +47,7 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         return nullptr;
     }
     int c, h;
-    switch (st.st_size) {
-    case 819200: c = 80; h = 2; break;
-    case 409600: c = 80; h = 1; break;
-    case 204800: c = 40; h = 1; break;
-    default:
+    if (!geometry_of_size(st.st_size, c, h)) {
         error = path + ": a raw disk image must be 819200, 409600 or 204800 bytes long, not " +
                 std::to_string(st.st_size);
         return nullptr;

@@ -18,6 +18,9 @@ public:
     // makes shorter or longer is noticed at the next access, which fails
     // (and is never written to), and told by the next flush.
     static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
+    // The geometry of a raw image of `size` bytes (80x2, 80x1 or 40x1);
+    // false for any other size.
+    static bool geometry_of_size(long long size, int &cylinders, int &heads);
     ~RawImage() override;
 
     int read(int head, int cylinder, int sector, uint8_t *data) override;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive.h"
+#include "menus/archive_menus.h"
 #include "core/chain.h"
 #include "formats/archive_builders.h"
 #include "support/maintenance_disks.h"

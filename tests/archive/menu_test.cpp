@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "archive_fixture.h"
-#include "frompc/frompc.h"
+#include "menus/copy_from_pc.h"
 
 namespace {
 

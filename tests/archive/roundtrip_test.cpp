@@ -2,7 +2,10 @@
 // disk: the same directory listing, the same entries (but where their
 // sectors lie), and the same data in every sector.
 #include "archive_fixture.h"
-#include "catalogue/catalogue.h"
+#include "formats/names.h"
+#include "menus/cat_disk.h"
+#include "menus/select_files.h"
+#include "ops/select.h"
 
 namespace {
 

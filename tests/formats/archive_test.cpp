@@ -46,7 +46,7 @@ TEST(ArchiveWriter, OneCodeFileOfTwoSectorsIs1092Bytes)
 {
     Bytes e = full_entry(KIND_CODE, "TWO       ", 2);
     Bytes imgs = images(2, 1);
-    ByteSink out;
+    ArchiveBytesOut out;
     ASSERT_TRUE(write_flag(out, PLAIN));
     ASSERT_TRUE(write_record_header(out, RecordHeader::of_entry(e.data())));
     ASSERT_TRUE(write_block(out, imgs.data(), 2));
@@ -64,11 +64,11 @@ TEST(ArchiveWriter, OneCodeFileOfTwoSectorsIs1092Bytes)
 TEST(ArchiveWriter, BlockHeadersAndSeparators)
 {
     Bytes imgs = images(32, 2);
-    ByteSink out;
+    ArchiveBytesOut out;
     ASSERT_TRUE(write_block(out, imgs.data(), 32));
     EXPECT_EQ(Bytes(out.bytes.begin(), out.bytes.begin() + 5), (Bytes{0x00, 0x40, 0x00, 0x00, 0x20}));
     EXPECT_EQ(Bytes(out.bytes.begin() + 5, out.bytes.end()), imgs);
-    ByteSink marks;
+    ArchiveBytesOut marks;
     ASSERT_TRUE(write_separator(marks) && write_record_end(marks) && write_archive_end(marks));
     EXPECT_EQ(marks.bytes, (Bytes{0x7E, 0x00, 0x00, 0x00}));
 }
@@ -101,7 +101,7 @@ TEST(ArchiveReader, ReadsBackWhatWasWritten)
                              record_of(record_header(KIND_CODE, "SECOND", 1), {compressed_block(a2, {0x00})}),
                              record_of(record_header(KIND_BASIC, "EMPTY", 0), {})},
                             COMPRESSED, '!');
-    ByteSource in(arch.data(), arch.size());
+    ArchiveBytesIn in(arch.data(), arch.size());
     uint8_t flag = 0xFF;
     ASSERT_EQ(read_flag(in, flag), ArchiveError::None);
     EXPECT_EQ(flag, COMPRESSED);
@@ -139,7 +139,7 @@ TEST(ArchiveReader, FlagMustBeZeroOrOne)
         {{0x7E}, ArchiveError::UnknownFlag}, {{0}, ArchiveError::None},       {{1}, ArchiveError::None},
     };
     for (const auto &[bytes, error] : cases) {
-        ByteSource in(bytes.data(), bytes.size());
+        ArchiveBytesIn in(bytes.data(), bytes.size());
         uint8_t flag;
         EXPECT_EQ(read_flag(in, flag), error) << bytes.size();
     }
@@ -149,7 +149,7 @@ TEST(ArchiveReader, AnyByteButZeroWhereASeparatorStandsStartsARecord)
 {
     const std::pair<Bytes, bool> cases[] = {{{0x00}, false}, {{0x7E}, true}, {{0x01}, true}, {{}, true}};
     for (const auto &[bytes, more] : cases) {
-        ByteSource in(bytes.data(), bytes.size());
+        ArchiveBytesIn in(bytes.data(), bytes.size());
         EXPECT_EQ(another_record(in), more);
     }
 }
@@ -158,7 +158,7 @@ TEST(ArchiveReader, RecordHeaderCutShortIsTheEndOfTheFile)
 {
     Bytes head = record_header(KIND_CODE, "CUT", 1);
     for (size_t keep : {0u, 1u, 11u, 13u, 58u}) {
-        ByteSource in(head.data(), keep);
+        ArchiveBytesIn in(head.data(), keep);
         RecordHeader h;
         EXPECT_EQ(read_record_header(in, h), ArchiveError::EndOfFile) << keep;
     }
@@ -185,7 +185,7 @@ TEST_P(ReadBlock, IsRefusedWithItsErrorAndNotReadIntoTheBuffer)
 {
     const BadBlock &c = GetParam();
     BlockBuffer buf;
-    ByteSource in(c.bytes.data(), c.bytes.size());
+    ArchiveBytesIn in(c.bytes.data(), c.bytes.size());
     BlockHeader head;
     EXPECT_EQ(read_block(in, buf.bytes.get(), head), c.error) << c.what;
     EXPECT_EQ(head.len, c.len) << c.what;
@@ -218,7 +218,7 @@ TEST(ReadBlock, StoredBlockShorterThanItsSectorsLeavesTheRestOfTheBuffer)
     std::memset(buf.bytes.get(), 0x5A, BLOCK_BUFFER);
     Bytes b = block_header(10, 0, 2);
     b.insert(b.end(), 10, 0x99);
-    ByteSource in(b.data(), b.size());
+    ArchiveBytesIn in(b.data(), b.size());
     BlockHeader head;
     ASSERT_EQ(read_block(in, buf.bytes.get(), head), ArchiveError::None);
     EXPECT_EQ(head.secs, 2u);
@@ -232,18 +232,18 @@ TEST(CheckBlocks, ReadsToTheEndMarkOrTheFirstRefusedBlock)
     Bytes good = record_of({}, {stored_block(images(32, 1)), compressed_block(images(2, 2), {0x05})});
     BlockBuffer buf;
     BlockHeader head;
-    ByteSource in(good.data(), good.size());
+    ArchiveBytesIn in(good.data(), good.size());
     EXPECT_EQ(check_blocks(in, buf.bytes.get(), head), ArchiveError::None);
     EXPECT_EQ(head.len, 0u);
 
     Bytes bad = record_of({}, {stored_block(images(1, 1)), oversized(512, 40, 512), stored_block(images(1, 2))});
-    ByteSource in2(bad.data(), bad.size());
+    ArchiveBytesIn in2(bad.data(), bad.size());
     EXPECT_EQ(check_blocks(in2, buf.bytes.get(), head), ArchiveError::SectorCount);
     EXPECT_EQ(head.secs, 40u);
 
     Bytes cut = record_of({}, {stored_block(images(1, 1))});
     cut.pop_back();
-    ByteSource in3(cut.data(), cut.size());
+    ArchiveBytesIn in3(cut.data(), cut.size());
     EXPECT_EQ(check_blocks(in3, buf.bytes.get(), head), ArchiveError::EndOfFile);
 }
 
@@ -255,14 +255,14 @@ TEST(SkipBlocks, StepsOverBlocksWithoutCheckingThem)
     bad_trailer.insert(bad_trailer.end(), 20, 0xFF);
     Bytes rec = record_of({}, {oversized(65535, 0, 65535), bad_trailer});
     rec.push_back(0x42);
-    ByteSource in(rec.data(), rec.size());
+    ArchiveBytesIn in(rec.data(), rec.size());
     EXPECT_EQ(skip_blocks(in), ArchiveError::None);
     uint8_t next = 0;
     ASSERT_EQ(in.read(&next, 1), 1u);
     EXPECT_EQ(next, 0x42);
 
     for (size_t keep : {size_t{0}, size_t{1}, size_t{4}, size_t{100}, rec.size() - 2}) {
-        ByteSource cut(rec.data(), keep);
+        ArchiveBytesIn cut(rec.data(), keep);
         EXPECT_EQ(skip_blocks(cut), ArchiveError::EndOfFile) << keep;
     }
 }

@@ -16,10 +16,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes compress(const Bytes &in)
+Bytes compress(const Bytes &in, StreamEnd end = StreamEnd::Marker)
 {
     Bytes out(compressed_max(static_cast<uint32_t>(in.size())));
-    out.resize(compress_bytes(in.data(), static_cast<uint32_t>(in.size()), out.data()));
+    out.resize(compress_bytes(in.data(), static_cast<uint32_t>(in.size()), out.data(), end));
     return out;
 }
 
@@ -56,6 +56,8 @@ TEST_P(CompressCases, GiveTheBlockTheSchemeDescribes)
 {
     const Case &c = GetParam();
     EXPECT_EQ(compress(c.in), with_marker(c.out)) << c.what;
+    // A version 2 or 3 block: the same bytes, and nothing after them.
+    EXPECT_EQ(compress(c.in, StreamEnd::Length), c.out) << c.what;
 }
 
 const uint8_t X = 0x41, Y = 0x42;
@@ -275,6 +277,17 @@ TEST(Z80Read, FilesOfEveryVersionGiveTheirMachines)
         {"version 2, 48K pages 8 4 5", z80_v23(m48, 2, {8, 4, 5}), m48, header_of(m48, 2, false)},
         {"version 3, 48K raw pages 5 8 4", z80_v23(m48, 3, {5, 8, 4}, true), m48, header_of(m48, 3, false)},
         {"version 2, 128K", z80_v23(m128, 2), m128, header_of(m128, 2, false)},
+        {"version 2, 128K, blocks with the end marker", z80_v23(m128, 2, {}, false, true), m128,
+         header_of(m128, 2, false)},
+        {"version 3, 48K, blocks with the end marker", z80_v23(m48, 3, {8, 4, 5}, false, true), m48,
+         header_of(m48, 3, false)},
+        {"version 3 of 55 bytes, a +3", z80_v3_1ffd(m128, 7, 0x04), m128,
+         [&] {
+             Z80Header h = header_of(m128, 3, false);
+             h.hw_mode = 7;
+             h.port_1ffd = 0x04;
+             return h;
+         }()},
         {"version 3, 128K raw", z80_v23(m128, 3, {}, true), m128, header_of(m128, 3, false)},
     };
     for (const auto &c : cases) {
@@ -302,6 +315,20 @@ const Malformed malformed_files[] = {
     {"main header cut", [] { return cut(z80_v1(m48(), true), 29); }, Z80Fault::HeaderCut},
     {"additional length cut", [] { return cut(z80_v23(m48(), 2), 31); }, Z80Fault::HeaderCut},
     {"additional header cut", [] { return cut(z80_v23(m48(), 3), 85); }, Z80Fault::HeaderCut},
+    {"55-byte additional header cut", [] { return cut(z80_v3_1ffd(m128(), 7, 0), 86); }, Z80Fault::HeaderCut},
+    {"additional length 56",
+     [] {
+         Bytes f = z80_v3_1ffd(m128(), 7, 0);
+         f[30] = 56;
+         return f;
+     },
+     Z80Fault::CannotHandle},
+    {"55-byte header, last page cut",
+     [] {
+         Bytes f = z80_v3_1ffd(m128(), 13, 0, true);
+         return cut(f, f.size() - 1);
+     },
+     Z80Fault::EndOfFile},
     {"additional length 30",
      [] {
          Bytes f = z80_v23(m48(), 2);
@@ -401,7 +428,8 @@ TEST(Z80Read, HardwareModes)
         {2, 6, Z80Fault::None, true},       {2, 7, Z80Fault::None, true},        {3, 0, Z80Fault::None, false},
         {3, 1, Z80Fault::Interface1, false}, {3, 2, Z80Fault::Samram, false},    {3, 3, Z80Fault::MgtRom, false},
         {3, 4, Z80Fault::None, true},       {3, 5, Z80Fault::Interface1, false}, {3, 6, Z80Fault::MgtRom, false},
-        {3, 9, Z80Fault::None, true},
+        {3, 7, Z80Fault::None, true},       {3, 8, Z80Fault::None, true},        {3, 9, Z80Fault::None, true},
+        {3, 12, Z80Fault::None, true},      {3, 13, Z80Fault::None, true},
     };
     for (const auto &c : cases) {
         Bytes f = z80_v23(m48(), c.version);
@@ -411,6 +439,38 @@ TEST(Z80Read, HardwareModes)
         EXPECT_EQ(e.fault, c.fault) << int(c.version) << " " << int(c.mode);
         if (!e) {
             EXPECT_EQ(h.is_128, c.is_128) << int(c.version) << " " << int(c.mode);
+        }
+    }
+}
+
+// The 55-byte header's port 0x1FFD: on a +2A/+3 (modes 7, 8, 12, 13) bit
+// 0 turns on special paging, which a 128K snapshot cannot hold; its other
+// bits (ROM, disk motor, printer) leave a plain 128K machine. Other
+// machines have no such port.
+TEST(Z80Read, Port1FFDOfThe55ByteHeader)
+{
+    struct {
+        uint8_t mode, port_1ffd;
+        Z80Fault fault;
+        bool is_128;
+    } cases[] = {
+        {7, 0x00, Z80Fault::None, true},           {7, 0x1C, Z80Fault::None, true},
+        {7, 0x01, Z80Fault::SpecialPaging, false}, {8, 0x07, Z80Fault::SpecialPaging, false},
+        {12, 0x05, Z80Fault::SpecialPaging, false}, {13, 0x01, Z80Fault::SpecialPaging, false},
+        {8, 0x04, Z80Fault::None, true},           {12, 0x00, Z80Fault::None, true},
+        {13, 0x0C, Z80Fault::None, true},          {4, 0x01, Z80Fault::None, true},
+        {9, 0x01, Z80Fault::None, true},           {0, 0x01, Z80Fault::None, false},
+        {3, 0x00, Z80Fault::MgtRom, false},        {5, 0x00, Z80Fault::Interface1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.port_1ffd));
+        Z80Header h;
+        Z80Error e = read_z80_header(z80_v3_1ffd(m128(), c.mode, c.port_1ffd), h);
+        EXPECT_EQ(e.fault, c.fault);
+        if (!e) {
+            EXPECT_EQ(h.version, 3);
+            EXPECT_EQ(h.port_1ffd, c.port_1ffd);
+            EXPECT_EQ(h.is_128, c.is_128);
         }
     }
 }
@@ -458,7 +518,7 @@ TEST(Z80Write, VersionOneFor48KAndTwoFor128KReadBackAsWritten)
     }
 }
 
-TEST(Z80Write, BlocksAreTheirPagesCompressedWithTheEndMarker)
+TEST(Z80Write, BlocksAreTheirPagesCompressedWithoutTheEndMarker)
 {
     Machine m = sample_machine(true, 6);
     std::fill(m.ram.begin(), m.ram.begin() + 16384, 0);
@@ -470,11 +530,38 @@ TEST(Z80Write, BlocksAreTheirPagesCompressedWithTheEndMarker)
         size_t len = get16(&w.file[at]);
         EXPECT_EQ(w.file[at + 2], page);
         Bytes bank(m.ram.begin() + (page - 3) * 16384, m.ram.begin() + (page - 2) * 16384);
-        EXPECT_TRUE(Bytes(w.file.begin() + at + 3, w.file.begin() + at + 3 + len) == compress(bank)) << page;
+        EXPECT_TRUE(Bytes(w.file.begin() + at + 3, w.file.begin() + at + 3 + len) ==
+                    compress(bank, StreamEnd::Length))
+            << page;
         at += 3 + len;
     }
     EXPECT_EQ(at, w.file.size());
-    EXPECT_EQ(get16(&w.file[55]), 264); // a bank of zeros
+    EXPECT_EQ(get16(&w.file[55]), 260); // a bank of zeros
+}
+
+// Read as a strict reader reads them (each block's length taken as it
+// stands, 16384 bytes to a page, nothing after the eighth block), the
+// written 128K files give back their memory, also where a bank ends in a
+// single ED, in a run or in zeros, and where it is all ED bytes.
+TEST(Z80Write, StrictReaderTakesThe128KFiles)
+{
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        Machine m = sample_machine(true, seed);
+        if (seed == 12) {
+            std::fill(m.ram.begin(), m.ram.begin() + 16384, 0xED);
+            std::fill(m.ram.begin() + 2 * 16384 - 7, m.ram.begin() + 2 * 16384, 0);
+            m.ram[3 * 16384 - 2] = 0x41;
+            m.ram[3 * 16384 - 1] = 0xED;
+        } else if (seed == 13) {
+            std::fill(m.ram.begin() + 16384 - 300, m.ram.begin() + 16384, 0x42);
+        }
+        Written w = write(header_of(m, 2, false), m.ram);
+        ASSERT_EQ(w.result, WriteResult::Done);
+        Bytes memory;
+        EXPECT_EQ(strict_z80_128(w.file, memory), "");
+        EXPECT_TRUE(memory == m.ram);
+    }
 }
 
 TEST(Z80Write, TheFileIsTheSameWhateverPiecesTheMemoryComesIn)
@@ -574,17 +661,25 @@ TEST_F(Z80Tools, SnapdumpReadsTheWrittenFilesAsTheirMachines)
 
 TEST_F(Z80Tools, SnapconvsFilesReadAsTheirMachines)
 {
-    for (bool is_128 : {false, true}) {
+    // A 48K, a 128K and a +3 (which snapconv writes with the 55-byte
+    // header, port 0x1FFD holding the ROM bit only).
+    for (int kind = 0; kind < 3; ++kind) {
+        const bool is_128 = kind > 0;
         Machine m = sample_machine(is_128, 10);
-        save("SRC.Z80", is_128 ? z80_v23(m, 2) : z80_v1(m, false));
+        save("SRC.Z80", kind == 0 ? z80_v1(m, false) : kind == 1 ? z80_v23(m, 2) : z80_v3_1ffd(m, 7, 0x04));
         for (const char *options : {"", "-n"}) {
-            SCOPED_TRACE(std::string(is_128 ? "128K " : "48K ") + options);
+            SCOPED_TRACE(std::to_string(kind) + " " + options);
             ASSERT_TRUE(snapconv(path("SRC.Z80"), path("OUT.Z80"), options));
             Bytes f = load("OUT.Z80");
             Read r = read(f);
             ASSERT_FALSE(r.error) << static_cast<int>(r.error.fault);
             EXPECT_EQ(r.header.version, 3);
             EXPECT_EQ(r.header.is_128, is_128);
+            EXPECT_EQ(get16(&f[30]), kind == 2 ? 55 : 54);
+            EXPECT_EQ(r.header.port_1ffd, kind == 2 ? std::optional<uint8_t>(0x04) : std::nullopt);
+            if (is_128) {
+                EXPECT_EQ(r.header.port, m.port);
+            }
             EXPECT_EQ(r.header.regs, header_of(m, 1, false).regs);
             EXPECT_EQ(r.header.pc, m.pc);
             EXPECT_EQ(r.header.sp, m.sp);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/chain.h"
-#include "frompc/frompc.h"
+#include "menus/copy_from_pc.h"
 #include "platform/pcdrive.h"
 #include "support/scenario.h"
 

@@ -251,9 +251,9 @@ TEST_F(PcImport, NameClashes)
 
 TEST_F(PcImport, NameFromThePcNameWhenNoneIsTyped)
 {
-    write_pc_file("game.tap", "t");
-    EXPECT_EQ(run_import("game.tap", "\rX"), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + entry::NAME), 10), "game.tap  ");
+    write_pc_file("game.bin", "t");
+    EXPECT_EQ(run_import("game.bin", "\rX"), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + entry::NAME), 10), "game.bin  ");
     write_pc_file("averylongname.txt", "t");
     EXPECT_EQ(run_import("averylongname.txt", "\rX"), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(2) + entry::NAME), 10), "averylongn");

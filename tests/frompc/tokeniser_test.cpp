@@ -62,8 +62,12 @@ TEST_F(Tokeniser, KeywordSpellings)
         // A name holding a keyword text is broken up unless case counts.
         {"LET total=1", false, join({hex("F1 CC 74 61 6C 3D 31"), small(1), cr})},
         {"LET total=1", true, join({hex("F1"), text_bytes("total=1"), small(1), cr})},
-        // BIN is B and IN; the digits after it are a decimal number.
-        {"PRINT BIN 101", true, join({hex("F5 42 BF 31 30 31"), small(101), cr})},
+        // BIN with binary digits after it is BIN, the digits read in
+        // binary; without them it is B and IN.
+        {"PRINT BIN 101", true, join({hex("F5 C4 31 30 31"), small(5), cr})},
+        {"PRINT bin 0", false, join({hex("F5 C4 30"), small(0), cr})},
+        {"PRINT BIN 2", true, join({hex("F5 42 BF 32"), small(2), cr})},
+        {"PRINT BIN", true, join({hex("F5 42 BF"), cr})},
         {"PRINT A1", true, join({hex("F5 41 31"), small(1), cr})},
         {"FOR i=1 TO 9 STEP 2", true,
          join({hex("EB 69 3D 31"), small(1), hex("CC 39"), small(9), hex("CD 32"), small(2), cr})},
@@ -88,15 +92,22 @@ TEST_F(Tokeniser, RemCommentsAndEscapes)
         bool case_sensitive;
         std::vector<uint8_t> body;
     } cases[] = {
-        {"REM a b 12", true, join({hex("EA"), text_bytes(" a b 12"), cr})},
-        {"REM x^41y", true, join({hex("EA"), text_bytes(" xAy"), cr})},
-        {"PRINT 1: REM PRINT 2", true, join({hex("F5 31"), small(1), hex("3A EA"), text_bytes(" PRINT 2"), cr})},
+        // The one space after REM is the listing's; further spaces are the comment's.
+        {"REM a b 12", true, join({hex("EA"), text_bytes("a b 12"), cr})},
+        {"REM  a", true, join({hex("EA"), text_bytes(" a"), cr})},
+        {"REM x^41y", true, join({hex("EA"), text_bytes("xAy"), cr})},
+        {"PRINT 1: REM PRINT 2", true, join({hex("F5 31"), small(1), hex("3A EA"), text_bytes("PRINT 2"), cr})},
         // A lower-case rem in a word ends space removal and keyword
         // recognition, though it is no token; numbers still get their bytes.
         {"LET remainder=5: PRINT 1", true,
          join({hex("F1"), text_bytes("remainder=5"), small(5), text_bytes(": PRINT 1"), small(1), cr})},
         {"PRINT \"^10^02x\"", true, join({hex("F5 22 10 02 78 22"), cr})},
-        {"PRINT \"^ \"", true, join({hex("F5 22 5E 20 22"), cr})},
+        // A ^ and one space is the ^ alone, in a string, a comment or
+        // outside; so it never reads as the start of an escape.
+        {"PRINT \"^ \"", true, join({hex("F5 22 5E 22"), cr})},
+        {"PRINT \"^  x^ 41\"", true, join({hex("F5 22 5E 20 78 5E 34 31 22"), cr})},
+        {"PRINT 2^ 10", true, join({hex("F5 32"), small(2), hex("5E 31 30"), small(10), cr})},
+        {"REM ^ 10", true, join({hex("EA 5E 31 30"), cr})},
         {"PRINT ^ 1", true, join({hex("F5 5E 31"), small(1), cr})},
         {"PRINT \"^4g\"", true, join({hex("F5 22 5E 34 67 22"), cr})},
         {"PRINT \"^fF\"", true, join({hex("F5 22 FF 22"), cr})},

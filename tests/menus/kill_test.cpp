@@ -1,7 +1,8 @@
-// A kill -9 at any moment of a copy onto a .dsk image: strace kills the
-// program at its Nth write, for N spread over every write the copy makes.
-// The image is then either as it was or as the whole copy makes it (every
-// file on it before is intact), and the next start leaves no work copy.
+// A kill -9 at any moment: strace kills the program at its Nth write, for
+// N spread over every write a command makes. After a copy onto a .dsk
+// image the image is either as it was or as the whole copy makes it
+// (every file on it before is intact), and the next start leaves no work
+// copy; after a copy to the PC or a pack, the PC file is absent or whole.
 #include <signal.h>
 
 #include <algorithm>
@@ -102,6 +103,61 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
     EXPECT_GT(old_images, 0);
     EXPECT_GT(new_images, 0);
     EXPECT_GT(left_behind, 0);
+}
+
+TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
+{
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace missing";
+    make("d.mgt", 819200);
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += static_cast<char>(i * 7 + i / 251);
+    put("c.bin", data);
+    ASSERT_EQ(run({"d.mgt"}, "3c.bin\rCODE\rXX").status, 0);
+    const struct {
+        const char *what, *keys, *name;
+    } commands[] = {
+        {"copy to the PC", "2\rxOUT.BIN\r1XX", "OUT.BIN"},
+        {"pack", "5\rxOUT.PAK\rX", "OUT.PAK"},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run({"d.mgt"}, c.keys).status, 0);
+        const std::string whole = file(work + "/" + c.name);
+        ASSERT_GT(whole.size(), data.size() / 2);
+        std::remove((work + "/" + c.name).c_str());
+        const std::string log = dir + "/writes";
+        ASSERT_EQ(run({"d.mgt"}, c.keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"}))
+                      .status,
+                  0);
+        std::remove((work + "/" + c.name).c_str());
+        int writes = 0;
+        {
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);)
+                writes += line.find("write(") != std::string::npos;
+        }
+        ASSERT_GT(writes, 5);
+        int absent = 0, present = 0;
+        for (int n = 1; n <= writes; ++n) {
+            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+            Outcome r = run({"d.mgt"}, c.keys,
+                            Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                                    "inject=write:signal=SIGKILL:when=" + std::to_string(n)}));
+            EXPECT_EQ(r.status, 128 + SIGKILL);
+            const auto all = files();
+            auto it = all.find(c.name);
+            if (it == all.end()) {
+                ++absent;
+            } else {
+                ++present;
+                EXPECT_EQ(it->second, whole);
+            }
+            std::remove((work + "/" + c.name).c_str());
+        }
+        EXPECT_GT(absent, 0);
+    }
 }
 
 } // namespace

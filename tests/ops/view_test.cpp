@@ -36,7 +36,7 @@ class ViewArchive : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ViewArchive, ListsTheRecordsItCanRead)
 {
     const ViewCase &c = GetParam();
-    ByteSource in(c.archive.data(), c.archive.size());
+    ArchiveBytesIn in(c.archive.data(), c.archive.size());
     ArchiveContents got = view_archive(in);
     EXPECT_EQ(got.outcome, c.outcome) << c.what;
     std::vector<std::string> names;
@@ -64,7 +64,7 @@ TEST(ViewArchive, FlagAndHeadersAreKept)
     Bytes area(46);
     area[8] = 10;
     Bytes arch = archive_of({record_of(record_header(KIND_BASIC, "run", 12, area), {})}, COMPRESSED);
-    ByteSource in(arch.data(), arch.size());
+    ArchiveBytesIn in(arch.data(), arch.size());
     ArchiveContents got = view_archive(in);
     EXPECT_EQ(got.flag, COMPRESSED);
     ASSERT_EQ(got.records.size(), 1u);

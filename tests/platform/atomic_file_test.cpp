@@ -165,12 +165,11 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
         EXPECT_EQ(f.error_number(), EFBIG);
     }
     EXPECT_EQ(names(), std::vector<std::string>{});
-    // A name that a directory has.
+    // A name that a directory has: refused at once, as fopen() refuses it.
     ASSERT_EQ(mkdir(path("FOLDER").c_str(), 0755), 0);
     {
         AtomicFile f(path("FOLDER"));
-        ASSERT_NE(f.stream(), nullptr);
-        EXPECT_FALSE(f.commit());
+        EXPECT_EQ(f.stream(), nullptr);
         EXPECT_EQ(f.error_number(), EISDIR);
         EXPECT_FALSE(f.commit());
     }
@@ -188,6 +187,27 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(names(), std::vector<std::string>{"FOLDER"});
+}
+
+// A commit that must not replace: a new name is taken, a name that a file
+// has by the commit (even one made after the writing began) is kept.
+TEST_F(AtomicFileTest, ACommitWithoutReplaceKeepsAFileOfTheName)
+{
+    {
+        AtomicFile f(path("new"));
+        std::fputs("fresh", f.stream());
+        EXPECT_TRUE(f.commit(false));
+    }
+    EXPECT_EQ(content(path("new")), "fresh");
+    {
+        AtomicFile f(path("late"));
+        std::fputs("mine", f.stream());
+        std::ofstream(path("late")) << "theirs";
+        EXPECT_FALSE(f.commit(false));
+        EXPECT_EQ(f.error_number(), EEXIST);
+    }
+    EXPECT_EQ(content(path("late")), "theirs");
+    EXPECT_EQ(names(), (std::vector<std::string>{"late", "new"}));
 }
 
 } // namespace

@@ -233,6 +233,20 @@ TEST_F(ImageKinds, FormattingATrackSideLeavesZeros)
     }
 }
 
+TEST_F(ImageKinds, AnImageFileUnderDevGoesByItsNameAsAnywhere)
+{
+    char tmpl[] = "/dev/shm/tarnwick-img-XXXXXX";
+    if (!mkdtemp(tmpl))
+        GTEST_SKIP() << "no /dev/shm";
+    const std::string p = std::string(tmpl) + "/shm.mgt";
+    std::ofstream(p, std::ios::binary) << std::string(819200, '\0');
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    EXPECT_NE(dynamic_cast<RawImage *>(disk.get()), nullptr) << error;
+    disk.reset();
+    (void)!std::system(("rm -rf '" + std::string(tmpl) + "'").c_str());
+}
+
 TEST_F(ImageKinds, ForcedDriverServesAnyPath)
 {
     std::string mgt = make("forced.mgt", 819200);

@@ -137,35 +137,40 @@ TEST_F(SnapshotExport, Snapshot128ToZ80Version2WithEveryBank)
     EXPECT_EQ(f[34], 3);
     EXPECT_EQ(f[35], m.port);
     EXPECT_EQ(Bytes(f.begin() + 36, f.begin() + 55), Bytes(19, 0));
-    // Eight blocks, pages 3 to 10, each ending in the end marker.
+    // Eight blocks, pages 3 to 10, each as long as its length says: read
+    // strictly, they hold the image's banks.
     size_t at = 55;
     for (int page = 3; page <= 10; ++page) {
         ASSERT_LE(at + 3, f.size());
         size_t len = get16(&f[at]);
         EXPECT_EQ(f[at + 2], page);
         ASSERT_LE(at + 3 + len, f.size());
-        EXPECT_EQ(Bytes(f.begin() + at + 3 + len - 4, f.begin() + at + 3 + len), (Bytes{0, 0xED, 0xED, 0}));
         at += 3 + len;
     }
     EXPECT_EQ(at, f.size());
+    Bytes banks;
+    const Bytes image = plusd_image(m);
+    EXPECT_EQ(strict_z80_128(f, banks), "");
+    EXPECT_TRUE(banks == Bytes(image.begin() + 1, image.end()));
     if (!tools())
         GTEST_SKIP() << "snapdump not installed";
     expect_registers("GAME.Z80", m); // border from BORDCR in bank 5, not 0x9C48
     auto pages = snapdump_pages(pc_path("GAME.Z80"), pc_path("pages"));
-    Bytes image = plusd_image(m);
     for (int bank = 0; bank < 8; ++bank)
         EXPECT_EQ(pages[bank], Bytes(image.begin() + 1 + bank * 16384, image.begin() + 1 + (bank + 1) * 16384))
             << "bank " << bank;
 }
 
-TEST_F(SnapshotExport, BankOfZerosIsA264ByteBlock)
+TEST_F(SnapshotExport, BankOfZerosIsA260ByteBlock)
 {
     Machine m = sample_machine(true, 4);
     std::fill(m.ram.begin(), m.ram.begin() + 16384, 0); // bank 0, not the stack's
     ASSERT_EQ(export_machine(m, 0, "GAME.Z80"), 1) << output();
     Bytes f = read_pc_file("GAME.Z80");
-    EXPECT_EQ(get16(&f[55]), 264);
+    EXPECT_EQ(get16(&f[55]), 260);
     EXPECT_EQ(f[57], 3);
+    EXPECT_EQ(Bytes(f.begin() + 58 + 256, f.begin() + 58 + 260), (Bytes{0xED, 0xED, 0x40, 0}));
+    EXPECT_EQ(f[58 + 260 + 2], 4); // the next block's page
 }
 
 TEST_F(SnapshotExport, PoorlyCompressibleImagesFitTheWorkArea)
@@ -178,7 +183,10 @@ TEST_F(SnapshotExport, PoorlyCompressibleImagesFitTheWorkArea)
     Machine k = sample_machine(true, 6);
     std::fill(k.ram.begin(), k.ram.begin() + 16384, 0xED);
     ASSERT_EQ(export_machine(k, 0, "EDK.Z80"), 1) << output();
-    EXPECT_EQ(get16(&read_pc_file("EDK.Z80")[55]), 32772);
+    EXPECT_EQ(get16(&read_pc_file("EDK.Z80")[55]), 32768);
+    Bytes banks;
+    EXPECT_EQ(strict_z80_128(read_pc_file("EDK.Z80"), banks), "");
+    EXPECT_EQ(Bytes(banks.begin(), banks.begin() + 16384), Bytes(16384, 0xED));
     if (!tools())
         GTEST_SKIP() << "snapdump not installed";
     expect_registers("ED.Z80", m);
@@ -209,7 +217,12 @@ TEST_P(StackPlaces, RegistersComeFromTheirImagePositions)
     EXPECT_EQ(f[0], m.a) << c.what;
     EXPECT_EQ(f[1], m.f) << c.what;
     EXPECT_EQ(get16(&f[c.is_128 ? 32 : 6]), m.pc) << c.what;
-    if (!c.is_128) {
+    if (c.is_128) {
+        Bytes banks;
+        const Bytes image = plusd_image(m);
+        EXPECT_EQ(strict_z80_128(f, banks), "") << c.what;
+        EXPECT_TRUE(banks == Bytes(image.begin() + 1, image.end())) << c.what;
+    } else {
         ASSERT_EQ(export_entry(1, 1, "GAME.SNA"), 1) << output();
         EXPECT_EQ(get16(&read_pc_file("GAME.SNA")[23]), static_cast<uint16_t>(c.sp - 2)) << c.what;
     }

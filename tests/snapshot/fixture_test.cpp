@@ -14,10 +14,13 @@ protected:
             GTEST_SKIP() << "snapdump is not installed";
     }
 
-    void expect_state(const std::string &name, const Machine &m, bool pc_on_stack = false)
+    // `machine`: what snapdump calls it, when the file does not say (a
+    // 128K .SNA file).
+    void expect_state(const std::string &name, const Machine &m, bool pc_on_stack = false,
+                      const char *machine = nullptr)
     {
         auto f = snapdump(pc_path(name));
-        EXPECT_EQ(f["machine"], m.is_128 ? "Spectrum 128K" : "Spectrum 48K") << name;
+        EXPECT_EQ(f["machine"], machine ? machine : m.is_128 ? "Spectrum 128K" : "Spectrum 48K") << name;
         EXPECT_EQ(f["PC"], hex16(m.pc)) << name;
         EXPECT_EQ(f["SP"], hex16(m.sp)) << name;
         EXPECT_EQ(f["AF"], hex16(m.a << 8 | m.f)) << name;
@@ -82,6 +85,16 @@ TEST_F(SnapshotFixture, SnaFileHoldsTheMachine)
     Machine m = sample_machine(false, 6);
     write_pc_file("S.SNA", sna_file(m));
     expect_state("S.SNA", m, true);
+}
+
+TEST_F(SnapshotFixture, Sna128FilesHoldTheMachine)
+{
+    Machine m = sample_machine(true, 7);
+    write_pc_file("K.SNA", sna_128_file(m));
+    expect_state("K.SNA", m, false, "Pentagon 128K");
+    m.port = 0x15; // the long form
+    write_pc_file("L.SNA", sna_128_file(m));
+    expect_state("L.SNA", m, false, "Pentagon 128K");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/chain.h"
+#include "formats/sna.h"
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
@@ -153,6 +154,25 @@ TEST_F(SnapshotImport, Version2File128KBecomesA128KSnapshot)
     EXPECT_NE(output().find("to 128K Snap shot :"), std::string::npos);
 }
 
+// A 128K .SNA: its banks in their places, the port byte first, and the
+// six stack bytes (the PC with them) below the machine's SP.
+TEST_F(SnapshotImport, Sna128FileBecomesA128KSnapshot)
+{
+    unsigned n = 1;
+    for (auto [port, sp] : {std::pair{0x13, 0xFF00}, {0x10, 0x8005}, {0x17, 0xC002}, {0x15, 0xFF06}, {0x02, 0x6000}}) {
+        SCOPED_TRACE(port);
+        Machine m = sample_machine(true, 15);
+        m.port = static_cast<uint8_t>(port);
+        m.sp = static_cast<uint16_t>(sp);
+        Bytes f = sna_128_file(m);
+        ASSERT_EQ(import("GAME.SNA", f, 1, n), 1) << output();
+        expect_snapshot(n, m, f, 1);
+        EXPECT_EQ(read_disk_file(*disk, entry_at(n))[0], port);
+        ++n;
+    }
+    EXPECT_NE(output().find("to 128K Snap shot :"), std::string::npos);
+}
+
 TEST_F(SnapshotImport, StackBytesOverABankEndGoToTheNextBankOfTheAddressSpace)
 {
     for (auto [port, sp] : {std::pair{0x14, 0xC002}, {0x13, 0x8005}, {0x17, 0xFF06}}) {
@@ -191,6 +211,68 @@ TEST_F(SnapshotImport, FilesMadeBySnapconvImportAsTheirMachines)
     for (const char *name : {"K.Z80", "KN.Z80"}) {
         ASSERT_EQ(import_existing(name, 0, ++n), 1) << name << output();
         expect_snapshot(n, k, read_pc_file(name), 0);
+    }
+
+    // 128K .SNA files of both forms, on a new disk: the first is full.
+    new_disk();
+    for (uint8_t port : {uint8_t(0x13), uint8_t(0x15)}) {
+        k.port = port;
+        write_pc_file("SRC128.Z80", z80_v23(k, 2));
+        ASSERT_TRUE(snapconv(pc_path("SRC128.Z80"), pc_path("K.SNA")));
+        ASSERT_EQ(import_existing("K.SNA", 1, ++n), 1) << output();
+        expect_snapshot(n, k, read_pc_file("K.SNA"), 1);
+    }
+    k.port = 0x13;
+
+    // A +3: snapconv writes the 55-byte header with port 0x1FFD.
+    write_pc_file("SRCP3.Z80", z80_v3_1ffd(k, 7, 0x04));
+    ASSERT_TRUE(snapconv(pc_path("SRCP3.Z80"), pc_path("P3.Z80")));
+    ASSERT_EQ(read_pc_file("P3.Z80")[30], 55);
+    ASSERT_EQ(import_existing("P3.Z80", 0, ++n), 1) << output();
+    expect_snapshot(n, k, read_pc_file("P3.Z80"), 0);
+    write_pc_file("SRCSP.Z80", z80_v3_1ffd(k, 7, 0x01));
+    ASSERT_TRUE(snapconv(pc_path("SRCSP.Z80"), pc_path("SP.Z80")));
+    keys(" ");
+    EXPECT_EQ(import_existing("SP.Z80", 0, ++n), 0);
+    EXPECT_NE(output().find("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"), std::string::npos)
+        << output();
+    EXPECT_EQ(entry_at(n)[0], 0);
+}
+
+// The 55-byte header of version 3: a +2A/+3 whose port 0x1FFD is plain
+// becomes a 128K snapshot of the same machine; one with special paging on
+// is refused before a sector is written.
+TEST_F(SnapshotImport, Version3With1FFDByte)
+{
+    struct {
+        uint8_t mode, port_1ffd;
+        bool raw;
+        bool taken;
+    } cases[] = {
+        {7, 0x04, false, true}, {13, 0x00, true, true}, {12, 0x1C, false, true},
+        {7, 0x01, false, false}, {8, 0x05, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.port_1ffd));
+        new_disk();
+        con->clear_output();
+        Machine m = sample_machine(true, 14);
+        Bytes f = z80_v3_1ffd(m, c.mode, c.port_1ffd, c.raw);
+        const Bytes before = disk->image();
+        if (!c.taken)
+            keys(" ");
+        ASSERT_EQ(import("GAME.Z80", f, 0), c.taken ? 1 : 0) << output();
+        if (c.taken) {
+            expect_snapshot(1, m, f, 0);
+            EXPECT_EQ(output().find("Press any key"), std::string::npos) << output();
+        } else {
+            EXPECT_NE(output().find("+2A/+3 special paging was on, can't convert it.\nPress any key.\n"),
+                      std::string::npos)
+                << output();
+            EXPECT_FALSE(con->keys_left());
+            EXPECT_TRUE(disk->image() == before);
+            EXPECT_EQ(disk->writes, 0u);
+        }
     }
 }
 
@@ -287,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, HardwareModes,
                          ::testing::Values(Mode{2, 1, IF1}, Mode{2, 2, SAMRAM}, Mode{2, 3, nullptr}, Mode{2, 4, IF1},
                                            Mode{2, 5, nullptr}, Mode{2, 6, nullptr}, Mode{2, 7, nullptr},
                                            Mode{3, 1, IF1}, Mode{3, 2, SAMRAM}, Mode{3, 3, MGT}, Mode{3, 4, nullptr},
-                                           Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 9, nullptr}),
+                                           Mode{3, 5, IF1}, Mode{3, 6, MGT}, Mode{3, 7, nullptr}, Mode{3, 8, nullptr},
+                                           Mode{3, 9, nullptr}, Mode{3, 12, nullptr}, Mode{3, 13, nullptr}),
                          [](const auto &test_param) {
                              return "v" + std::to_string(test_param.param.version) + "mode" + std::to_string(test_param.param.mode);
                          });
@@ -411,13 +494,31 @@ const Hostile hostile_files[] = {
      "Compressed data is corrupt!"},
     {".SNA header cut", 1, [] { return cut(sna_file(m48()), 20); }, END_OF_FILE},
     {".SNA memory cut", 1, [] { return cut(sna_file(m48()), 30000); }, END_OF_FILE},
-    {".SNA of a 128K machine", 1,
+    {".SNA a byte short of a 128K one", 1,
      [] {
          Bytes f = sna_file(m48());
-         f.resize(131103, 0);
+         f.resize(131102, 0);
          return f;
      },
      "Cannot handle this .SNA file.\nPress any key.\n"},
+    {".SNA 128K, bank 5 paged in the short form", 1,
+     [] {
+         Machine k = m128();
+         k.port = 0x13;
+         Bytes f = sna_128_file(k);
+         f[sna::PORT_7FFD] = 0x15;
+         return f;
+     },
+     "Cannot handle this .SNA file.\nPress any key.\n"},
+    {".SNA 128K, TR-DOS paged in", 1, [] { return sna_128_file(m128(), 1); },
+     "TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"},
+    {".SNA 128K, saved SP below 0x4000", 1,
+     [] {
+         Bytes f = sna_128_file(m128());
+         put16(&f[23], 0x4004);
+         return f;
+     },
+     SP_CORRUPT},
     {".SNA SP 0x4002", 1,
      [] {
          Bytes f = sna_file(m48());
@@ -572,6 +673,13 @@ TEST_F(SnapshotImport, RefusedFileWritesNoSector)
              put16(&f[23], 0x4002);
              return f;
          }},
+        {"128K .SNA stack pointer corrupt", 1,
+         [] {
+             Bytes f = sna_128_file(m128());
+             put16(&f[23], 0x0100);
+             return f;
+         }},
+        {"128K .SNA, TR-DOS paged in", 1, [] { return sna_128_file(m128(), 1); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

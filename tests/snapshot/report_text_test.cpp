@@ -23,6 +23,8 @@ TEST_F(SnapshotReports, EachHasItsTextAndWaitsForAKey)
         {{Problem::SnapshotInterface1}, "Interface-1 ROM was paged in, can't convert it.\nPress any key.\n"},
         {{Problem::SnapshotSamram}, "SAMRAM was paged in, can't convert it.\nPress any key.\n"},
         {{Problem::SnapshotMgtRom}, "MGT ROM was paged in. Can't convert it.\nPress any key.\n"},
+        {{Problem::SnapshotSpecialPaging}, "+2A/+3 special paging was on, can't convert it.\nPress any key.\n"},
+        {{Problem::SnapshotTrDos}, "TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"},
         {{Problem::SnapshotImportNoMemory, 0}, "\nNot enough memory to decompress data.\nPress any key.\n"},
         {{Problem::SnapshotImportNoMemory, 1}, "\nNot enough Memory to decompress data.\nPress any key.\n"},
         {{Problem::SnapshotPagesCorrupt}, "\ncompression data is corrupt.\nPress any key.\n"},

@@ -133,6 +133,7 @@ TEST_F(SnapshotTranscript, ImportPrintsItsLinesAndAFigureForEachSector)
         {"V3.Z80", z80_v23(m48, 3), 0, false},
         {"game.sna", sna_file(m48), 1, false},
         {"BIG.Z80", z80_v23(m128, 2), 0, true},
+        {"BIG.SNA", sna_128_file(m128), 1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +199,10 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
     Bytes z80_sp = z80_v1(m48, true), sna_sp = sna_file(m48);
     put16(&z80_sp[8], 0x0010);
     put16(&sna_sp[23], 0x4002);
+    Machine m128_5 = m128;
+    m128_5.port = 0x15;
+    Bytes sna_128_sp = sna_128_file(m128);
+    put16(&sna_128_sp[23], 0x2000);
     struct {
         const char *what;
         Bytes file;
@@ -208,6 +213,8 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         {"additional length 30", with(z80_v23(m48, 2), 30, 30), 0,
          reading + "Cannot handle this .Z80 file.\nPress any key.\n"},
         {"SamRam", with(z80_v23(m48, 3), 34, 2), 0, reading + "SAMRAM was paged in, can't convert it.\nPress any key.\n"},
+        {"+3 special paging", z80_v3_1ffd(m128, 7, 0x01), 0,
+         reading + "+2A/+3 special paging was on, can't convert it.\nPress any key.\n"},
         {".SNA header cut", cut(sna_file(m48), 26), 1, reading + "\nEnd of file.\nPress any key.\n"},
         {".SNA too long", Bytes(49180, 0), 1, reading + "Cannot handle this .SNA file.\nPress any key.\n"},
         {"48K page unknown", z80_v23(m48, 2, {4, 5, 0}), 0,
@@ -215,6 +222,11 @@ TEST_F(SnapshotTranscript, RefusalsFollowTheirLine)
         {"128K, last page one byte short", last_page_short, 0, copying_to("GAME.Z80", "128") + "Compressed data is corrupt!16383\nPress any key.\n"},
         {".Z80 stack pointer corrupt", z80_sp, 0, copying + SP_CORRUPT},
         {".SNA stack pointer corrupt", sna_sp, 1, copying_to("GAME.SNA", "48") + SP_CORRUPT},
+        {"128K .SNA stack pointer corrupt", sna_128_sp, 1, copying_to("GAME.SNA", "128") + SP_CORRUPT},
+        {"128K .SNA, TR-DOS paged in", sna_128_file(m128, 1), 1,
+         reading + "TR-DOS ROM was paged in, can't convert it.\nPress any key.\n"},
+        {"128K .SNA, long form with bank 0 paged", with(sna_128_file(m128_5), 49181, 0x10), 1,
+         reading + "Cannot handle this .SNA file.\nPress any key.\n"},
         {"version 1 data of 10 bytes", cut_to_run(z80_v1(m48, true)), 0,
          copying + "Compressed data is corrupt!10\nPress any key.\n"},
     };

@@ -201,7 +201,7 @@ std::vector<uint8_t> z80_v1(const Machine &m, bool compressed)
     return f;
 }
 
-std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order, bool raw)
+std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order, bool raw, bool marked)
 {
     std::vector<uint8_t> f = z80_main_header(m, 0, 0);
     int extra = version == 2 ? 23 : 54;
@@ -210,8 +210,10 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
     put16v(f, 32, m.pc);
     f[34] = m.is_128 ? (version == 2 ? 3 : 4) : 0;
     f[35] = m.port;
-    auto block = [&f, raw](int page, const uint8_t *data) {
+    auto block = [&f, raw, marked](int page, const uint8_t *data) {
         std::vector<uint8_t> c = raw ? std::vector<uint8_t>(data, data + 16384) : test_encode(data, 16384);
+        if (marked && !raw)
+            c.insert(c.end(), {0x00, 0xED, 0xED, 0x00});
         size_t at = f.size();
         f.resize(at + 3);
         put16v(f, at, raw ? 0xFFFF : static_cast<unsigned>(c.size()));
@@ -230,7 +232,18 @@ std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> ord
     return f;
 }
 
-std::vector<uint8_t> sna_file(const Machine &m)
+std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1ffd, bool raw)
+{
+    std::vector<uint8_t> f = z80_v23(m, 3, {}, raw);
+    f[30] = 55;
+    f[34] = mode;
+    f.insert(f.begin() + 86, port_1ffd);
+    return f;
+}
+
+namespace {
+
+std::vector<uint8_t> sna_header(const Machine &m, uint16_t sp)
 {
     std::vector<uint8_t> h(27);
     h[0] = m.i;
@@ -248,14 +261,42 @@ std::vector<uint8_t> sna_file(const Machine &m)
     h[20] = m.r;
     h[21] = m.f;
     h[22] = m.a;
-    put16v(h, 23, static_cast<uint16_t>(m.sp - 2));
+    put16v(h, 23, sp);
     h[25] = m.im();
     h[26] = m.border;
+    return h;
+}
+
+} // namespace
+
+std::vector<uint8_t> sna_file(const Machine &m)
+{
+    std::vector<uint8_t> h = sna_header(m, static_cast<uint16_t>(m.sp - 2));
     Machine copy = m;
     ram_at(copy, static_cast<uint16_t>(m.sp - 2)) = static_cast<uint8_t>(m.pc);
     ram_at(copy, static_cast<uint16_t>(m.sp - 1)) = static_cast<uint8_t>(m.pc >> 8);
     h.insert(h.end(), copy.ram.begin(), copy.ram.end());
     return h;
+}
+
+std::vector<uint8_t> sna_128_file(const Machine &m, uint8_t trdos, int duplicate)
+{
+    std::vector<uint8_t> f = sna_header(m, m.sp);
+    const int paged = m.port & 7;
+    auto bank = [&f, &m](int n) {
+        f.insert(f.end(), m.ram.begin() + n * 16384, m.ram.begin() + (n + 1) * 16384);
+    };
+    bank(5);
+    bank(2);
+    if ((paged == 5 || paged == 2) && duplicate >= 0)
+        f.insert(f.end(), 16384, static_cast<uint8_t>(duplicate));
+    else
+        bank(paged);
+    f.insert(f.end(), {static_cast<uint8_t>(m.pc), static_cast<uint8_t>(m.pc >> 8), m.port, trdos});
+    for (int n = 0; n < 8; ++n)
+        if (n != 5 && n != 2 && n != paged)
+            bank(n);
+    return f;
 }
 
 std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n)
@@ -272,6 +313,62 @@ size_t z80_block_at(const std::vector<uint8_t> &f, int k)
         at += 3 + (len == 0xFFFF ? 16384 : len);
     }
     return at;
+}
+
+std::string strict_z80_128(const std::vector<uint8_t> &f, std::vector<uint8_t> &memory)
+{
+    memory.assign(8 * 16384, 0);
+    if (f.size() < 32 || (f[6] | f[7]) != 0)
+        return "no additional header";
+    const size_t extra = f[30] | f[31] << 8;
+    if (extra != 23 && extra != 54 && extra != 55)
+        return "additional length " + std::to_string(extra);
+    size_t at = 32 + extra;
+    if (f.size() < at)
+        return "additional header cut";
+    bool seen[8] = {};
+    for (int k = 0; k < 8; ++k) {
+        if (f.size() - at < 3)
+            return "block " + std::to_string(k) + ": file ends in its head";
+        const size_t len = f[at] | f[at + 1] << 8;
+        const int page = f[at + 2];
+        at += 3;
+        if (page < 3 || page > 10 || seen[page - 3])
+            return "block " + std::to_string(k) + ": page " + std::to_string(page);
+        seen[page - 3] = true;
+        if (f.size() - at < (len == 0xFFFF ? 16384 : len))
+            return "block " + std::to_string(k) + ": file ends in its data";
+        uint8_t *out = memory.data() + (page - 3) * 16384;
+        if (len == 0xFFFF && extra != 23) {
+            std::memcpy(out, f.data() + at, 16384);
+            at += 16384;
+            continue;
+        }
+        size_t n = 0;
+        for (size_t i = at, end = at + len; i < end;) {
+            if (f[i] == 0xED && i + 1 < end && f[i + 1] == 0xED) {
+                if (end - i < 4)
+                    return "block " + std::to_string(k) + ": run cut by the block's end";
+                if (f[i + 2] == 0)
+                    return "block " + std::to_string(k) + ": run of 0";
+                for (unsigned c = 0; c < f[i + 2]; ++c, ++n)
+                    if (n < 16384)
+                        out[n] = f[i + 3];
+                i += 4;
+            } else {
+                if (n < 16384)
+                    out[n] = f[i];
+                ++n;
+                ++i;
+            }
+        }
+        if (n != 16384)
+            return "block " + std::to_string(k) + ": " + std::to_string(n) + " bytes";
+        at += len;
+    }
+    if (at != f.size())
+        return std::to_string(f.size() - at) + " bytes after the last block";
+    return "";
 }
 
 uint8_t *put_disk_file(MemoryDiskette &disk, unsigned entry_no, uint8_t type, const char *name,

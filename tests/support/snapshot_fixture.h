@@ -45,15 +45,30 @@ std::vector<uint8_t> test_encode(const uint8_t *data, size_t n);
 std::vector<uint8_t> z80_v1(const Machine &m, bool compressed);
 // .Z80 version 2 (23-byte extra header) or 3 (54), compressed blocks;
 // a 48K file takes its pages in `order`; `raw` writes version 3 blocks
-// of length 0xFFFF.
-std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order = {4, 5, 8}, bool raw = false);
+// of length 0xFFFF; `marked` ends each compressed block with the end
+// marker, counted in its length, as some writers do.
+std::vector<uint8_t> z80_v23(const Machine &m, int version, std::vector<int> order = {4, 5, 8}, bool raw = false,
+                             bool marked = false);
+// .Z80 version 3 with the 55-byte additional header of a 128K machine in
+// hardware `mode` (7: +3), port 0x1FFD last set to `port_1ffd`.
+std::vector<uint8_t> z80_v3_1ffd(const Machine &m, uint8_t mode, uint8_t port_1ffd, bool raw = false);
 // 48K .SNA, the PC pushed on the stack.
 std::vector<uint8_t> sna_file(const Machine &m);
+// 128K .SNA: banks 5, 2 and the paged one, the PC, the paging byte, the
+// TR-DOS byte, then the other banks (with bank 5 or 2 paged, the six
+// others: the long form). `duplicate` fills the paged bank's second place
+// in the long form instead of the bank itself.
+std::vector<uint8_t> sna_128_file(const Machine &m, uint8_t trdos = 0, int duplicate = -1);
 // The first n bytes of a file.
 std::vector<uint8_t> cut(std::vector<uint8_t> file, size_t n);
 // The offset of the length field of block `k` (from 0) of a version 2 or 3
 // .Z80 file.
 size_t z80_block_at(const std::vector<uint8_t> &f, int k);
+// A strict reader of 128K .Z80 files of versions 2 and 3: each block's
+// length taken as it stands (no end marker looked for), exactly 16384
+// bytes to a page, pages 3 to 10 each once, nothing after the last block.
+// Returns "" with banks 0-7 in `memory`, or what it found wrong.
+std::string strict_z80_128(const std::vector<uint8_t> &f, std::vector<uint8_t> &memory);
 
 // Writes a file of `type` along a chain of the lowest free sectors (free
 // by the maps of the entries in use) and its entry (bytes 0-209); returns

@@ -8,7 +8,7 @@
 #include "core/chain.h"
 #include "support/scenario.h"
 #include "support/topc_disk.h"
-#include "topc/topc.h"
+#include "menus/copy_to_pc.h"
 
 class TopcTest : public Scenario {
 protected:

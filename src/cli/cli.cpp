@@ -1,0 +1,163 @@
+// The command table, the usage texts, and the dispatch of `tarnwick COMMAND`.
+#include "cli/cli.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/common.h"
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *usage;   // the arguments after the name
+    const char *summary; // what it does, in one line
+    const char *details; // the rest of `tarnwick NAME --help`
+    std::vector<OptionSpec> options;
+    int (*run)(const CommandLine &cl);
+};
+
+#define IMAGE_OPTIONS_HELP                                                                                           \
+    "  --type DRIVER, --driver DRIVER\n"                                                                             \
+    "                 open the image with this libdsk driver (e.g. raw, edsk)\n"                                    \
+    "  --dir-tracks N the disk's number of directory tracks (default 4)\n"
+
+const OptionSpec FORCE{"force", 0, false, "force"};
+
+const Command commands[] = {
+    {"new", "IMAGE [--tracks 80|40] [--sides 2|1] [--dir-tracks N] [--force]",
+     "make a blank formatted image",
+     "Makes a blank formatted image of the kind its name gives: .mgt and .img raw\n"
+     "images (all zeros), .dsk and .edsk images made by libdsk with 10 sectors of 512\n"
+     "bytes a track. An existing file is kept unless --force, which replaces it once\n"
+     "the new image is complete.\n"
+     "  --tracks N     tracks per side, 80 (default) or 40\n"
+     "  --sides N      sides, 2 (default) or 1\n"
+     "  --dir-tracks N directory tracks the disk is to have (default 4)\n"
+     "  --type DRIVER  make the image with this libdsk driver, whatever its name\n"
+     "  --force        replace an existing file\n",
+     {{"tracks", 0, true, "tracks"}, {"sides", 0, true, "sides"}, DIR_TRACKS_OPTION, TYPE_DRIVER_OPTION,
+      DRIVER_OPTION, FORCE},
+     cmd_new},
+    {"ls", "IMAGE [PATTERN...] [-l] [--json]", "list the files",
+     "One line a file: number, name, type, sectors, and the type's details.\n"
+     "PATTERNs are shell wildcards on the names, case ignored.\n"
+     "  -l, --long     the erased files too, and the free space\n"
+     "  --json         a JSON array of objects with the same fields\n" IMAGE_OPTIONS_HELP,
+     {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
+      DIR_TRACKS_OPTION},
+     cmd_ls},
+    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--force]",
+     "copy files to the PC",
+     "Copies the files whose names match the PATTERNs into DIR (default the current\n"
+     "directory), each under its +D name, converted as the menu converts them: code\n"
+     "and opentype files byte for byte, BASIC programs as listings, snapshots as\n"
+     ".Z80 files, unless --as says otherwise. A PC file appears only when whole; an\n"
+     "existing one is kept unless --force.\n"
+     "  -d DIR         where the files go; '-' writes the one file to standard output\n"
+     "  --as FORM      raw, text (0x0D line ends made 0x0A) or astrum (Astrum source)\n"
+     "                 for code and opentype; listing for BASIC; z80 or sna (48K)\n"
+     "                 for snapshots\n"
+     "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
+     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     cmd_get},
+    {"put", "IMAGE FILE... [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
+     "copy PC files onto a disk",
+     "Copies the PC files onto the disk as the menu copies them, each under its name\n"
+     "cut to 10 characters. A file of the same name on the disk is refused unless\n"
+     "--force; with it the old file goes only once the new one is written.\n"
+     "  --as KIND      auto (default): .Z80 and .SNA files snapshots, .BAS files\n"
+     "                 BASIC text, others opentype byte for byte; or basic, code,\n"
+     "                 opentype, snapshot for every file\n"
+     "  --name NAME    the +D name (one file only)\n"
+     "  --start ADDR   the start address of code (default 32768; 0x for hex)\n"
+     "  --autorun LINE the auto-run line of BASIC, the auto-run value of code\n"
+     "  --text         turn LF and CR LF line ends into 0x0D (code, opentype)\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP,
+     {{"as", 0, true, "as"}, {"name", 0, true, "name"}, {"start", 0, true, "start"}, {"autorun", 0, true, "autorun"},
+      {"text", 0, false, "text"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     cmd_put},
+    {"rm", "IMAGE PATTERN...", "erase files",
+     "Erases the files whose names match the PATTERNs (shell wildcards, case ignored).\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rm},
+    {"undelete", "IMAGE PATTERN... [--type T]", "bring erased files back",
+     "Brings back the erased files whose names match the PATTERNs, once their\n"
+     "sectors and chains are found whole.\n"
+     "  --type T       the type they get: basic, numbers, strings, code, snap48,\n"
+     "                 microdrive, screen, special, snap128, opentype, execute;\n"
+     "                 without it a file gets the type its file header names\n"
+     "  --driver DRIVER\n"
+     "                 open the image with this libdsk driver (e.g. raw, edsk)\n"
+     "  --dir-tracks N the disk's number of directory tracks (default 4)\n",
+     {{"type", 0, true, "filetype"}, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_undelete},
+    {"check", "IMAGE", "check every file's entry, map, chain and header",
+     "Checks every file in use: type against header, shared sectors, the sector\n"
+     "chain against the count and map, the header against the data. Each fault is\n"
+     "told on standard error, a summary line goes to standard output; the exit\n"
+     "status is 1 when a file is damaged.\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_check},
+    {"format", "IMAGE", "format a disk (the image must exist)",
+     "Formats every track of the image's geometry, 10 sectors of 512 bytes each,\n"
+     "and verifies it; the disk is then empty.\n"
+     "  --type DRIVER, --driver DRIVER\n"
+     "                 open the image with this libdsk driver (e.g. raw, edsk)\n",
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION}, cmd_format},
+    {"pack", "IMAGE ARCHIVE PATTERN... [--force]", "pack files into an archive on the PC",
+     "Packs the files whose names match the PATTERNs, with their directory entries,\n"
+     "into the packed archive ARCHIVE, as the menu packs them. The archive appears\n"
+     "only once it is complete; an existing file is kept unless --force.\n"
+     "  --force        replace an existing file\n" IMAGE_OPTIONS_HELP,
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_pack},
+    {"unpack", "IMAGE ARCHIVE [PATTERN...] [--force]", "put the files of an archive on a disk",
+     "Puts the files of the packed archive ARCHIVE (those whose names match the\n"
+     "PATTERNs, or all) on the disk. A file that would replace one on the disk is\n"
+     "refused unless --force; the old file goes only once the new one is written.\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP,
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_unpack},
+    {"view", "ARCHIVE [--json]", "list the files of an archive",
+     "Lists the files of the packed archive ARCHIVE as ls lists a disk, numbered in\n"
+     "the order they come.\n"
+     "  --json         a JSON array of objects with the same fields\n",
+     {{"json", 0, false, "json"}}, cmd_view},
+    {"copy", "FROM_IMAGE TO_IMAGE [PATTERN...] [--force]", "copy files from one disk to another",
+     "Copies the files whose names match the PATTERNs (or all) from one disk to the\n"
+     "other, both open at once. A file that would replace one on TO_IMAGE is refused\n"
+     "unless --force; the old file goes only once the new one is written.\n"
+     "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP
+     "                 (for both images)\n",
+     {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_copy},
+};
+
+const Command *find(const char *word)
+{
+    for (const Command &c : commands)
+        if (std::strcmp(c.name, word) == 0)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+bool is_command(const char *word) { return find(word) != nullptr; }
+
+void print_commands()
+{
+    std::puts("Commands, run without the menu (tarnwick COMMAND --help tells more):");
+    for (const Command &c : commands)
+        std::printf("  tarnwick %s %s\n      %s\n", c.name, c.usage, c.summary);
+}
+
+int run_command(int argc, char **argv)
+{
+    const Command *c = find(argv[0]);
+    CommandLine cl;
+    if (!c || !read_command_line(argc, argv, c->options, cl))
+        return EXIT_USAGE;
+    if (cl.help) {
+        std::printf("usage: tarnwick %s %s\n%s", c->name, c->usage, c->details);
+        return EXIT_DONE;
+    }
+    return c->run(cl);
+}

@@ -1,0 +1,12 @@
+// The commands for scripts: `tarnwick COMMAND ...` runs one job with no
+// menu, no key wait and no question.
+#pragma once
+
+// Whether a first argument names a command.
+bool is_command(const char *word);
+// Runs the command argv[0] with its arguments; the process exit status:
+// 0 everything done, 1 a file failed or damage was found, 2 a bad command
+// line or an image that cannot be used.
+int run_command(int argc, char **argv);
+// The list of commands for `tarnwick --help`, on standard output.
+void print_commands();

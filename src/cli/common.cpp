@@ -1,0 +1,266 @@
+// Command lines, opening images, +D name patterns and type words for the commands.
+#include "cli/common.h"
+
+#include <fnmatch.h>
+#include <getopt.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/layout.h"
+#include "formats/names.h"
+#include "platform/disk_image.h"
+
+std::string CommandLine::value(const std::string &key) const
+{
+    auto it = options.find(key);
+    return it == options.end() ? std::string() : it->second;
+}
+
+bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &specs, CommandLine &cl)
+{
+    cl.command = argv[0];
+    // Option values: a letter for the options that have one, past 255 for
+    // the others; 'h' is --help.
+    constexpr int LONG_ONLY = 256;
+    std::vector<option> longs;
+    std::string shorts = ":h"; // ':' first: a missing value is told apart
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const OptionSpec &s = specs[i];
+        int val = s.letter ? s.letter : LONG_ONLY + static_cast<int>(i);
+        longs.push_back({s.name, s.takes_value ? required_argument : no_argument, nullptr, val});
+        if (s.letter) {
+            shorts += s.letter;
+            if (s.takes_value)
+                shorts += ':';
+        }
+    }
+    longs.push_back({"help", no_argument, nullptr, 'h'});
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    // optind 0, not 1: getopt then starts afresh, nothing kept of a
+    // reading before (the middle of a group of letters, the permutation).
+    opterr = 0;
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
+        if (c == 'h') {
+            cl.help = true;
+            continue;
+        }
+        if (c == '?' || c == ':') {
+            // optopt names a short option; a long one is the word itself.
+            const char *word = argv[optind - 1];
+            std::string shown = word;
+            if (optopt && shown.rfind("--", 0) != 0)
+                shown = std::string("-") + static_cast<char>(optopt);
+            shown = shown.substr(0, shown.find('='));
+            std::fprintf(stderr, "tarnwick: %s: %s '%s' (tarnwick %s --help)\n", cl.command.c_str(),
+                         c == '?' ? "unknown option" : "a value is needed after", shown.c_str(), cl.command.c_str());
+            return false;
+        }
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const OptionSpec &s = specs[i];
+            if (c == (s.letter ? s.letter : LONG_ONLY + static_cast<int>(i)))
+                cl.options[s.key] = s.takes_value ? optarg : "";
+        }
+    }
+    cl.operands.assign(argv + optind, argv + argc);
+    return true;
+}
+
+int usage_error(const CommandLine &cl, const std::string &text)
+{
+    std::fprintf(stderr, "tarnwick: %s: %s (tarnwick %s --help)\n", cl.command.c_str(), text.c_str(),
+                 cl.command.c_str());
+    return EXIT_USAGE;
+}
+
+bool parse_number(const std::string &text, unsigned long lo, unsigned long hi, unsigned long &value)
+{
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char *digits = text.c_str() + (hex ? 2 : 0);
+    // strtoul would take blanks, a sign and an empty string.
+    if (!*digits || !std::isxdigit(static_cast<unsigned char>(*digits)) ||
+        (!hex && !std::isdigit(static_cast<unsigned char>(*digits))))
+        return false;
+    char *end;
+    errno = 0;
+    unsigned long n = std::strtoul(digits, &end, hex ? 16 : 10);
+    if (*end || errno == ERANGE || n < lo || n > hi)
+        return false;
+    value = n;
+    return true;
+}
+
+bool read_image_options(const CommandLine &cl, ImageOptions &options)
+{
+    options.driver = cl.value("driver");
+    if (cl.has("dir-tracks")) {
+        unsigned long n;
+        if (!parse_number(cl.value("dir-tracks"), 1, 79, n)) {
+            usage_error(cl, "--dir-tracks wants a number of tracks from 1 to 79, not '" + cl.value("dir-tracks") + "'");
+            return false;
+        }
+        options.dir_tracks = static_cast<uint8_t>(n);
+    }
+    return true;
+}
+
+std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageOptions &options, bool force)
+{
+    std::string error;
+    auto disk = open_disk_image(path, options.driver, error);
+    if (!disk) {
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        return nullptr;
+    }
+    Geometry g;
+    g.tracks = static_cast<uint8_t>(disk->cylinders());
+    g.sides = static_cast<uint8_t>(disk->heads());
+    g.dir_size = options.dir_tracks;
+    if (!capacity_ok(g.tracks, g.sides, g.dir_size)) {
+        std::fprintf(stderr,
+                     "tarnwick: %s: %u tracks on %u sides with %u directory tracks leave more data tracks "
+                     "than a file's map can name\n",
+                     path.c_str(), g.tracks, g.sides, g.dir_size);
+        return nullptr;
+    }
+    std::unique_ptr<OpenImage> image(new OpenImage(path, force));
+    image->volume.geo = g;
+    image->bay.insert(0, std::move(disk), false);
+    image->asker.set_image(path);
+    return image;
+}
+
+bool OpenImage::refuse_msdos()
+{
+    if (!volume.msdos_disk_test())
+        return false;
+    asker.say("an MS-DOS disk, not a +D/DISCiPLE disk");
+    return true;
+}
+
+bool OpenImage::save()
+{
+    std::string error;
+    if (bay.flush(error))
+        return true;
+    // The reason names the image already.
+    std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+    return false;
+}
+
+std::string trimmed_name(const char *ten)
+{
+    std::string name(ten, strnlen(ten, entry::NAME_LEN));
+    size_t end = name.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+Patterns::Patterns(std::vector<std::string> patterns) : list(std::move(patterns)), matched(list.size(), false) {}
+
+bool Patterns::wanted(const char *ten)
+{
+    const std::string name = trimmed_name(ten);
+    bool want = list.empty();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (fnmatch(list[i].c_str(), name.c_str(), FNM_CASEFOLD) == 0) {
+            matched[i] = true;
+            want = true;
+        }
+    return want;
+}
+
+bool Patterns::all_matched(CliInteraction &ui, const char *files, bool of_archive) const
+{
+    bool all = true;
+    ui.set_file("");
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!matched[i]) {
+            const std::string text = list[i] + ": no such " + files;
+            of_archive ? ui.say_of_archive(text) : ui.say(text);
+            all = false;
+        }
+    return all;
+}
+
+Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files)
+{
+    Selection chosen;
+    std::vector<file_info> offered(image.vol().geo.entries());
+    int count = 0;
+    chosen.error = read_offered(image.vol(), caller, offered.data(), count, nullptr);
+    if (chosen.error)
+        return chosen;
+    for (int i = 0; i < count; ++i)
+        if (patterns.wanted(offered[static_cast<size_t>(i)].filename))
+            chosen.files.push_back(offered[static_cast<size_t>(i)]);
+    chosen.all_matched = patterns.all_matched(image.ui(), files);
+    return chosen;
+}
+
+namespace {
+
+const char *const TYPE_WORDS[] = {"erased", "basic",   "numbers",  "strings", "code",   "snap48", "microdrive",
+                                  "screen", "special", "snap128", "opentype", "execute", "subdir", "create"};
+constexpr unsigned TYPE_WORD_COUNT = sizeof TYPE_WORDS / sizeof *TYPE_WORDS;
+
+} // namespace
+
+std::string type_word(uint8_t type)
+{
+    unsigned kind = type & KIND_MASK;
+    return kind < TYPE_WORD_COUNT ? TYPE_WORDS[kind] : "type" + std::to_string(kind);
+}
+
+uint8_t type_of_word(const std::string &word)
+{
+    for (unsigned kind = 1; kind < TYPE_WORD_COUNT; ++kind)
+        if (strcasecmp(word.c_str(), TYPE_WORDS[kind]) == 0)
+            return static_cast<uint8_t>(kind);
+    return 0;
+}
+
+Progress::Progress(const std::string &image, const std::string &what)
+    : label("tarnwick: " + image + ": " + what), on_terminal(isatty(STDERR_FILENO) != 0)
+{
+}
+
+Progress::~Progress()
+{
+    if (shown)
+        std::fputs("\n", stderr);
+}
+
+void Progress::show(unsigned percent)
+{
+    if (!on_terminal || percent == last)
+        return;
+    last = percent;
+    shown = true;
+    std::fprintf(stderr, "\r%s %3u%%", label.c_str(), percent);
+}
+
+bool names_in_use(OpenImage &image, std::vector<std::string> &names)
+{
+    std::vector<file_info> files(image.vol().geo.entries());
+    int count = 0;
+    if (read_offered(image.vol(), SELECT_ERASE, files.data(), count, nullptr))
+        return false;
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(files[static_cast<size_t>(i)].filename, entry::NAME_LEN);
+    return true;
+}
+
+bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use)
+{
+    for (const std::string &other : in_use)
+        if (compare(name.c_str(), other.c_str()))
+            return true;
+    return false;
+}

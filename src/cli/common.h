@@ -1,0 +1,156 @@
+// What the commands share: exit statuses, reading a command line, an image
+// opened as a volume, +D name patterns, and the words for file types.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_interaction.h"
+#include "core/volume.h"
+#include "ops/select.h"
+#include "platform/diskette.h"
+
+enum : int { EXIT_DONE = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+// One option of a command besides --help: its long name, its letter (0:
+// none), whether it takes a value, and the key its value is kept under
+// (two names may give one value).
+struct OptionSpec {
+    const char *name;
+    char letter;
+    bool takes_value;
+    const char *key;
+};
+
+// The options of every command that opens an image: the libdsk driver
+// (--driver, and --type where the command has no other use for it) and the
+// number of directory tracks.
+constexpr OptionSpec DRIVER_OPTION{"driver", 0, true, "driver"};
+constexpr OptionSpec TYPE_DRIVER_OPTION{"type", 0, true, "driver"};
+constexpr OptionSpec DIR_TRACKS_OPTION{"dir-tracks", 0, true, "dir-tracks"};
+
+// A command line after the command's name.
+struct CommandLine {
+    std::string command;
+    std::map<std::string, std::string> options; // by key: the last value given ("" for a flag)
+    std::vector<std::string> operands;
+    bool help = false;
+
+    bool has(const std::string &key) const { return options.count(key) != 0; }
+    std::string value(const std::string &key) const;
+};
+
+// Reads argv (argv[0] the command's name) with getopt_long: options in the
+// GNU forms anywhere among the operands, "--" ending them. False after
+// "tarnwick: COMMAND: ..." on standard error for an unknown option or a
+// missing value.
+bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &specs, CommandLine &cl);
+// Writes "tarnwick: COMMAND: text (tarnwick COMMAND --help)" on standard
+// error and gives EXIT_USAGE.
+int usage_error(const CommandLine &cl, const std::string &text);
+// A whole decimal number (or hexadecimal after 0x) from `lo` to `hi`.
+bool parse_number(const std::string &text, unsigned long lo, unsigned long hi, unsigned long &value);
+
+// The image options as read from a command line.
+struct ImageOptions {
+    std::string driver;
+    uint8_t dir_tracks = 4;
+};
+// False after a usage line when --dir-tracks is not a number of tracks.
+bool read_image_options(const CommandLine &cl, ImageOptions &options);
+
+// An image in drive A: as a volume of the geometry the image has and the
+// directory tracks asked for, its reports going to standard error under
+// the image's name.
+class OpenImage {
+public:
+    // Opens (and locks) `path`; nullptr after "tarnwick: PATH: reason" on
+    // standard error when it cannot be used. `force` answers the questions
+    // whether to replace a file.
+    static std::unique_ptr<OpenImage> open(const std::string &path, const ImageOptions &options,
+                                           bool force = false);
+    OpenImage(const OpenImage &) = delete;
+    OpenImage &operator=(const OpenImage &) = delete;
+
+    Volume &vol() { return volume; }
+    CliInteraction &ui() { return asker; }
+    const std::string &path() const { return name; }
+    // The MS-DOS disk test that the menus make before a command reads a
+    // directory: true, said, on an MS-DOS disk.
+    bool refuse_msdos();
+    // Makes what was written durable; false, said, when it cannot be.
+    bool save();
+
+private:
+    OpenImage(std::string path, bool force) : name(std::move(path)), asker(force) {}
+
+    std::string name;
+    DriveBay bay;
+    CliInteraction asker;
+    Volume volume{bay, asker};
+};
+
+// A +D name (10 characters, or fewer ended by a zero byte) without its
+// padding.
+std::string trimmed_name(const char *ten);
+
+// Shell-style wildcards (*, ?, [...]) on +D names, case ignored; each
+// pattern remembers whether it matched.
+class Patterns {
+public:
+    explicit Patterns(std::vector<std::string> patterns);
+    // Whether a name is wanted: it matches a pattern (every name when
+    // there are none).
+    bool wanted(const char *ten);
+    // Says "PATTERN: no such FILES" for each pattern that matched nothing
+    // (of the archive, not the image, when `of_archive`); true when every
+    // one matched.
+    bool all_matched(CliInteraction &ui, const char *files, bool of_archive = false) const;
+
+private:
+    std::vector<std::string> list;
+    std::vector<bool> matched;
+};
+
+// The entries offered to `caller` (ops/select.h) that the patterns want,
+// in directory order. `error`: a directory read failed (reported).
+struct Selection {
+    std::vector<file_info> files;
+    bool all_matched = true;
+    DiskError error;
+};
+Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files);
+
+// The word for a file type in listings and options ("basic", "code",
+// "opentype", ...; "typeN" for a type without a kind), and the type a
+// word names (0 for none: "erased" is not one to give).
+std::string type_word(uint8_t type);
+uint8_t type_of_word(const std::string &word);
+
+// A progress figure on standard error, "\rtarnwick: IMAGE: WHAT  42%",
+// shown only when standard error is a terminal; the line is ended when
+// it goes.
+class Progress {
+public:
+    Progress(const std::string &image, const std::string &what);
+    ~Progress();
+    Progress(const Progress &) = delete;
+    Progress &operator=(const Progress &) = delete;
+    void show(unsigned percent);
+
+private:
+    std::string label;
+    bool on_terminal;
+    bool shown = false;
+    unsigned last = ~0u;
+};
+
+// The names of the files in use on a disk (10 characters each), for
+// knowing beforehand which files put there would replace one; false when
+// the directory cannot be read (reported).
+bool names_in_use(OpenImage &image, std::vector<std::string> &names);
+// Whether a file named `name` put on a disk whose files in use are
+// `in_use` replaces one of them, by the rule of the disk's target.
+bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use);

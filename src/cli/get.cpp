@@ -1,0 +1,206 @@
+// tarnwick get: files of the disk copied to the PC, converted as menu 2
+// converts them; each PC file appears only when whole.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "cli/commands.h"
+#include "core/layout.h"
+#include "ops/copy_file_to_pc.h"
+
+namespace {
+
+// The PC forms a file can be got in.
+enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna };
+
+bool form_of_word(const std::string &word, Form &form)
+{
+    static const struct {
+        const char *word;
+        Form form;
+    } forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
+                 {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna}};
+    for (const auto &f : forms)
+        if (word == f.word) {
+            form = f.form;
+            return true;
+        }
+    return false;
+}
+
+// How a file of `kind` is copied in `form` (Default: raw for code and
+// opentype, the listing for BASIC, .Z80 for snapshots); false when the
+// kind has no such form.
+bool settle(uint8_t kind, Form form, ToPc &to)
+{
+    switch (kind) {
+    case KIND_BASIC: return form == Form::Default || form == Form::Listing;
+    case KIND_CODE:
+    case KIND_OPENTYPE:
+        // Astrum source is text with the field separators turned too.
+        to.form.text = form == Form::Text || form == Form::Astrum;
+        to.form.astrum = form == Form::Astrum;
+        return form == Form::Default || form == Form::Raw || form == Form::Text || form == Form::Astrum;
+    case KIND_SNAP48:
+        to.snap_type = form == Form::Sna;
+        return form == Form::Default || form == Form::Z80 || form == Form::Sna;
+    case KIND_SNAP128: return form == Form::Default || form == Form::Z80;
+    default: return false;
+    }
+}
+
+// A +D name as a host file name: the name without its padding, a '/' or a
+// control character made '_', and "", "." and ".." given a leading '_'.
+std::string host_name(const char *ten)
+{
+    std::string name = trimmed_name(ten);
+    for (char &c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (name.empty() || name == "." || name == "..")
+        name = "_" + name;
+    return name;
+}
+
+// A directory of this process's own for a file that goes to standard
+// output once it is whole; removed with what it holds.
+class Scratch {
+public:
+    Scratch()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-get-XXXXXX";
+        if (::mkdtemp(tmpl.data()))
+            dir = tmpl;
+    }
+    ~Scratch()
+    {
+        if (!dir.empty()) {
+            ::unlink(file().c_str());
+            ::rmdir(dir.c_str());
+        }
+    }
+    Scratch(const Scratch &) = delete;
+    Scratch &operator=(const Scratch &) = delete;
+    bool made() const { return !dir.empty(); }
+    std::string file() const { return dir + "/file"; }
+
+private:
+    std::string dir;
+};
+
+// Copies a whole file to standard output; false with errno set.
+bool to_stdout(const std::string &path)
+{
+    FILE *in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    char block[65536];
+    bool ok = true;
+    for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;)
+        ok = std::fwrite(block, 1, n, stdout) == n;
+    ok = ok && !std::ferror(in) && std::fflush(stdout) == 0;
+    std::fclose(in);
+    return ok;
+}
+
+} // namespace
+
+int cmd_get(const CommandLine &cl)
+{
+    ImageOptions options;
+    if (!read_image_options(cl, options))
+        return EXIT_USAGE;
+    Form form = Form::Default;
+    if (cl.has("as") && !form_of_word(cl.value("as"), form))
+        return usage_error(cl, "--as wants raw, text, listing, astrum, z80 or sna, not '" + cl.value("as") + "'");
+    if (cl.operands.size() < 2)
+        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    const std::string dir = cl.has("dir") ? cl.value("dir") : ".";
+    const bool to_output = dir == "-", force = cl.has("force");
+    struct stat st;
+    if (!to_output && ::stat(dir.c_str(), &st) != 0) {
+        std::fprintf(stderr, "tarnwick: %s: %s\n", dir.c_str(), std::strerror(errno));
+        return EXIT_USAGE;
+    }
+    if (!to_output && !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "tarnwick: %s: not a directory\n", dir.c_str());
+        return EXIT_USAGE;
+    }
+    auto image = OpenImage::open(cl.operands[0], options);
+    if (!image)
+        return EXIT_USAGE;
+    if (image->refuse_msdos())
+        return EXIT_USAGE;
+    Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
+    Selection chosen = select_by_patterns(*image, SELECT_TO_PC, patterns, "file to copy");
+    if (chosen.error)
+        return EXIT_FAILED;
+    if (to_output && chosen.files.size() > 1)
+        return usage_error(cl, "'-d -' writes one file, and " + std::to_string(chosen.files.size()) + " match");
+
+    Volume &v = image->vol();
+    CliInteraction &ui = image->ui();
+    std::optional<Scratch> scratch;
+    if (to_output) {
+        scratch.emplace();
+        if (!scratch->made()) {
+            std::fprintf(stderr, "tarnwick: no room for the copy: %s\n", std::strerror(errno));
+            return EXIT_FAILED;
+        }
+    }
+    bool failed = !chosen.all_matched;
+    // The PC names given so far: two +D names may give one (a '/' made
+    // '_'), and --force must not let the second replace the first.
+    std::set<std::string> given;
+    for (const file_info &f : chosen.files) {
+        const std::string name = host_name(f.filename);
+        ui.set_file(trimmed_name(f.filename));
+        if (!given.insert(name).second) {
+            ui.say("its PC name '" + name + "' is that of a file copied before");
+            failed = true;
+            continue;
+        }
+        ToPc to;
+        if (!settle(f.filetype & KIND_MASK, form, to)) {
+            ui.say("a " + type_word(f.filetype) + " file cannot be got as " + cl.value("as"));
+            failed = true;
+            continue;
+        }
+        to.outfile = to_output ? scratch->file() : dir + "/" + name;
+        to.shown = to_output ? "standard output" : to.outfile;
+        to.replace = force;
+        to.keep_partial = false;
+        if (!to_output && !force && ::lstat(to.outfile.c_str(), &st) == 0) {
+            ui.say(to.outfile + ": the file exists (--force replaces it)");
+            failed = true;
+            continue;
+        }
+        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {
+            failed = true;
+            if (ui.drive_failed())
+                break;
+            continue;
+        }
+        Progress progress(image->path(), trimmed_name(f.filename));
+        ToPcProgress steps;
+        steps.figure = [&](unsigned percent) { progress.show(percent); };
+        if (copy_file_to_pc(v, static_cast<int>(entry_offset(f.filenumber)), to, steps) != ToPcResult::Copied) {
+            failed = true;
+            if (ui.drive_failed())
+                break;
+            continue;
+        }
+        if (to_output && !to_stdout(to.outfile)) {
+            ui.say(std::string("standard output: ") + std::strerror(errno));
+            failed = true;
+        }
+    }
+    return failed ? EXIT_FAILED : EXIT_DONE;
+}

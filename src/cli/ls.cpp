@@ -1,0 +1,37 @@
+// tarnwick ls: one line a file (or a JSON array), with -l the erased
+// entries and the free space too.
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/listing.h"
+#include "ops/list.h"
+
+int cmd_ls(const CommandLine &cl)
+{
+    ImageOptions options;
+    if (!read_image_options(cl, options))
+        return EXIT_USAGE;
+    if (cl.operands.empty())
+        return usage_error(cl, "which image?");
+    const bool all = cl.has("long"), json = cl.has("json");
+    auto image = OpenImage::open(cl.operands[0], options);
+    if (!image)
+        return EXIT_USAGE;
+    if (image->refuse_msdos())
+        return EXIT_USAGE;
+    Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
+
+    Listing listing;
+    {
+        FileListing out(json);
+        listing = list_directory(image->vol(), [&](const ListedEntry &entry) {
+            if ((entry.info.filetype != 0 || all) && patterns.wanted(entry.info.filename))
+                out.add(entry);
+        });
+    }
+    if (listing.error)
+        return EXIT_FAILED;
+    if (all && !json)
+        std::printf("%u free Kbytes\n", listing.free_kbytes);
+    return patterns.all_matched(image->ui(), "file") ? EXIT_DONE : EXIT_FAILED;
+}

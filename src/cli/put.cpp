@@ -1,0 +1,204 @@
+// tarnwick put: PC files copied onto the disk as menu 3 copies them, with
+// the details given as options instead of asked.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "cli/commands.h"
+#include "formats/basic.h"
+#include "ops/import_pc_file.h"
+#include "ops/snapshot_import.h"
+#include "ops/target_scan.h"
+
+namespace {
+
+constexpr uint16_t DEFAULT_START = 32768;
+constexpr long SNA_48K_SIZE = 49179;
+
+struct file_closer {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using source_file = std::unique_ptr<FILE, file_closer>;
+
+enum class As { Auto, Basic, Code, Opentype, Snapshot };
+
+bool as_of_word(const std::string &word, As &as)
+{
+    static const struct {
+        const char *word;
+        As as;
+    } kinds[] = {{"auto", As::Auto},
+                 {"basic", As::Basic},
+                 {"code", As::Code},
+                 {"opentype", As::Opentype},
+                 {"snapshot", As::Snapshot}};
+    for (const auto &k : kinds)
+        if (word == k.word) {
+            as = k.as;
+            return true;
+        }
+    return false;
+}
+
+bool has_extension(const std::string &name, const char *ext)
+{
+    size_t n = std::strlen(ext);
+    return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
+}
+
+// What a file becomes: snapshots by .Z80 and .SNA, BASIC text by .BAS,
+// anything else opentype.
+As settle(As as, const std::string &name)
+{
+    if (as != As::Auto)
+        return as;
+    if (has_extension(name, ".z80") || has_extension(name, ".sna"))
+        return As::Snapshot;
+    return has_extension(name, ".bas") ? As::Basic : As::Opentype;
+}
+
+// A 10-character +D name, cut and padded with spaces.
+std::string ten(const std::string &name)
+{
+    std::string padded = name.substr(0, entry::NAME_LEN);
+    padded.resize(entry::NAME_LEN, ' ');
+    return padded;
+}
+
+} // namespace
+
+int cmd_put(const CommandLine &cl)
+{
+    ImageOptions options;
+    if (!read_image_options(cl, options))
+        return EXIT_USAGE;
+    As as = As::Auto;
+    if (cl.has("as") && !as_of_word(cl.value("as"), as))
+        return usage_error(cl, "--as wants auto, basic, code, opentype or snapshot, not '" + cl.value("as") + "'");
+    unsigned long start = DEFAULT_START, auto_run = 0;
+    if (cl.has("start") && !parse_number(cl.value("start"), 0, 65535, start))
+        return usage_error(cl, "--start wants an address from 0 to 65535, not '" + cl.value("start") + "'");
+    if (cl.has("autorun") && !parse_number(cl.value("autorun"), 0, 65535, auto_run))
+        return usage_error(cl, "--autorun wants a line (or a code value) from 0 to 65535, not '" +
+                                   cl.value("autorun") + "'");
+    const std::string given_name = cl.value("name");
+    if (cl.has("name") && (given_name.empty() || given_name.size() > entry::NAME_LEN))
+        return usage_error(cl, "--name wants 1 to 10 characters, not '" + given_name + "'");
+    if (cl.operands.size() < 2)
+        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    if (cl.has("name") && cl.operands.size() > 2)
+        return usage_error(cl, "--name names one file only");
+    auto image = OpenImage::open(cl.operands[0], options, cl.has("force"));
+    if (!image)
+        return EXIT_USAGE;
+    if (image->refuse_msdos())
+        return EXIT_USAGE;
+
+    Volume &v = image->vol();
+    CliInteraction &ui = image->ui();
+    // The +D names given so far, and the files that took them.
+    std::map<std::string, std::string> taken;
+    bool failed = false;
+    for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
+        ui.set_file(*path);
+        source_file source(std::fopen(path->c_str(), "rb"));
+        struct stat st;
+        if (!source || ::fstat(fileno(source.get()), &st) != 0) {
+            ui.say(std::strerror(errno));
+            failed = true;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ui.say("not a regular file");
+            failed = true;
+            continue;
+        }
+        const std::string base = path->substr(path->find_last_of('/') + 1);
+        const std::string name = ten(cl.has("name") ? given_name : base);
+        // The disk compares names as patterns: a '*' or '?' in the new
+        // one would make it replace files of other names.
+        if (name.find_first_of("*?") != std::string::npos) {
+            ui.say("a '*' or '?' in the +D name would stand for other names (--name gives another)");
+            failed = true;
+            continue;
+        }
+        if (auto earlier = taken.find(name); earlier != taken.end()) {
+            ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " + earlier->second +
+                   " (--name gives another)");
+            failed = true;
+            continue;
+        }
+        const As kind = settle(as, base);
+        const uint32_t size = static_cast<uint32_t>(st.st_size);
+        if (st.st_size > 65535 && (kind == As::Basic || kind == As::Code)) {
+            ui.say("longer than the 65535 bytes a file header can hold (opentype can)");
+            failed = true;
+            continue;
+        }
+
+        Target target;
+        ScanResult scan = target_scan(v, name.c_str(), target, [](unsigned) {});
+        if (scan == ScanResult::Failed) {
+            failed = true;
+            break;
+        }
+        if (scan == ScanResult::Declined) {
+            failed = true;
+            continue;
+        }
+        if (!target.entry) {
+            ui.say("no free directory entry");
+            failed = true;
+            break;
+        }
+        taken[name] = *path;
+        Progress progress(image->path(), *path);
+        if (kind == As::Snapshot) {
+            // Into a free entry when there is one, so that the files it
+            // replaces stay whole until it is complete.
+            const unsigned n = target.free_entry ? target.free_entry : target.entry;
+            const bool sna =
+                has_extension(base, ".sna") || (!has_extension(base, ".z80") && st.st_size == SNA_48K_SIZE);
+            SnapshotImportLines lines;
+            lines.figure = [&](unsigned percent) { progress.show(percent); };
+            lines.written = [&] { progress.show(100); };
+            int r = Snap_to_spec(v, n, name.c_str(), source.get(), sna ? 1 : 0, lines);
+            if (r == 1 && erase_replaced(v, target, n))
+                r = -1;
+            if (r != 1)
+                failed = true;
+            if (r < 0)
+                break;
+            continue;
+        }
+        ImportDetails d;
+        std::memcpy(d.name, name.data(), entry::NAME_LEN);
+        d.type = kind == As::Basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
+        d.form.text = kind == As::Basic || cl.has("text");
+        if (kind == As::Code)
+            d.start = static_cast<uint16_t>(start);
+        d.auto_run = kind == As::Basic  ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
+                     : kind == As::Code ? static_cast<uint16_t>(auto_run)
+                                        : 0;
+        // Keywords are matched in any case: the menu's answer N.
+        ImportSteps steps;
+        steps.case_question = [] { return false; };
+        steps.copying = [] {};
+        steps.figure = [&](unsigned percent) { progress.show(percent); };
+        steps.written = [&] { progress.show(100); };
+        StoreResult r = import_pc_file(v, source.get(), size, target, d, steps);
+        if (r != StoreResult::Stored)
+            failed = true;
+        if (r == StoreResult::Failed)
+            break;
+    }
+    ui.set_file("");
+    if (!image->save())
+        failed = true;
+    return failed ? EXIT_FAILED : EXIT_DONE;
+}

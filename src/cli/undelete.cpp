@@ -1,0 +1,100 @@
+// tarnwick undelete: erased files that the patterns name brought back, once their sectors and chains hold.
+#include <cstring>
+
+#include "cli/commands.h"
+#include "core/directory.h"
+#include "core/layout.h"
+#include "ops/undelete.h"
+
+namespace {
+
+// Into `type`: the type that the file header of erased entry n names (1
+// to 4), when its data begin with the entry's copy of the header; 0
+// otherwise. The entry's sector is in the volume's buffer. False when the
+// first data sector cannot be read (reported).
+bool header_type(Volume &v, unsigned n, uint8_t &type)
+{
+    EntryView e(v.buffer + entry_offset(n));
+    uint8_t copy[header::SIZE];
+    std::memcpy(copy, e.bytes() + entry::HEADER, header::SIZE);
+    const SectorAddr first = e.first();
+    type = 0;
+    if (copy[header::TYPE] >= KIND_CODE)
+        return true;
+    if (v.load_sector(first.track, first.sector))
+        return false;
+    if (std::memcmp(v.buffer, copy, header::SIZE) == 0)
+        type = static_cast<uint8_t>(copy[header::TYPE] + 1);
+    return true;
+}
+
+} // namespace
+
+int cmd_undelete(const CommandLine &cl)
+{
+    ImageOptions options;
+    if (!read_image_options(cl, options))
+        return EXIT_USAGE;
+    uint8_t given_type = 0;
+    if (cl.has("filetype") && !(given_type = type_of_word(cl.value("filetype"))))
+        return usage_error(cl, "--type wants a file type (basic, code, opentype, ...), not '" +
+                                   cl.value("filetype") + "'");
+    if (given_type > KIND_EXECUTE)
+        return usage_error(cl, "an erased file cannot be brought back as " + cl.value("filetype"));
+    if (cl.operands.size() < 2)
+        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    auto image = OpenImage::open(cl.operands[0], options);
+    if (!image)
+        return EXIT_USAGE;
+    if (image->refuse_msdos())
+        return EXIT_USAGE;
+    Volume &v = image->vol();
+    CliInteraction &ui = image->ui();
+    if (build_disk_map(v, nullptr))
+        return EXIT_FAILED;
+    Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
+    Selection chosen = select_by_patterns(*image, SELECT_UNDELETE, patterns, "erased file");
+    bool failed = chosen.error || !chosen.all_matched;
+    for (const file_info &f : chosen.files) {
+        ui.set_file(trimmed_name(f.filename));
+        switch (check_erased_file(v, f.filenumber, nullptr)) {
+        case ErasedFileCheck::Sound: {
+            uint8_t type = given_type;
+            if (!type && !header_type(v, f.filenumber, type)) {
+                failed = true;
+                break;
+            }
+            if (!type) {
+                ui.say("no file header names its type (--type gives it)");
+                failed = true;
+                break;
+            }
+            switch (restore_file(v, f.filenumber, type)) {
+            case RestoreResult::Restored: break;
+            case RestoreResult::NotThatType:
+                ui.say("not a " + type_word(type) + " file: its file header names another type");
+                failed = true;
+                break;
+            case RestoreResult::Failed: failed = true; break;
+            }
+            break;
+        }
+        case ErasedFileCheck::Overwritten:
+            ui.say("another file has taken some of its sectors");
+            failed = true;
+            break;
+        case ErasedFileCheck::Corrupt:
+            ui.say("its sector chain does not agree with its map and sector count");
+            failed = true;
+            break;
+        case ErasedFileCheck::ChainUnread:
+        case ErasedFileCheck::EntryUnread: failed = true; break; // reported by the reader
+        }
+        if (ui.drive_failed())
+            break;
+    }
+    ui.set_file("");
+    if (!image->save())
+        failed = true;
+    return failed ? EXIT_FAILED : EXIT_DONE;
+}

@@ -1,0 +1,158 @@
+// Tape files onto the disk through write_file, the disk's files through
+// read_file as a .TAP, and screens through read_file as PNG pictures.
+#include "ops/tape_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/chain.h"
+#include "formats/screen_png.h"
+#include "ops/read_file.h"
+#include "ops/target_scan.h"
+#include "ops/write_file.h"
+
+namespace {
+
+// The data of one tape file (after its header), with the figure of each
+// sector as the share of the data written.
+class TapeData : public FileData {
+public:
+    TapeData(std::span<const uint8_t> b, const std::string &n, const TapeImportSteps &s)
+        : bytes(b), name(n), steps(s)
+    {
+    }
+    void started() override { steps.copying(name); }
+    Outcome write(ByteSink &out) override { return out.put(bytes.data(), bytes.size()) ? Written : Failed; }
+    void sector_written() override
+    {
+        done = std::min(bytes.size(), done + static_cast<size_t>(SECTOR_DATA));
+        steps.figure(percent_done(static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size() - done)));
+    }
+    void all_written() override { steps.written(); }
+
+private:
+    std::span<const uint8_t> bytes;
+    const std::string &name;
+    const TapeImportSteps &steps;
+    size_t done = 0;
+};
+
+// One file of the tape onto the disk, under its name.
+StoreResult store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
+{
+    NewFile file;
+    std::memcpy(file.name, f.name.data(), sizeof file.name);
+    file.type = f.type;
+    std::span<const uint8_t> body(f.data);
+    if (kind_has_header(f.type)) {
+        const FileHeader h = file_header(f).value_or(FileHeader{});
+        file.start = h.start;
+        file.auto_run = h.auto_run;
+        file.prog_len = h.prog_len;
+        body = body.subspan(std::min(body.size(), static_cast<size_t>(header::SIZE)));
+    }
+    Target target;
+    switch (target_scan(v, file.name, target, [](unsigned) {})) {
+    case ScanResult::Done: break;
+    case ScanResult::Declined: return StoreResult::NotStored;
+    case ScanResult::Failed: return StoreResult::Failed;
+    }
+    if (!target.entry) {
+        v.ui().problem({Problem::TapeDirectoryFull});
+        return StoreResult::Failed;
+    }
+    const std::string name(file.name, entry::NAME_LEN);
+    TapeData data(body, name, steps);
+    return write_file(v, file, target, data);
+}
+
+} // namespace
+
+TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name,
+                         const TapeImportSteps &steps)
+{
+    const TapeContents tape = read_tape(bytes, kind, tape_name);
+    TapeImported out;
+    out.skipped = tape.skipped;
+    for (const TapeItem &item : tape.items) {
+        if (!item.file) {
+            v.ui().problem({Problem::TapeBlockDamaged, tape_name, item.block, static_cast<unsigned>(item.event)});
+            ++out.not_stored;
+            continue;
+        }
+        const std::string name(item.file->name.begin(), item.file->name.end());
+        if (item.event == TapeEvent::Headerless)
+            v.ui().problem({Problem::TapeNoHeader, name, item.block});
+        else if (item.event == TapeEvent::OtherFlag)
+            v.ui().problem({Problem::TapeOtherFlag, name, item.block, item.flag});
+        switch (store(v, *item.file, steps)) {
+        case StoreResult::Stored: ++out.stored; break;
+        case StoreResult::NotStored: ++out.not_stored; break;
+        case StoreResult::Failed: out.failed = true; return out;
+        }
+    }
+    return out;
+}
+
+TapeExported export_tap(Volume &v, std::span<const unsigned> entries)
+{
+    TapeExported out;
+    std::vector<DiskFile> files;
+    std::vector<unsigned> from;
+    std::vector<std::string> names;
+    for (unsigned n : entries) {
+        StoredFile stored;
+        const ReadResult r = read_file(v, n, stored);
+        if (r == ReadResult::Failed) {
+            out.failed = true;
+            return out;
+        }
+        if (r == ReadResult::NoFile)
+            continue;
+        DiskFile f;
+        f.type = stored.type;
+        std::copy_n(stored.name.begin(), std::min(stored.name.size(), f.name.size()), f.name.begin());
+        if (stored.has_header)
+            f.data.assign(stored.header.begin(), stored.header.end());
+        f.data.insert(f.data.end(), stored.data.begin(), stored.data.end());
+        files.push_back(std::move(f));
+        from.push_back(n);
+        names.push_back(stored.name);
+    }
+    TapWritten tap = write_tap(files);
+    out.bytes = std::move(tap.bytes);
+    for (const RefusedFile &r : tap.refused)
+        out.refused.push_back({from[r.index], names[r.index], r.reason});
+    return out;
+}
+
+ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
+{
+    StoredFile f;
+    switch (read_file(v, entry_no, f)) {
+    case ReadResult::Read: break;
+    case ReadResult::NoFile: return ScreenResult::NoScreen;
+    case ReadResult::Failed: return ScreenResult::Failed;
+    }
+    std::span<const uint8_t> data(f.data);
+    std::optional<std::span<const uint8_t>> shown;
+    const uint8_t kind = f.type & KIND_MASK;
+    if (kind == KIND_CODE && data.size() == screen::SIZE)
+        shown = data;
+    // A +D screen runs to the end of its last sector: it is one when its
+    // data open with a 9-byte header of a screen's length.
+    else if (kind == KIND_SCREEN && data.size() >= header::SIZE + screen::SIZE &&
+             get16(data.data() + header::LENGTH) == screen::SIZE)
+        shown = data.subspan(header::SIZE, screen::SIZE);
+    else if (kind == KIND_SNAP48 && data.size() >= snapshot_image::SIZE_48K)
+        shown = snapshot_screen(data.first(snapshot_image::SIZE_48K));
+    else if (kind == KIND_SNAP128 && data.size() >= snapshot_image::SIZE_128K)
+        shown = snapshot_screen(data.first(snapshot_image::SIZE_128K));
+    if (!shown)
+        return ScreenResult::NoScreen;
+    std::optional<std::vector<uint8_t>> picture = screen_png(*shown);
+    if (!picture)
+        return ScreenResult::NoScreen;
+    png = std::move(*picture);
+    return ScreenResult::Shown;
+}

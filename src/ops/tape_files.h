@@ -1,0 +1,67 @@
+// Tape files onto the disk and the disk's files as a tape, and the
+// pictures of the screens a disk holds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/volume.h"
+#include "formats/tape.h"
+
+// The moments import_tape tells of, for each file it makes, in this order.
+struct TapeImportSteps {
+    // The file of this name (10 characters) is about to be written.
+    std::function<void(const std::string &)> copying;
+    // After each sector but the last: the share of the file written.
+    std::function<void(unsigned)> figure;
+    // After the last sector.
+    std::function<void()> written;
+};
+
+struct TapeImported {
+    unsigned stored = 0;
+    unsigned not_stored = 0; // damaged blocks, and names the user kept
+    unsigned skipped = 0;    // blocks a ROM loader could not read
+    bool failed = false;     // a disk error or a full disk, reported: stopped there
+};
+
+// import_tape: each file of the tape (read_tape) written through
+// write_file, in tape order. A name already on the disk is asked about
+// (FileExists) and the old file erased only once the new one is written;
+// a no keeps the old file and goes on with the next. A block without a
+// header or of another flag is stored with a warning (TapeNoHeader,
+// TapeOtherFlag); a damaged block is reported (TapeBlockDamaged, naming
+// the tape and the block) and nothing is written for it.
+TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name,
+                         const TapeImportSteps &steps);
+
+// A file export_tap could not put on the tape.
+struct TapeRefused {
+    unsigned entry = 0;
+    std::string name; // the 10 characters
+    TapeRefusal reason = TapeRefusal::NotTapeType;
+};
+struct TapeExported {
+    std::vector<uint8_t> bytes; // the .TAP
+    std::vector<TapeRefused> refused;
+    bool failed = false; // a file could not be read (reported): no tape
+};
+
+// export_tap: the files of these entries (from 1; free ones are passed
+// over), in the order given, as one .TAP; the files a tape cannot hold
+// are refused and the others still written.
+TapeExported export_tap(Volume &v, std::span<const unsigned> entries);
+
+enum class ScreenResult {
+    Shown,
+    NoScreen, // the file is no SCREEN$ and no 48K or 128K snapshot
+    Failed,   // the file could not be read (reported)
+};
+
+// screen_of: the PNG of the screen in entry `entry_no`: a code file of
+// 6912 bytes, a +D screen of 6912 bytes, or the screen a 48K or 128K
+// snapshot shows.
+ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png);

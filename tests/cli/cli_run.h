@@ -1,0 +1,228 @@
+// Running the real program in a scratch directory: its commands with
+// standard input closed, and the menu with scripted keys for the same job,
+// so that the two results can be compared byte for byte.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_diskette.h"
+
+struct Outcome {
+    int status = -1; // exit status, or 128 + signal
+    std::string out, err;
+};
+
+class CliRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *bin = std::getenv("TARNWICK_BIN");
+        if (!bin)
+            GTEST_SKIP() << "TARNWICK_BIN not set";
+        program = bin;
+        std::signal(SIGPIPE, SIG_IGN);
+        char tmpl[] = "/tmp/tarnwick-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        dir = root + "/work";
+        mkdir(dir.c_str(), 0777);
+        // Open to the unprivileged user of runs as nobody.
+        chmod(root.c_str(), 0755);
+        chmod(dir.c_str(), 0777);
+    }
+    void TearDown() override
+    {
+        if (!root.empty())
+            (void)!std::system(("rm -rf '" + root + "'").c_str());
+    }
+
+    // `tarnwick ARGS...` in the scratch directory, standard input closed;
+    // as the user nobody when `nobody` and the tests run as root, so that
+    // file permissions count.
+    Outcome tarnwick(const std::vector<std::string> &args, bool nobody = false)
+    {
+        return finish(launch(args, -1, nobody, "run"), "run");
+    }
+    // `tarnwick ARGS...` with standard error a terminal: `out` is what
+    // the terminal got.
+    Outcome tarnwick_on_terminal(const std::vector<std::string> &args)
+    {
+        int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(terminal, 0);
+        EXPECT_EQ(grantpt(terminal), 0);
+        EXPECT_EQ(unlockpt(terminal), 0);
+        const std::string side = ptsname(terminal);
+        pid_t pid = launch(args, -1, false, "tty", side);
+        Outcome r;
+        char block[4096];
+        // The terminal reads as ended (EIO) once the program has gone.
+        for (ssize_t n; (n = read(terminal, block, sizeof block)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0)
+                r.out.append(block, static_cast<size_t>(n));
+        close(terminal);
+        r.status = finish(pid, "tty").status;
+        return r;
+    }
+    // The menu: `tarnwick ARGS...` with `keys` as its keyboard. It must
+    // end by itself (X at the main menu).
+    Outcome menu(const std::vector<std::string> &args, const std::string &keys)
+    {
+        std::string keys_file = root + "/keys";
+        std::ofstream(keys_file, std::ios::binary) << keys;
+        int in = open(keys_file.c_str(), O_RDONLY);
+        pid_t pid = launch(args, in, false, "menu");
+        close(in);
+        return finish(pid, "menu");
+    }
+    // The menu started on `image` and left waiting at its main menu (its
+    // keyboard a pipe kept open), so that the image is held; stop_menu()
+    // ends it.
+    void start_menu(const std::string &image)
+    {
+        int keys[2];
+        ASSERT_EQ(pipe(keys), 0);
+        menu_pid = launch({image}, keys[0], false, "held");
+        close(keys[0]);
+        menu_keys = keys[1];
+        auto shown = [&] { return contents(root + "/held.out").find("X) Exit utility.") != std::string::npos; };
+        for (int i = 0; i < 1000 && !shown(); ++i)
+            usleep(10000);
+        ASSERT_TRUE(shown());
+    }
+    Outcome stop_menu()
+    {
+        (void)!write(menu_keys, "X", 1);
+        close(menu_keys);
+        return finish(menu_pid, "held");
+    }
+
+    std::string path(const std::string &name) const { return dir + "/" + name; }
+    static std::string contents(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string read_file(const std::string &name) const { return contents(path(name)); }
+    void write_file(const std::string &name, const std::string &bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    bool exists(const std::string &name) const
+    {
+        struct stat st;
+        return lstat(path(name).c_str(), &st) == 0;
+    }
+    // A disk built in memory, as a .mgt image file.
+    void write_image(const std::string &name, MemoryDiskette &disk) const
+    {
+        write_file(name, std::string(disk.image().begin(), disk.image().end()));
+    }
+    // "" when two files' bytes are the same; otherwise where they first
+    // differ (the bytes themselves are too many to show).
+    static std::string difference(const std::string &a, const std::string &b)
+    {
+        if (a == b)
+            return "";
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        auto byte = [](const std::string &s, size_t i) {
+            return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
+        };
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+               std::to_string(at) + ": " + byte(a, at) + " and " + byte(b, at);
+    }
+    // Copies a file of the scratch directory.
+    void copy(const std::string &from, const std::string &to) const { write_file(to, read_file(from)); }
+    // Every name in the scratch directory, or a directory in it (hidden
+    // ones too), sorted.
+    std::vector<std::string> names() const { return names_in(""); }
+    std::vector<std::string> names_in(const std::string &sub) const
+    {
+        std::vector<std::string> all;
+        if (DIR *d = opendir(sub.empty() ? dir.c_str() : path(sub).c_str())) {
+            while (dirent *de = readdir(d))
+                if (std::string(de->d_name) != "." && std::string(de->d_name) != "..")
+                    all.push_back(de->d_name);
+            closedir(d);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+    // Runs a shell command in the scratch directory: true when it exits 0.
+    bool shell(const std::string &command) const
+    {
+        return std::system(("cd '" + dir + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    static bool have(const char *tool)
+    {
+        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    std::string program, root, dir;
+
+private:
+    // Output and errors go to ROOT/TAG.out and ROOT/TAG.err.
+    pid_t launch(const std::vector<std::string> &args, int in, bool nobody, const std::string &tag,
+                 const std::string &error_terminal = "")
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (in >= 0)
+                dup2(in, 0);
+            else
+                close(0);
+            int out = open((root + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open((root + "/" + tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (!error_terminal.empty()) {
+                setsid();
+                close(err);
+                err = open(error_terminal.c_str(), O_RDWR);
+            }
+            dup2(out, 1);
+            dup2(err, 2);
+            close(out);
+            close(err);
+            if (chdir(dir.c_str()) != 0)
+                _exit(99);
+            if (nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(97);
+            std::vector<char *> argv{const_cast<char *>(program.c_str())};
+            for (const auto &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(98);
+        }
+        return pid;
+    }
+    Outcome finish(pid_t pid, const std::string &tag)
+    {
+        int status;
+        waitpid(pid, &status, 0);
+        Outcome r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = contents(root + "/" + tag + ".out");
+        r.err = contents(root + "/" + tag + ".err");
+        return r;
+    }
+
+    pid_t menu_pid = -1;
+    int menu_keys = -1;
+};

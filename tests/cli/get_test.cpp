@@ -1,0 +1,158 @@
+// tarnwick get: each PC file byte for byte the one menu 2 writes for the
+// same file and form; standard output; and the refusals.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "sample_disks.h"
+#include "support/maintenance_disks.h"
+#include "support/snapshot_fixture.h"
+
+namespace {
+
+class Get : public CliRun {
+protected:
+    void SetUp() override
+    {
+        CliRun::SetUp();
+        if (program.empty())
+            return;
+        auto disk = sample_disk();
+        put_plusd_snapshot(*disk, 8, sample_machine(false, 1));
+        put_plusd_snapshot(*disk, 9, sample_machine(true, 2));
+        rename_entry(*disk, 8, "snap48");
+        rename_entry(*disk, 9, "snap128");
+        write_image("a.mgt", *disk);
+        mkdir(path("out").c_str(), 0755);
+    }
+    static void rename_entry(MemoryDiskette &d, unsigned n, const std::string &name)
+    {
+        std::string padded = name;
+        padded.resize(entry::NAME_LEN, ' ');
+        std::memcpy(entry_of(d, n) + entry::NAME, padded.data(), entry::NAME_LEN);
+    }
+};
+
+TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
+{
+    // The files menu 2 offers, in its order: hello, game, notes, Hello2,
+    // snap48, snap128.
+    const struct {
+        const char *file;
+        const char *as;       // "" for the default form
+        int position;         // on the selection screen
+        const char *details;  // the menu's keys after the output name
+        const char *menu_out; // the name the menu gives its PC file
+    } cases[] = {
+        {"hello", "", 0, "", "M"},
+        {"Hello2", "listing", 3, "", "M"},
+        {"game", "", 1, "X", "M"},
+        {"game", "raw", 1, "X", "M"},
+        {"game", "text", 1, "1X", "M"},
+        {"game", "astrum", 1, "2X", "M"},
+        {"notes", "", 2, "1X", "M"},
+        {"notes", "text", 2, "X", "M"},
+        {"notes", "astrum", 2, "2X", "M"},
+        {"snap48", "", 4, "1", "M.Z80"},
+        {"snap48", "z80", 4, "1", "M.Z80"},
+        {"snap48", "sna", 4, "2", "M.SNA"},
+        {"snap128", "", 5, "", "M.Z80"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.as);
+        unlink(path(c.menu_out).c_str());
+        unlink(path("out/" + std::string(c.file)).c_str());
+        std::string keys = "2";
+        for (int i = 0; i < c.position; ++i)
+            keys += "\x1b[B";
+        keys += std::string("\rXM\r") + c.details + "X";
+        ASSERT_EQ(menu({"a.mgt"}, keys).status, 0);
+        std::vector<std::string> args{"get", "a.mgt", c.file, "-d", "out"};
+        if (*c.as)
+            args.push_back(std::string("--as=") + c.as);
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        ASSERT_TRUE(exists(c.menu_out));
+        EXPECT_EQ(difference(read_file("out/" + std::string(c.file)), read_file(c.menu_out)), "");
+    }
+}
+
+TEST_F(Get, PatternsTakeEveryFileWithAPcFormUnderItsOwnName)
+{
+    Outcome r = tarnwick({"get", "a.mgt", "*", "-d", "out"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(names_in("out"), (std::vector<std::string>{"Hello2", "game", "hello", "notes", "snap128", "snap48"}));
+    // An array has no PC form.
+    Outcome array = tarnwick({"get", "a.mgt", "Scores", "game", "-d", "out", "--force"});
+    EXPECT_EQ(array.status, 1);
+    EXPECT_EQ(array.err, "tarnwick: a.mgt: Scores: no such file to copy\n");
+}
+
+TEST_F(Get, DashWritesTheOneFileToStandardOutput)
+{
+    ASSERT_EQ(tarnwick({"get", "a.mgt", "game", "-d", "out"}).status, 0);
+    Outcome r = tarnwick({"get", "a.mgt", "GAME", "-d", "-"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, read_file("out/game"));
+    Outcome two = tarnwick({"get", "a.mgt", "h*", "-d", "-"});
+    EXPECT_EQ(two.status, 2);
+    EXPECT_EQ(two.out, "");
+    EXPECT_EQ(two.err, "tarnwick: get: '-d -' writes one file, and 2 match (tarnwick get --help)\n");
+}
+
+TEST_F(Get, Refusals)
+{
+    // An existing PC file stays unless --force.
+    write_file("out/game", "mine");
+    Outcome kept = tarnwick({"get", "a.mgt", "game", "notes", "-d", "out"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, "tarnwick: a.mgt: game: out/game: the file exists (--force replaces it)\n");
+    EXPECT_EQ(read_file("out/game"), "mine");
+    EXPECT_TRUE(exists("out/notes"));
+    Outcome forced = tarnwick({"get", "a.mgt", "game", "-d", "out", "--force"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(difference(read_file("out/game"), std::string(1000, '\xC9')), "");
+
+    // A form the kind has not.
+    Outcome form = tarnwick({"get", "a.mgt", "game", "hello", "-d", "out", "--as", "listing", "--force"});
+    EXPECT_EQ(form.status, 1);
+    EXPECT_EQ(form.err, "tarnwick: a.mgt: game: a code file cannot be got as listing\n");
+    Outcome sna = tarnwick({"get", "a.mgt", "snap128", "-d", "out", "--as", "sna"});
+    EXPECT_EQ(sna.err, "tarnwick: a.mgt: snap128: a snap128 file cannot be got as sna\n");
+
+    Outcome nodir = tarnwick({"get", "a.mgt", "game", "-d", "nothere"});
+    EXPECT_EQ(nodir.status, 2);
+    EXPECT_EQ(nodir.err, "tarnwick: nothere: No such file or directory\n");
+    Outcome bad = tarnwick({"get", "a.mgt", "game", "--as", "pdf"});
+    EXPECT_EQ(bad.status, 2);
+
+    // Two +D names that give one PC name: the second is refused, --force or not.
+    MemoryDiskette slashes;
+    DiskBuilder b{slashes};
+    b.add_opentype(1, "a/b", Bytes(3, 'x'));
+    b.add_opentype(2, "a_b", Bytes(3, 'y'));
+    write_image("slash.mgt", slashes);
+    Outcome same = tarnwick({"get", "slash.mgt", "a?b", "-d", "out", "--force"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "tarnwick: slash.mgt: a_b: its PC name 'a_b' is that of a file copied before\n");
+    EXPECT_EQ(read_file("out/a_b"), "xxx");
+
+    // A file that cannot be read to its end leaves no PC file.
+    MemoryDiskette d;
+    two_files(d, KIND_BASIC);
+    set_link(d, {5, 1}, {0, 0});
+    write_image("x.mgt", d);
+    Outcome broken = tarnwick({"get", "x.mgt", "victim", "other", "-d", "out"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "tarnwick: x.mgt: victim: the file's sector chain ends early\n");
+    EXPECT_FALSE(exists("out/victim"));
+    EXPECT_TRUE(exists("out/other"));
+}
+
+} // namespace

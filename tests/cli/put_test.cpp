@@ -1,0 +1,158 @@
+// tarnwick put: the disk it builds is the one menu 3 builds from the same
+// PC files with the same details; and the refusals.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "support/snapshot_fixture.h"
+
+namespace {
+
+std::string bytes_of(const std::vector<uint8_t> &v) { return std::string(v.begin(), v.end()); }
+
+class Put : public CliRun {
+protected:
+    void SetUp() override
+    {
+        CliRun::SetUp();
+        if (program.empty())
+            return;
+        write_file("prog.bas", "10 PRINT \"hi\"\n20 GO TO 10\n");
+        std::string data;
+        for (unsigned i = 0; i < 3000; ++i)
+            data += static_cast<char>(i * 7919 >> 3);
+        write_file("data.bin", data);
+        write_file("code.bin", data.substr(0, 500));
+        write_file("notes.txt", "line one\r\nline two\n");
+        write_file("game.z80", bytes_of(z80_v1(sample_machine(false, 3), true)));
+        write_file("s.sna", bytes_of(sna_file(sample_machine(false, 4))));
+        write_file("blank.mgt", std::string(819200, '\0'));
+    }
+    // Runs the commands on a copy of blank.mgt and the menu's keys on
+    // another; the two disks must be the same, and changed.
+    void same_as_menu(const std::vector<std::vector<std::string>> &commands, const std::string &keys)
+    {
+        copy("blank.mgt", "by_cli.mgt");
+        copy("blank.mgt", "by_menu.mgt");
+        for (auto args : commands) {
+            args.insert(args.begin(), {"put", "by_cli.mgt"});
+            Outcome r = tarnwick(args);
+            EXPECT_EQ(r.status, 0) << args[2];
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "");
+        }
+        Outcome m = menu({"by_menu.mgt"}, keys + "X");
+        ASSERT_EQ(m.status, 0);
+        EXPECT_NE(difference(read_file("by_cli.mgt"), read_file("blank.mgt")), "");
+        EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
+    }
+};
+
+TEST_F(Put, BuildsTheDiskMenuThreeBuilds)
+{
+    same_as_menu({{"prog.bas", "data.bin"},
+                  {"code.bin", "--as", "code", "--start", "40000"},
+                  {"notes.txt", "--text"},
+                  {"game.z80", "s.sna"}},
+                 // BASIC (opentype, then BASIC), case-insensitive; opentype,
+                 // not text; code, not text, at 40000; text; the snapshots.
+                 "3prog.bas\rprog.bas\r1XN"
+                 "3data.bin\rdata.bin\r2X"
+                 "3code.bin\rcode.bin\r112X40000\r"
+                 "3notes.txt\rnotes.txt\rX"
+                 "3game.z80\rgame.z80\r"
+                 "3s.sna\rs.sna\r");
+}
+
+TEST_F(Put, NamesKindsAndAutoRun)
+{
+    same_as_menu({{"prog.bas", "--name", "auto", "--autorun", "10"},
+                  {"code.bin", "--as=code", "--start=0x8000", "--autorun", "32768"},
+                  {"notes.txt", "--as", "basic", "--name", "list"}},
+                 "3prog.bas\rauto\r1AX10\rN"
+                 "3code.bin\rcode.bin\r112AX32768\r32768\r"
+                 "3notes.txt\rlist\r1XN");
+    // --as overrides the name's extension, which the menu always follows.
+    ASSERT_EQ(tarnwick({"put", "blank.mgt", "game.z80", "--as", "opentype"}).status, 0);
+    ASSERT_EQ(tarnwick({"put", "blank.mgt", "data.bin", "--as", "snapshot"}).status, 1);
+    const size_t length = read_file("game.z80").size();
+    char line[80];
+    std::snprintf(line, sizeof line, "  1  game.z80    opentype   %5zu  length %zu\n", (length + 509) / 510, length);
+    EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, line);
+}
+
+TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
+{
+    same_as_menu({{"data.bin"}, {"code.bin", "--name", "data.bin", "--force"}},
+                 "3data.bin\rdata.bin\r2X"
+                 "3code.bin\rdata.bin\rY2X");
+}
+
+TEST_F(Put, Refusals)
+{
+    write_file("abcdefghij1", "one");
+    write_file("abcdefghij2", "two");
+    write_file("odd.bas", "10 PRINT \"hi\n");
+    write_file("d*", "a name that is a pattern");
+    write_file("big.bin", std::string(70000, 'b'));
+    mkdir(path("folder").c_str(), 0755);
+    ASSERT_EQ(tarnwick({"put", "blank.mgt", "data.bin"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+        std::vector<std::string> stored; // besides data.bin
+    } cases[] = {
+        {{"data.bin"}, "tarnwick: x.mgt: data.bin: a file of that name is on the disk (--force replaces it)\n", {}},
+        {{"abcdefghij1", "abcdefghij2"},
+         "tarnwick: x.mgt: abcdefghij2: its +D name 'abcdefghij' is that of abcdefghij1 (--name gives another)\n",
+         {"abcdefghij"}},
+        {{"missing.bin", "notes.txt"}, "tarnwick: x.mgt: missing.bin: No such file or directory\n", {"notes.txt"}},
+        {{"folder"}, "tarnwick: x.mgt: folder: not a regular file\n", {}},
+        {{"d*"}, "tarnwick: x.mgt: d*: a '*' or '?' in the +D name would stand for other names (--name gives another)\n",
+         {}},
+        {{"odd.bas"}, "tarnwick: x.mgt: odd.bas: an odd number of quotes in line 10\n", {}},
+        {{"big.bin", "--as", "code"},
+         "tarnwick: x.mgt: big.bin: longer than the 65535 bytes a file header can hold (opentype can)\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        copy("blank.mgt", "x.mgt");
+        std::vector<std::string> args{"put", "x.mgt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.says);
+        std::string listed = tarnwick({"ls", "x.mgt"}).out;
+        EXPECT_NE(listed.find("data.bin"), std::string::npos);
+        for (const std::string &n : c.stored)
+            EXPECT_NE(listed.find(n), std::string::npos) << n;
+        if (c.stored.empty()) {
+            EXPECT_EQ(difference(read_file("x.mgt"), read_file("blank.mgt")), "");
+        }
+    }
+    // The big file goes in as opentype.
+    EXPECT_EQ(tarnwick({"put", "blank.mgt", "big.bin"}).status, 0);
+
+    // A write-protected image fails at once.
+    write_file("ro.mgt", std::string(819200, '\0'));
+    chmod(path("ro.mgt").c_str(), 0444);
+    Outcome ro = tarnwick({"put", "ro.mgt", "data.bin", "notes.txt"}, true);
+    EXPECT_EQ(ro.status, 1);
+    EXPECT_EQ(ro.err, "tarnwick: ro.mgt: data.bin: the image is write-protected\n");
+    EXPECT_EQ(difference(read_file("ro.mgt"), std::string(819200, '\0')), "");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"put", "blank.mgt", "data.bin", "notes.txt", "--name", "x"},
+          {"put", "blank.mgt", "data.bin", "--name", "elevenchars"},
+          {"put", "blank.mgt", "data.bin", "--start", "65536"},
+          {"put", "blank.mgt", "data.bin", "--as", "screen"}}) {
+        SCOPED_TRACE(args[3]);
+        EXPECT_EQ(tarnwick(args).status, 2);
+    }
+}
+
+} // namespace
