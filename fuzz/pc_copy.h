@@ -38,7 +38,7 @@ inline PcCopy copy_to_pc(Disk &d, unsigned n, CodeForm form, uint8_t snap_type)
         return c;
     std::memcpy(c.entry, d.vol.buffer + entry_offset(n), entry::SIZE);
     ToPc to;
-    to.outfile = "OUT";
+    to.outfile = path;
     to.shown = "C:\\OUT";
     to.form = form;
     to.snap_type = snap_type;
