@@ -61,7 +61,7 @@ const Command commands[] = {
      "                 for code and opentype; listing for BASIC; z80 or sna (48K)\n"
      "                 for snapshots\n"
      "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
-     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, {"tap", 0, true, "tap"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
      cmd_get},
     {"put", "IMAGE FILE... [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
      "copy PC files onto a disk",
