@@ -63,10 +63,10 @@ const Command commands[] = {
      "                 for snapshots; png, a 256x192 picture of the screen of a\n"
      "                 SCREEN$ (code of 6912 bytes), a screen file or a 48K or 128K\n"
      "                 snapshot\n"
-     "  --tap OUT.TAP  all the BASIC, array, code and opentype files (up to 65535\n"
-     "                 bytes) as one tape, a header and a data block each, in the\n"
-     "                 disk's order; the others are refused by name ('-': standard\n"
-     "                 output)\n"
+     "  --tap OUT.TAP  the BASIC, array, code and opentype files as one tape, a\n"
+     "                 header and a data block each, in the disk's order; the\n"
+     "                 others and those over the 65533 bytes a .TAP block holds\n"
+     "                 are refused by name ('-': standard output)\n"
      "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
      {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, {"tap", 0, true, "tap"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
      cmd_get},

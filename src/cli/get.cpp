@@ -148,7 +148,7 @@ std::string refusal_words(TapeRefusal reason, uint8_t type)
 {
     switch (reason) {
     case TapeRefusal::Snapshot: return "a snapshot cannot go on a tape";
-    case TapeRefusal::TooLong: return "an opentype file over 65535 bytes cannot go on a tape";
+    case TapeRefusal::TooLong: return "longer than the 65533 bytes a .TAP block holds: it cannot go on a tape";
     case TapeRefusal::NotTapeType: return "a " + type_word(type) + " file cannot go on a tape";
     case TapeRefusal::BadHeader: return "its file header disagrees with its type or length: it cannot go on a tape";
     }
