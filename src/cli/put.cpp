@@ -98,9 +98,11 @@ bool has_wildcard(const std::string &name) { return name.find_first_of("*?") != 
 
 // A tape's files onto the disk, each under its tape name; a progress
 // figure for each file it makes, a line for each block copied as code or
-// not copied, and one for the blocks skipped. False when a file was not
-// stored; `stop` when the disk failed.
-bool put_tape(OpenImage &image, const std::string &path, FILE *source, TakenNames &taken, bool &stop)
+// not copied, and one for the blocks skipped. `base` is the PC file's name
+// without its directory. False when a file was not stored; `stop` when the
+// disk failed.
+bool put_tape(OpenImage &image, const std::string &path, const std::string &base, FILE *source, TakenNames &taken,
+              bool &stop)
 {
     CliInteraction &ui = image.ui();
     std::vector<uint8_t> bytes;
@@ -111,7 +113,6 @@ bool put_tape(OpenImage &image, const std::string &path, FILE *source, TakenName
         ui.say(std::strerror(errno));
         return false;
     }
-    const std::string base = path.substr(path.find_last_of('/') + 1);
     const std::string tape_name = base.substr(0, base.rfind('.'));
     std::unique_ptr<Progress> progress;
     TapeImportSteps steps;
@@ -210,7 +211,7 @@ int cmd_put(const CommandLine &cl)
                 continue;
             }
             bool stop = false;
-            if (!put_tape(*image, *path, source.get(), taken, stop))
+            if (!put_tape(*image, *path, base, source.get(), taken, stop))
                 failed = true;
             if (stop)
                 break;

@@ -21,6 +21,25 @@ namespace {
 std::string text_of(const Bytes &b) { return std::string(b.begin(), b.end()); }
 Bytes bytes_of(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
+// What a tool writes (standard output and error), and whether it ended
+// with 0.
+struct ToolRun {
+    std::string output;
+    bool ok = false;
+};
+ToolRun run_tool(const std::string &command)
+{
+    ToolRun r;
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return r;
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, p)) > 0;)
+        r.output.append(block, n);
+    r.ok = pclose(p) == 0;
+    return r;
+}
+
 // A program and two code files, each of one sector, as header and data
 // block pairs.
 std::vector<Pair> small_pairs()
@@ -138,13 +157,9 @@ TEST_F(TapeCommands, TheFieldsToolsReadTheTapeGetWritesAndZmakebasProgramsComeBa
     EXPECT_EQ(read_file("hello2.tap").substr(2 + 19 + 2 + 1, raw.size()), raw);
 
     ASSERT_EQ(tarnwick({"get", "a.mgt", "*", "--tap", "all.tap"}).status, 0);
-    FILE *p = popen(("tzxlist '" + path("all.tap") + "' 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string listed;
-    char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, p)) > 0;)
-        listed.append(block, n);
-    EXPECT_EQ(pclose(p), 0) << listed;
+    const ToolRun list = run_tool("tzxlist '" + path("all.tap") + "'");
+    const std::string &listed = list.output;
+    EXPECT_TRUE(list.ok) << listed;
     size_t passes = 0;
     for (size_t at = listed.find("(PASS)"); at != std::string::npos; at = listed.find("(PASS)", at + 1))
         ++passes;
@@ -162,13 +177,9 @@ TEST_F(TapeCommands, TheFieldsToolsReadTheTapeGetWritesAndZmakebasProgramsComeBa
           {"tarn", "   10 PRINT \"TARN\";\n"}}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(tarnwick({"get", "a.mgt", name, "--tap", name + ".out.tap"}).status, 0);
-        FILE *lb = popen(("listbasic '" + path(name + ".out.tap") + "' 2>&1").c_str(), "r");
-        ASSERT_NE(lb, nullptr);
-        std::string got;
-        for (size_t n; (n = std::fread(block, 1, sizeof block, lb)) > 0;)
-            got.append(block, n);
-        EXPECT_EQ(pclose(lb), 0) << got;
-        EXPECT_EQ(got, listing);
+        const ToolRun basic = run_tool("listbasic '" + path(name + ".out.tap") + "'");
+        EXPECT_TRUE(basic.ok) << basic.output;
+        EXPECT_EQ(basic.output, listing);
     }
 }
 
