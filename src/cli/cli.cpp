@@ -44,12 +44,13 @@ const Command commands[] = {
     {"ls", "IMAGE [PATTERN...] [-l] [--json]", "list the files",
      "One line a file: number, name, type, sectors, and the type's details.\n"
      "PATTERNs are shell wildcards on the names, case ignored.\n"
-     "  -l, --long     the erased files too, and the free space\n"
+     "  -l, --long     the erased files too, the free space, and [png] after the\n"
+     "                 files that get --as png can draw\n"
      "  --json         a JSON array of objects with the same fields\n" IMAGE_OPTIONS_HELP,
      {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
       DIR_TRACKS_OPTION},
      cmd_ls},
-    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--force]",
+    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--tap OUT.TAP] [--force]",
      "copy files to the PC",
      "Copies the files whose names match the PATTERNs into DIR (default the current\n"
      "directory), each under its +D name, converted as the menu converts them: code\n"
@@ -59,18 +60,25 @@ const Command commands[] = {
      "  -d DIR         where the files go; '-' writes the one file to standard output\n"
      "  --as FORM      raw, text (0x0D line ends made 0x0A) or astrum (Astrum source)\n"
      "                 for code and opentype; listing for BASIC; z80 or sna (48K)\n"
-     "                 for snapshots\n"
+     "                 for snapshots; png, a 256x192 picture of the screen of a\n"
+     "                 SCREEN$ (code of 6912 bytes), a screen file or a 48K or 128K\n"
+     "                 snapshot\n"
+     "  --tap OUT.TAP  the BASIC, array, code and opentype files as one tape, a\n"
+     "                 header and a data block each, in the disk's order; the\n"
+     "                 others and those over the 65533 bytes a .TAP block holds\n"
+     "                 are refused by name ('-': standard output)\n"
      "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
-     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, {"tap", 0, true, "tap"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
      cmd_get},
     {"put", "IMAGE FILE... [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
      "copy PC files onto a disk",
      "Copies the PC files onto the disk as the menu copies them, each under its name\n"
-     "cut to 10 characters. A file of the same name on the disk is refused unless\n"
+     "cut to 10 characters; a .TAP or .TZX tape gives a file for each of its files,\n"
+     "under its tape name. A file of the same name on the disk is refused unless\n"
      "--force; with it the old file goes only once the new one is written.\n"
-     "  --as KIND      auto (default): .Z80 and .SNA files snapshots, .BAS files\n"
-     "                 BASIC text, others opentype byte for byte; or basic, code,\n"
-     "                 opentype, snapshot for every file\n"
+     "  --as KIND      auto (default): .Z80 and .SNA files snapshots, .TAP and .TZX\n"
+     "                 files tapes, .BAS files BASIC text, others opentype byte for\n"
+     "                 byte; or basic, code, opentype, snapshot for every file\n"
      "  --name NAME    the +D name (one file only)\n"
      "  --start ADDR   the start address of code (default 32768; 0x for hex)\n"
      "  --autorun LINE the auto-run line of BASIC, the auto-run value of code\n"

@@ -1,6 +1,8 @@
 // Reports of the core as one line each on standard error.
 #include "cli/cli_interaction.h"
 
+#include "cli/common.h"
+
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -71,8 +73,10 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::SnapshotMgtRom: return "the MGT ROM was paged in: the snapshot cannot be converted";
     case Problem::SnapshotSpecialPaging: return "+2A/+3 special paging was on: the snapshot cannot be converted";
     case Problem::SnapshotTrDos: return "the TR-DOS ROM was paged in: the snapshot cannot be converted";
-    case Problem::TapeNoHeader: return format("block %u has no header: copied as code", r.a) + " '" + r.name + "'";
-    case Problem::TapeOtherFlag: return format("block %u has flag %u: copied as code", r.a, r.b) + " '" + r.name + "'";
+    case Problem::TapeNoHeader:
+        return format("block %u has no header: copied as code", r.a) + " '" + trimmed_name(r.name.c_str()) + "'";
+    case Problem::TapeOtherFlag:
+        return format("block %u has flag %u: copied as code", r.a, r.b) + " '" + trimmed_name(r.name.c_str()) + "'";
     case Problem::TapeBlockDamaged: {
         static const char *const why[] = {"is damaged", "is damaged", "is damaged", "has a wrong checksum",
                                           "disagrees with its header's length", "is a header without data",
@@ -105,20 +109,20 @@ std::string CliInteraction::reason(const Report &r)
     return "failed";
 }
 
-void CliInteraction::say_about(const std::string &what, const std::string &text) const
+void CliInteraction::say_about(const std::string &what, const std::string &about, const std::string &text) const
 {
     std::string line = "tarnwick: ";
     if (!what.empty())
         line += what + ": ";
-    if (!file.empty())
-        line += file + ": ";
+    if (!about.empty())
+        line += about + ": ";
     line += text + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
-void CliInteraction::say(const std::string &text) const { say_about(image, text); }
+void CliInteraction::say(const std::string &text) const { say_about(image, file, text); }
 
-void CliInteraction::say_of_archive(const std::string &text) const { say_about(archive, text); }
+void CliInteraction::say_of_archive(const std::string &text) const { say_about(archive, file, text); }
 
 bool CliInteraction::retry(const Report &r)
 {
@@ -140,6 +144,14 @@ void CliInteraction::problem(const Report &r)
     case Problem::RecordSectorCount:
         if (!archive.empty()) {
             say_of_archive(reason(r));
+            return;
+        }
+        break;
+    case Problem::TapeNoHeader:
+    case Problem::TapeOtherFlag:
+    case Problem::TapeBlockDamaged:
+        if (!tape.empty()) {
+            say_about(image, tape, reason(r));
             return;
         }
         break;

@@ -23,6 +23,9 @@ public:
     // instead of the image.
     void set_archive(std::string path) { archive = std::move(path); }
     void set_file(std::string name) { file = std::move(name); }
+    // The tape being read, which the reports of its blocks name instead
+    // of the file in hand.
+    void set_tape(std::string path) { tape = std::move(path); }
     // Whether the drive itself failed (a changed disk, a write-protected
     // one, no disk): every later step would fail the same way.
     bool drive_failed() const { return drive_down; }
@@ -35,9 +38,9 @@ public:
     void say_of_archive(const std::string &text) const;
 
 private:
-    void say_about(const std::string &what, const std::string &text) const;
+    void say_about(const std::string &what, const std::string &about, const std::string &text) const;
 
     bool force;
     bool drive_down = false;
-    std::string image, archive, file;
+    std::string image, archive, file, tape;
 };

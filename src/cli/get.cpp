@@ -1,23 +1,28 @@
 // tarnwick get: files of the disk copied to the PC, converted as menu 2
-// converts them; each PC file appears only when whole.
+// converts them, as pictures of their screens, or together as one .TAP;
+// each PC file appears only when whole.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "cli/commands.h"
 #include "core/layout.h"
 #include "ops/copy_file_to_pc.h"
+#include "ops/tape_files.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
 // The PC forms a file can be got in.
-enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna };
+enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna, Png };
 
 bool form_of_word(const std::string &word, Form &form)
 {
@@ -25,7 +30,8 @@ bool form_of_word(const std::string &word, Form &form)
         const char *word;
         Form form;
     } forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
-                 {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna}};
+                 {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
+                 {"png", Form::Png}};
     for (const auto &f : forms)
         if (word == f.word) {
             form = f.form;
@@ -35,10 +41,12 @@ bool form_of_word(const std::string &word, Form &form)
 }
 
 // How a file of `kind` is copied in `form` (Default: raw for code and
-// opentype, the listing for BASIC, .Z80 for snapshots); false when the
-// kind has no such form.
+// opentype, the listing for BASIC, .Z80 for snapshots; Png for the kinds
+// that may hold a screen); false when the kind has no such form.
 bool settle(uint8_t kind, Form form, ToPc &to)
 {
+    if (form == Form::Png)
+        return kind == KIND_CODE || kind == KIND_SCREEN || kind == KIND_SNAP48 || kind == KIND_SNAP128;
     switch (kind) {
     case KIND_BASIC: return form == Form::Default || form == Form::Listing;
     case KIND_CODE:
@@ -110,6 +118,70 @@ bool to_stdout(const std::string &path)
     return ok;
 }
 
+// Writes bytes made in memory to standard output ("-") or as the PC file
+// `path`, which appears only when whole and replaces one there only when
+// `replace`; false after saying why.
+bool write_whole(CliInteraction &ui, const std::string &path, const std::vector<uint8_t> &bytes, bool replace)
+{
+    if (path == "-") {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0)
+            return true;
+        ui.say(std::string("standard output: ") + std::strerror(errno));
+        return false;
+    }
+    AtomicFile out(path, AtomicFile::Sync::RenameOnly);
+    int error = out.error_number();
+    if (out.stream()) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size())
+            error = errno;
+        else if (out.commit(replace))
+            return true;
+        else
+            error = out.error_number();
+    }
+    ui.say(path + ": " + std::strerror(error));
+    return false;
+}
+
+// Why a file cannot go on a tape.
+std::string refusal_words(TapeRefusal reason, uint8_t type)
+{
+    switch (reason) {
+    case TapeRefusal::Snapshot: return "a snapshot cannot go on a tape";
+    case TapeRefusal::TooLong: return "longer than the 65533 bytes a .TAP block holds: it cannot go on a tape";
+    case TapeRefusal::NotTapeType: return "a " + type_word(type) + " file cannot go on a tape";
+    case TapeRefusal::BadHeader: return "its file header disagrees with its type or length: it cannot go on a tape";
+    }
+    return "it cannot go on a tape";
+}
+
+// The chosen files as one .TAP, `out` ("-": standard output), those a
+// tape cannot hold refused by name; nothing is written when none can go.
+bool get_tap(OpenImage &image, const std::vector<file_info> &files, const std::string &out, bool force)
+{
+    CliInteraction &ui = image.ui();
+    struct stat st;
+    if (out != "-" && !force && ::lstat(out.c_str(), &st) == 0) {
+        ui.say(out + ": the file exists (--force replaces it)");
+        return false;
+    }
+    std::vector<unsigned> entries;
+    for (const file_info &f : files)
+        entries.push_back(f.filenumber);
+    const TapeExported tape = export_tap(image.vol(), entries);
+    if (tape.failed)
+        return false;
+    for (const TapeRefused &r : tape.refused) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const file_info &i) { return i.filenumber == r.entry; });
+        ui.set_file(trimmed_name(r.name.c_str()));
+        ui.say(refusal_words(r.reason, f->filetype));
+    }
+    ui.set_file("");
+    if (tape.bytes.empty())
+        return false;
+    return write_whole(ui, out, tape.bytes, force) && tape.refused.empty();
+}
+
 } // namespace
 
 int cmd_get(const CommandLine &cl)
@@ -119,7 +191,10 @@ int cmd_get(const CommandLine &cl)
         return EXIT_USAGE;
     Form form = Form::Default;
     if (cl.has("as") && !form_of_word(cl.value("as"), form))
-        return usage_error(cl, "--as wants raw, text, listing, astrum, z80 or sna, not '" + cl.value("as") + "'");
+        return usage_error(cl, "--as wants raw, text, listing, astrum, z80, sna or png, not '" + cl.value("as") + "'");
+    const bool to_tape = cl.has("tap");
+    if (to_tape && (cl.has("as") || cl.has("dir")))
+        return usage_error(cl, "--tap writes all the files as one tape: -d and --as are not for it");
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
     const std::string dir = cl.has("dir") ? cl.value("dir") : ".";
@@ -139,9 +214,15 @@ int cmd_get(const CommandLine &cl)
     if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
-    Selection chosen = select_by_patterns(*image, SELECT_TO_PC, patterns, "file to copy");
+    // A tape and a picture take kinds that have no other PC form.
+    const bool any_kind = to_tape || form == Form::Png;
+    Selection chosen = select_by_patterns(*image, any_kind ? SELECT_PACK : SELECT_TO_PC, patterns,
+                                          any_kind ? "file" : "file to copy");
     if (chosen.error)
         return EXIT_FAILED;
+    if (to_tape)
+        return get_tap(*image, chosen.files, cl.value("tap"), cl.has("force")) && chosen.all_matched ? EXIT_DONE
+                                                                                                    : EXIT_FAILED;
     if (to_output && chosen.files.size() > 1)
         return usage_error(cl, "'-d -' writes one file, and " + std::to_string(chosen.files.size()) + " match");
 
@@ -180,6 +261,19 @@ int cmd_get(const CommandLine &cl)
         if (!to_output && !force && ::lstat(to.outfile.c_str(), &st) == 0) {
             ui.say(to.outfile + ": the file exists (--force replaces it)");
             failed = true;
+            continue;
+        }
+        if (form == Form::Png) {
+            std::vector<uint8_t> png;
+            const ScreenResult shown = screen_of(v, f.filenumber, png);
+            if (shown == ScreenResult::NoScreen)
+                ui.say("no screen to get as png (a code file of 6912 bytes, a screen file or a 48K or 128K "
+                       "snapshot has one)");
+            if (shown != ScreenResult::Shown || !write_whole(ui, to_output ? "-" : to.outfile, png, force)) {
+                failed = true;
+                if (ui.drive_failed())
+                    break;
+            }
             continue;
         }
         if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {

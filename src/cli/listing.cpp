@@ -58,7 +58,7 @@ FileListing::~FileListing()
         std::fputs(first ? "]\n" : "\n]\n", stdout);
 }
 
-void FileListing::add(const ListedEntry &entry)
+void FileListing::add(const ListedEntry &entry, bool shows_png)
 {
     const file_info &f = entry.info;
     const std::string name = trimmed_name(f.filename), type = type_word(f.filetype);
@@ -73,6 +73,8 @@ void FileListing::add(const ListedEntry &entry)
         else
             std::printf(json ? ", \"%s\": %ld" : "  %s %ld", key, value);
     }
+    if (shows_png && !json)
+        std::fputs("  [png]", stdout);
     std::fputs(json ? "}" : "\n", stdout);
     first = false;
 }

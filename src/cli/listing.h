@@ -16,8 +16,9 @@ public:
     FileListing(const FileListing &) = delete;
     FileListing &operator=(const FileListing &) = delete;
 
-    // Number, name, type, sectors, and the type's details.
-    void add(const ListedEntry &entry);
+    // Number, name, type, sectors, and the type's details; on a line,
+    // with `shows_png` the mark "[png]" after them.
+    void add(const ListedEntry &entry, bool shows_png = false);
 
 private:
     bool json;

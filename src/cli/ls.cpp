@@ -1,10 +1,11 @@
 // tarnwick ls: one line a file (or a JSON array), with -l the erased
-// entries and the free space too.
+// entries, the free space and a mark on the files get can show as PNG.
 #include <cstdio>
 
 #include "cli/commands.h"
 #include "cli/listing.h"
 #include "ops/list.h"
+#include "ops/tape_files.h"
 
 int cmd_ls(const CommandLine &cl)
 {
@@ -26,7 +27,7 @@ int cmd_ls(const CommandLine &cl)
         FileListing out(json);
         listing = list_directory(image->vol(), [&](const ListedEntry &entry) {
             if ((entry.info.filetype != 0 || all) && patterns.wanted(entry.info.filename))
-                out.add(entry);
+                out.add(entry, all && screen_by_entry(entry.info.filetype, entry.info.length, entry.sectors));
         });
     }
     if (listing.error)

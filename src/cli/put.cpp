@@ -13,6 +13,7 @@
 #include "formats/basic.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
+#include "ops/tape_files.h"
 #include "ops/target_scan.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct file_closer {
 };
 using source_file = std::unique_ptr<FILE, file_closer>;
 
-enum class As { Auto, Basic, Code, Opentype, Snapshot };
+enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
 bool as_of_word(const std::string &word, As &as)
 {
@@ -51,14 +52,16 @@ bool has_extension(const std::string &name, const char *ext)
     return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
 }
 
-// What a file becomes: snapshots by .Z80 and .SNA, BASIC text by .BAS,
-// anything else opentype.
+// What a file becomes: snapshots by .Z80 and .SNA, tapes by .TAP and
+// .TZX, BASIC text by .BAS, anything else opentype.
 As settle(As as, const std::string &name)
 {
     if (as != As::Auto)
         return as;
     if (has_extension(name, ".z80") || has_extension(name, ".sna"))
         return As::Snapshot;
+    if (has_extension(name, ".tap") || has_extension(name, ".tzx"))
+        return As::Tape;
     return has_extension(name, ".bas") ? As::Basic : As::Opentype;
 }
 
@@ -68,6 +71,87 @@ std::string ten(const std::string &name)
     std::string padded = name.substr(0, entry::NAME_LEN);
     padded.resize(entry::NAME_LEN, ' ');
     return padded;
+}
+
+// The +D names given so far in one run, each with what took it: the PC
+// file, and for a file of a tape the block too.
+struct Taker {
+    std::string path;
+    unsigned block = 0; // 0: the PC file itself
+};
+using TakenNames = std::map<std::string, Taker>;
+
+// What took a name, as the refusal of a later file names it: "block N"
+// when it is the same tape's.
+std::string taker_words(const Taker &t, const std::string &path)
+{
+    if (t.block == 0)
+        return t.path;
+    const std::string block = "block " + std::to_string(t.block);
+    return t.path == path ? block : t.path + " " + block;
+}
+
+// The wildcards a +D name must not hold: the disk compares names as
+// patterns, and a '*' or '?' in a new one would make it replace files of
+// other names.
+bool has_wildcard(const std::string &name) { return name.find_first_of("*?") != std::string::npos; }
+
+// A tape's files onto the disk, each under its tape name; a progress
+// figure for each file it makes, a line for each block copied as code or
+// not copied, and one for the blocks skipped. `base` is the PC file's name
+// without its directory. False when a file was not stored; `stop` when the
+// disk failed.
+bool put_tape(OpenImage &image, const std::string &path, const std::string &base, FILE *source, TakenNames &taken,
+              bool &stop)
+{
+    CliInteraction &ui = image.ui();
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, source)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    if (std::ferror(source)) {
+        ui.say(std::strerror(errno));
+        return false;
+    }
+    const std::string tape_name = base.substr(0, base.rfind('.'));
+    std::unique_ptr<Progress> progress;
+    TapeImportSteps steps;
+    // The reports of the blocks name the tape; those of writing a file,
+    // the tape and the file.
+    ui.set_tape(path);
+    steps.admit = [&](const std::string &name, unsigned block) {
+        ui.set_file(path);
+        const std::string shown = "block " + std::to_string(block) + ": its +D name '" + trimmed_name(name.c_str());
+        if (has_wildcard(name)) {
+            ui.say(shown + "' would stand for other names: not copied");
+            return false;
+        }
+        if (auto earlier = taken.find(name); earlier != taken.end()) {
+            ui.say(shown + "' is that of " + taker_words(earlier->second, path) + ": not copied");
+            return false;
+        }
+        taken[name] = {path, block};
+        ui.set_file(path + ": " + trimmed_name(name.c_str()));
+        return true;
+    };
+    steps.copying = [&](const std::string &name) {
+        progress = std::make_unique<Progress>(image.path(), path + ": " + trimmed_name(name.c_str()));
+    };
+    steps.figure = [&](unsigned percent) { progress->show(percent); };
+    steps.written = [&] {
+        progress->show(100);
+        progress.reset();
+    };
+    const TapeImported done =
+        import_tape(image.vol(), bytes, has_extension(base, ".tzx") ? TapeKind::Tzx : TapeKind::Tap, tape_name, steps);
+    progress.reset();
+    ui.set_tape("");
+    ui.set_file(path);
+    if (done.skipped)
+        ui.say(std::to_string(done.skipped) + (done.skipped == 1 ? " block" : " blocks") +
+               " a ROM loader cannot read skipped");
+    stop = done.failed;
+    return !done.failed && done.not_stored == 0;
 }
 
 } // namespace
@@ -102,7 +186,7 @@ int cmd_put(const CommandLine &cl)
     Volume &v = image->vol();
     CliInteraction &ui = image->ui();
     // The +D names given so far, and the files that took them.
-    std::map<std::string, std::string> taken;
+    TakenNames taken;
     bool failed = false;
     for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
         ui.set_file(*path);
@@ -119,21 +203,32 @@ int cmd_put(const CommandLine &cl)
             continue;
         }
         const std::string base = path->substr(path->find_last_of('/') + 1);
+        const As kind = settle(as, base);
+        if (kind == As::Tape) {
+            if (cl.has("name")) {
+                ui.say("a tape names its own files (--name cannot)");
+                failed = true;
+                continue;
+            }
+            bool stop = false;
+            if (!put_tape(*image, *path, base, source.get(), taken, stop))
+                failed = true;
+            if (stop)
+                break;
+            continue;
+        }
         const std::string name = ten(cl.has("name") ? given_name : base);
-        // The disk compares names as patterns: a '*' or '?' in the new
-        // one would make it replace files of other names.
-        if (name.find_first_of("*?") != std::string::npos) {
+        if (has_wildcard(name)) {
             ui.say("a '*' or '?' in the +D name would stand for other names (--name gives another)");
             failed = true;
             continue;
         }
         if (auto earlier = taken.find(name); earlier != taken.end()) {
-            ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " + earlier->second +
-                   " (--name gives another)");
+            ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " +
+                   taker_words(earlier->second, *path) + " (--name gives another)");
             failed = true;
             continue;
         }
-        const As kind = settle(as, base);
         const uint32_t size = static_cast<uint32_t>(st.st_size);
         if (st.st_size > 65535 && (kind == As::Basic || kind == As::Code)) {
             ui.say("longer than the 65535 bytes a file header can hold (opentype can)");
@@ -156,7 +251,7 @@ int cmd_put(const CommandLine &cl)
             failed = true;
             break;
         }
-        taken[name] = *path;
+        taken[name] = {*path, 0};
         Progress progress(image->path(), *path);
         if (kind == As::Snapshot) {
             // Into a free entry when there is one, so that the files it

@@ -16,6 +16,10 @@ namespace {
 // A .TAP file: each block preceded by its length, low byte first.
 namespace tap {
 constexpr size_t LENGTH_FIELD = 2;
+// The most bytes a block's length field counts, and so the most data a
+// block holds beside its flag and checksum.
+constexpr size_t MAX_BLOCK = 0xFFFF;
+constexpr size_t MAX_BODY = MAX_BLOCK - tape_block::OVERHEAD;
 } // namespace tap
 
 // The most data a header can announce; a byte block with more than this
@@ -344,10 +348,6 @@ TapWritten write_tap(std::span<const DiskFile> files)
             continue;
         }
         if (kind == KIND_OPENTYPE) {
-            if (f.data.size() > MAX_DATA) {
-                out.refused.push_back({i, TapeRefusal::TooLong});
-                continue;
-            }
             h.type_code = KIND_CODE - 1;
             h.length = static_cast<uint16_t>(f.data.size());
             h.start = DEFAULT_CODE_START;
@@ -361,6 +361,10 @@ TapWritten write_tap(std::span<const DiskFile> files)
             body = body.subspan(header::SIZE);
         } else {
             out.refused.push_back({i, TapeRefusal::NotTapeType});
+            continue;
+        }
+        if (body.size() > tap::MAX_BODY) {
+            out.refused.push_back({i, TapeRefusal::TooLong});
             continue;
         }
         put_tap_block(out.bytes, tape_block::HEADER_FLAG, tape_header_of(f, h));

@@ -115,7 +115,8 @@ TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std:
 // Why a file cannot go to tape.
 enum class TapeRefusal {
     Snapshot,      // types 5 and 9
-    TooLong,       // opentype over 65535 bytes
+    TooLong,       // data of more than the 65533 bytes a .TAP block
+                   // holds beside its flag and checksum
     NotTapeType,   // any other type but 1-4 and opentype
     BadHeader,     // types 1-4 whose header is missing, of another type,
                    // or of a length that is not the data's

@@ -85,6 +85,10 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
             v.ui().problem({Problem::TapeNoHeader, name, item.block});
         else if (item.event == TapeEvent::OtherFlag)
             v.ui().problem({Problem::TapeOtherFlag, name, item.block, item.flag});
+        if (steps.admit && !steps.admit(name, item.block)) {
+            ++out.not_stored;
+            continue;
+        }
         switch (store(v, *item.file, steps)) {
         case StoreResult::Stored: ++out.stored; break;
         case StoreResult::NotStored: ++out.not_stored; break;
@@ -155,4 +159,16 @@ ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
         return ScreenResult::NoScreen;
     png = std::move(*picture);
     return ScreenResult::Shown;
+}
+
+bool screen_by_entry(uint8_t type, uint32_t length, unsigned sectors)
+{
+    const size_t data = size_t{sectors} * static_cast<size_t>(SECTOR_DATA);
+    switch (type & KIND_MASK) {
+    case KIND_CODE: return length == screen::SIZE;
+    case KIND_SCREEN: return length == screen::SIZE && data >= header::SIZE + screen::SIZE;
+    case KIND_SNAP48: return data >= snapshot_image::SIZE_48K;
+    case KIND_SNAP128: return data >= snapshot_image::SIZE_128K;
+    default: return false;
+    }
 }

@@ -13,6 +13,9 @@
 
 // The moments import_tape tells of, for each file it makes, in this order.
 struct TapeImportSteps {
+    // Before anything else: whether the file of this name (10 characters)
+    // from this block is to be stored at all; none takes every file.
+    std::function<bool(const std::string &, unsigned)> admit;
     // The file of this name (10 characters) is about to be written.
     std::function<void(const std::string &)> copying;
     // After each sector but the last: the share of the file written.
@@ -31,7 +34,8 @@ struct TapeImported {
 // import_tape: each file of the tape (read_tape) written through
 // write_file, in tape order. A name already on the disk is asked about
 // (FileExists) and the old file erased only once the new one is written;
-// a no keeps the old file and goes on with the next. A block without a
+// a no keeps the old file and goes on with the next, as does a file that
+// steps.admit turns away. A block without a
 // header or of another flag is stored with a warning (TapeNoHeader,
 // TapeOtherFlag); a damaged block is reported (TapeBlockDamaged, naming
 // the tape and the block) and nothing is written for it.
@@ -65,3 +69,8 @@ enum class ScreenResult {
 // 6912 bytes, a +D screen of 6912 bytes, or the screen a 48K or 128K
 // snapshot shows.
 ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png);
+
+// Whether a file of this type, length (the entry's) and sector count is
+// one screen_of draws, told from the entry alone for a listing: its data
+// are not read, so a damaged file may still be refused.
+bool screen_by_entry(uint8_t type, uint32_t length, unsigned sectors);

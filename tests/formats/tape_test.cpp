@@ -388,7 +388,10 @@ TEST(TapeWrite, FilesATapeCannotHoldAreRefusedAndTheOthersWritten)
     wrong_type.data[header::TYPE] = 0; // a BASIC header in a code file
     DiskFile wrong_length = code;
     wrong_length.data.pop_back();
-    const DiskFile open_small{KIND_OPENTYPE, name_of("open      "), pattern(65535, 31)};
+    // A .TAP block's length field counts flag and checksum too: 65533
+    // bytes of data at most, whatever the type.
+    const DiskFile open_small{KIND_OPENTYPE, name_of("open      "), pattern(65533, 31)};
+    const DiskFile code_big = make_file(KIND_CODE, name_of("code big  "), {0, 0, 0, 0, 0}, pattern(65534, 37));
     DiskFile screen_type = code;
     screen_type.type = KIND_SCREEN;
     const std::vector<DiskFile> files = {
@@ -402,20 +405,21 @@ TEST(TapeWrite, FilesATapeCannotHoldAreRefusedAndTheOthersWritten)
         wrong_type,
         wrong_length,
         open_small,
+        code_big,
     };
     const TapWritten got = write_tap(files);
     const std::vector<std::pair<size_t, TapeRefusal>> expected = {
         {1, TapeRefusal::Snapshot},    {2, TapeRefusal::Snapshot},  {3, TapeRefusal::TooLong},
         {4, TapeRefusal::NotTapeType}, {5, TapeRefusal::NotTapeType}, {6, TapeRefusal::BadHeader},
-        {7, TapeRefusal::BadHeader},   {8, TapeRefusal::BadHeader},
+        {7, TapeRefusal::BadHeader},   {8, TapeRefusal::BadHeader},   {10, TapeRefusal::TooLong},
     };
     std::vector<std::pair<size_t, TapeRefusal>> refused;
     for (const auto &r : got.refused)
         refused.push_back({r.index, r.reason});
     EXPECT_EQ(refused, expected);
     EXPECT_EQ(got.bytes, tap_of({header_block(3, "code      ", 100, 40000, 32768), rom_block(0xFF, pattern(100, 30)),
-                                 header_block(3, "open      ", 65535, 32768, 32768),
-                                 rom_block(0xFF, pattern(65535, 31))}));
+                                 header_block(3, "open      ", 65533, 32768, 32768),
+                                 rom_block(0xFF, pattern(65533, 31))}));
 }
 
 } // namespace
