@@ -81,11 +81,6 @@ inline void check_exported_snapshot(Disk &d, const PcCopy &c, uint8_t snap_type)
             h.a != stack_byte(stack::A) || h.f != stack_byte(stack::F))
             finding("an exported .SNA reads back with other registers");
     } else {
-        // A 48K snapshot goes out as version 1, whose PC of 0 says that a
-        // later version's header follows: with a PC of 0 it cannot be read
-        // back (fuzz/crashers/z80_export_pc_zero).
-        if (!is_128 && (stack_byte(stack::PC) | stack_byte(stack::PC + 1) << 8) == 0)
-            return;
         Z80Header h;
         Z80Error e80 = read_z80_header(c.bytes, h);
         if (!e80 && h.is_128 == is_128)

@@ -198,31 +198,40 @@ WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out)
     head[z80::IFF1] = h.iff1;
     head[z80::IFF2] = h.iff2;
     head[z80::IM] = h.im;
+    // A 48K machine goes out as version 1, one block for all its memory,
+    // unless its PC is 0: in version 1 that PC says a longer header
+    // follows, so such a machine goes out as version 2 with its three
+    // pages, as every 128K machine does with its eight.
+    const bool paged = h.is_128 || h.pc == 0;
     size_t head_len = z80::MAIN_LEN;
-    if (h.is_128) {
+    if (paged) {
         put16(head + z80::PC, 0);
         put16(head + z80::EXTRA_LEN, z80::V2_EXTRA);
         put16(head + z80::PC2, h.pc);
-        head[z80::HW_MODE] = z80::HW_128K_V2;
-        head[z80::PORT_7FFD] = h.port;
+        head[z80::HW_MODE] = h.is_128 ? z80::HW_128K_V2 : z80::HW_48K;
+        head[z80::PORT_7FFD] = h.is_128 ? h.port : 0;
         head_len = z80::V2_LEN;
     }
     if (!out.put(head, head_len))
         return WriteResult::SinkFailed;
 
-    const uint32_t block = h.is_128 ? z80::PAGE_LEN : z80::MEMORY_48;
+    // The pages in the order the memory comes: 0x4000, 0x8000, 0xC000 for
+    // 48K, banks 0 to 7 for 128K.
+    static constexpr uint8_t pages_48[] = {8, 4, 5};
+    const unsigned blocks = h.is_128 ? 8u : paged ? 3u : 1u;
+    const uint32_t block = paged ? z80::PAGE_LEN : z80::MEMORY_48;
     std::unique_ptr<uint8_t[]> area(new (std::nothrow) uint8_t[compress_area(block)]);
     if (!area)
         return WriteResult::NoMemory;
-    for (unsigned n = 0; n < (h.is_128 ? 8u : 1u); ++n) {
+    for (unsigned n = 0; n < blocks; ++n) {
         const uint32_t comp_len =
-            compress_block(area.get(), block, memory, h.is_128 ? StreamEnd::Length : StreamEnd::Marker);
+            compress_block(area.get(), block, memory, paged ? StreamEnd::Length : StreamEnd::Marker);
         if (comp_len == 0)
             return WriteResult::SourceFailed;
-        if (h.is_128) {
+        if (paged) {
+            const uint8_t page = h.is_128 ? static_cast<uint8_t>(z80::FIRST_128K_PAGE + n) : pages_48[n];
             const uint8_t block_head[z80::BLOCK_HEAD] = {static_cast<uint8_t>(comp_len),
-                                                         static_cast<uint8_t>(comp_len >> 8),
-                                                         static_cast<uint8_t>(z80::FIRST_128K_PAGE + n)};
+                                                         static_cast<uint8_t>(comp_len >> 8), page};
             if (!out.put(block_head, sizeof block_head))
                 return WriteResult::SinkFailed;
         }

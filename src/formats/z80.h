@@ -51,6 +51,7 @@ constexpr int V3_LEN_1FFD = MAIN_LEN + 2 + V3_EXTRA_1FFD; // 87
 constexpr uint8_t FLAG_R7 = 0x01;
 constexpr uint8_t FLAG_COMPRESSED = 0x20;
 // Hardware modes.
+constexpr uint8_t HW_48K = 0;
 constexpr uint8_t HW_128K_V2 = 3;
 // The +2A/+3 modes of version 3 (+3, +3 again, +2, +2A), whose port 0x1FFD
 // the 55-byte header holds.
@@ -126,7 +127,10 @@ Z80Error read_z80_memory(std::span<const uint8_t> file, const Z80Header &h, std:
 // with the end marker) and version 2 for 128K (hardware mode 3, eight
 // blocks, pages 3 to 10, each as long as its length field says, with no
 // end marker), whatever version `h` was read from; the flags get the
-// compressed bit. The memory is taken from `memory` one block at a time.
+// compressed bit. A 48K machine whose PC is 0 cannot be version 1 (that
+// PC marks the longer header), so it goes out as version 2, hardware
+// mode 0, pages 8, 4 and 5. The memory is taken from `memory` one block
+// at a time.
 WriteResult write_z80(const Z80Header &h, ByteSource &memory, ByteSink &out);
 
 // The run-length scheme: ED ED n b is n copies of b, any other byte stands

@@ -518,6 +518,35 @@ TEST(Z80Write, VersionOneFor48KAndTwoFor128KReadBackAsWritten)
     }
 }
 
+// Version 1 has no way to say PC 0 (that PC marks a longer header): such
+// a 48K machine goes out as version 2, 48K, pages 8, 4 and 5, and reads
+// back with its PC and memory; snapdump agrees where it is installed.
+TEST(Z80Write, A48KMachineWhosePCIsZeroGoesOutAsVersionTwo)
+{
+    Machine m = sample_machine(false, 14);
+    Z80Header h = header_of(m, 1, false);
+    h.pc = 0;
+    Written w = write(h, m.ram);
+    ASSERT_EQ(w.result, WriteResult::Done);
+    EXPECT_EQ(get16(&w.file[6]), 0);
+    EXPECT_EQ(get16(&w.file[30]), 23);
+    EXPECT_EQ(w.file[34], 0); // hardware mode: 48K
+    size_t at = 55;
+    for (int page : {8, 4, 5}) {
+        ASSERT_LE(at + 3, w.file.size());
+        EXPECT_EQ(w.file[at + 2], page);
+        at += 3 + get16(&w.file[at]);
+    }
+    EXPECT_EQ(at, w.file.size());
+    Read r = read(w.file);
+    ASSERT_FALSE(r.error) << static_cast<int>(r.error.fault);
+    EXPECT_EQ(r.header.version, 2);
+    EXPECT_FALSE(r.header.is_128);
+    EXPECT_EQ(r.header.pc, 0);
+    EXPECT_EQ(r.header.sp, m.sp);
+    EXPECT_TRUE(r.memory == m.ram);
+}
+
 TEST(Z80Write, BlocksAreTheirPagesCompressedWithoutTheEndMarker)
 {
     Machine m = sample_machine(true, 6);
@@ -623,9 +652,13 @@ protected:
 
 TEST_F(Z80Tools, SnapdumpReadsTheWrittenFilesAsTheirMachines)
 {
-    for (bool is_128 : {false, true}) {
-        SCOPED_TRACE(is_128);
+    // The third is a 48K machine whose PC is 0, written as version 2.
+    for (int c = 0; c < 3; ++c) {
+        const bool is_128 = c == 1;
+        SCOPED_TRACE(c);
         Machine m = sample_machine(is_128, 9);
+        if (c == 2)
+            m.pc = 0;
         save("W.Z80", write(header_of(m, is_128 ? 2 : 1, false), m.ram).file);
         auto f = snapdump(path("W.Z80"));
         EXPECT_EQ(f["machine"], is_128 ? "Spectrum 128K" : "Spectrum 48K");
