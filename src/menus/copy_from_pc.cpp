@@ -16,6 +16,7 @@
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
+#include "ops/plain_text.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
 
@@ -243,7 +244,10 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
         return result;
     }
 
+    // Plain text is offered as text, anything else as code: the default
+    // answers store a file unchanged unless it is text.
     import_details chosen;
+    chosen.is_text = pc_file_is_plain_text(source.get());
     details_dialog(name, file.ff_fsize, chosen);
     const ImportDetails d = settle(name, chosen);
 

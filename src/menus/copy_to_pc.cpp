@@ -12,6 +12,7 @@
 #include "menus/select_files.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
+#include "ops/plain_text.h"
 #include "ops/select.h"
 #include "platform/pcdrive.h"
 
@@ -125,7 +126,9 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
     if (type == KIND_SNAP48 || type == KIND_SNAP128)
         snapshot_name(outfile, to.snap_type);
 
-    to.form.text = type == KIND_OPENTYPE;
+    // Plain text is offered as text, anything else as code: the default
+    // answers copy a file unchanged unless it is text.
+    to.form.text = type == KIND_OPENTYPE && stored_file_is_plain_text(v, v.buffer + offset);
     if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form))
         return 0;
 

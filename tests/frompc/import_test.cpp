@@ -98,7 +98,7 @@ TEST_F(PcImport, LargeSourceStaysOpentype)
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<uint8_t>(i * 7);
     write_pc_file("BIG.DAT", big);
-    EXPECT_EQ(run_import("BIG.DAT", "BIG\r" "1" "2X"), 0);
+    EXPECT_EQ(run_import("BIG.DAT", "BIG\r" "1" "X"), 0);
     EXPECT_NE(output().find("1) File is Opentype."), std::string::npos);
     EXPECT_EQ(output().find("1) File is Basic ."), std::string::npos);
     const uint8_t *e = entry_at(1);

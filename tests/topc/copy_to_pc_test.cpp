@@ -169,7 +169,7 @@ TEST_F(SpecToPc, EveryFileOfAFullDiskIsCopied)
     ASSERT_GT(files->next_bit, 1400); // nearly full, the last files on side 1
     k = std::string(80, '\r') + "x";
     for (unsigned n = 1; n <= 80; ++n)
-        k += expected[n - 1].first + "\r" + (n % 3 == 0 ? "" : n % 3 == 1 ? "X" : "1X");
+        k += expected[n - 1].first + "\r" + (n % 3 == 0 ? "" : "X");
     keys(k);
     spec_to_pc(session());
     EXPECT_FALSE(con->keys_left());
