@@ -19,6 +19,8 @@
 #include "ops/plain_text.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
+#include "platform/disk_image.h"
+#include "platform/diskette.h"
 
 namespace {
 
@@ -49,8 +51,9 @@ bool has_extension(const char *name, const char *ext)
     return true;
 }
 
-// The details dialog, until X. A source above 65535 bytes stays opentype.
-void details_dialog(const char *name, uint32_t size, import_details &d)
+// The details dialog, until X (true) or S, which skips the file (false). A
+// source above 65535 bytes stays opentype.
+bool details_dialog(const char *name, uint32_t size, import_details &d)
 {
     for (;;) {
         clrscr();
@@ -62,8 +65,8 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
         if (d.filetype != KIND_OPENTYPE)
             cprintf("A) File is %sauto-run.\n",
                     d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
-        cputs("X) Continue.\n");
-        switch (menu_key("123AX")) {
+        cputs("S) Skip this file.\nX) Continue.\n");
+        switch (menu_key("123ASX")) {
         case '1':
             d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
                          : d.filetype == KIND_BASIC  ? KIND_CODE
@@ -80,7 +83,8 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
             if (d.filetype != KIND_OPENTYPE)
                 d.auto_run = !d.auto_run;
             break;
-        default: return;
+        case 'S': return false;
+        default: return true;
         }
     }
 }
@@ -143,6 +147,17 @@ int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, 
     return 0;
 }
 
+// Whether the PC file is the image in A: or B:, under any of its names: a
+// copy of a disk onto itself would fill it with itself.
+bool in_a_drive(Session &s, const char *pc_name)
+{
+    const std::string path = pc_host_path(pc_name);
+    for (int drive = 0; drive < 2; ++drive)
+        if (const Diskette *disk = s.vol.bay().disk_in(drive); disk && same_file(disk->name(), path))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void pc_to_spec(Session &s, uint8_t function)
@@ -168,6 +183,8 @@ void pc_to_spec(Session &s, uint8_t function)
         TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
         for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+            if (in_a_drive(s, match.ff_name))
+                continue;
             if (function == 3 && !copied)
                 clrscr();
             copied = true;
@@ -248,7 +265,8 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     // answers store a file unchanged unless it is text.
     import_details chosen;
     chosen.is_text = pc_file_is_plain_text(source.get());
-    details_dialog(name, file.ff_fsize, chosen);
+    if (!details_dialog(name, file.ff_fsize, chosen))
+        return 0;
     const ImportDetails d = settle(name, chosen);
 
     ImportSteps steps;

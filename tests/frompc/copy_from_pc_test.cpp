@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "platform/disk_image.h"
 
 #include "import_support.h"
 
@@ -118,6 +122,51 @@ TEST_F(PcToSpec, MissingTypedDirectorySearchesTheCurrentOne)
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(name_of(1), "H         ");
     EXPECT_EQ(current_dir(), "");
+}
+
+TEST_F(PcToSpec, TheImagesInTheDrivesAreNeverOffered)
+{
+    // Images in both drives, one of them also under a second name; the
+    // names differ from anything the drives were opened with.
+    std::string error;
+    ASSERT_TRUE(create_blank_image(pc_path("TARNWICK.MGT"), error)) << error;
+    ASSERT_TRUE(create_blank_image(pc_path("OTHER.MGT"), error)) << error;
+    ASSERT_EQ(::link(pc_path("OTHER.MGT").c_str(), pc_path("SAME.MGT").c_str()), 0);
+    bay.insert(0, open_disk_image(pc_dir + "/./TARNWICK.MGT", "", error), false);
+    bay.insert(1, open_disk_image(pc_path("OTHER.MGT"), "", error), false);
+    ASSERT_NE(bay.disk_in(1), nullptr) << error;
+    vol().forget_cache();
+    write_pc_file("NOTE.TXT", "n");
+    keys("*.*\r" "NOTE\rX");
+    pc_to_spec(session(), 1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(count("Enter +D/Disciple name for"), 1u);
+    EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\\\NOTE.TXT'"), std::string::npos);
+
+    // Only images are left out: with nothing else there is no match.
+    std::remove(pc_path("NOTE.TXT").c_str());
+    con->clear_output();
+    keys("*.MGT\r ");
+    pc_to_spec(session(), 1);
+    EXPECT_NE(output().find("No matches to '*.MGT' found."), std::string::npos);
+    EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(PcToSpec, SkipOnTheDetailsScreenStoresNothingAndKeepsTheFileItWouldReplace)
+{
+    write_pc_file("A.TXT", "new");
+    write_pc_file("B.TXT", "b");
+    uint8_t *e = entry_at(1);
+    e[entry::TYPE] = KIND_CODE;
+    std::memcpy(e + entry::NAME, "A         ", 10);
+    // A: replace, then skip after all; B: stored.
+    keys("*.TXT\r" "A\rY" "S" "B\rX");
+    pc_to_spec(session(), 1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("S) Skip this file.\nX) Continue.\n"), std::string::npos);
+    EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
+    EXPECT_EQ(name_of(2), "B         ");
+    EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
 }
 
 } // namespace

@@ -144,13 +144,13 @@ TEST_F(PcImport, DetailsDialog)
     EXPECT_EQ(copy_pc_to_spec(session(), match), 0);
     const std::string &out = output();
     EXPECT_NE(out.find("Select details for 'PROG      '.\n\n1) File is Opentype.\n2) File is text.\n"
-                       "3) File is not Astrum file.\nX) Continue.\n"),
+                       "3) File is not Astrum file.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
     EXPECT_NE(out.find("\n\nEnter auto-run value : 100"), std::string::npos);
     EXPECT_NE(out.find("\nCase sensitive for BASIC commands (Y/N)?\n"), std::string::npos);
