@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "formats/basic.h"
 #include "formats/names.h"
 #include "menus/archive_menus.h"
+#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
@@ -220,7 +222,8 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     const char letter = static_cast<char>('A' + ses.pc_drive);
     source_file source(pc_fopen(file.ff_name, "rb"));
     if (!source) {
-        cprintf("Can't open '%c:\\%s\\%s' to read.\nPress any key.", letter, temp_dir, file.ff_name);
+        cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
+                reason(static_cast<unsigned>(errno)));
         getch();
         return 0;
     }

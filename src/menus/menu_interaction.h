@@ -4,6 +4,10 @@
 
 #include "core/interaction.h"
 
+// The operating system's words for why a PC file failed (an errno value;
+// 0, where none was kept, as an input/output error).
+const char *reason(unsigned error);
+
 class MenuInteraction : public Interaction {
 public:
     bool retry(const Report &r) override;

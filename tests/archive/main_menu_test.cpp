@@ -43,14 +43,15 @@ TEST_F(ArchiveMainMenu, ViewListsEveryMatchingArchivePagedAsOne)
     EXPECT_NE(end, std::string::npos);
 }
 
-TEST_F(ArchiveMainMenu, ViewStopsAtAnArchiveItCannotHandle)
+TEST_F(ArchiveMainMenu, ViewGoesOnAfterAFileItCannotHandle)
 {
     write_pc_file("A.PAK", Bytes{5});
     write_pc_file("B.PAK", snaps('b', 1));
-    keys("7*.PAK\r X");
+    keys("7*.PAK\r  X");
     EXPECT_EQ(tarnwick(session()), 0);
-    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
-    EXPECT_EQ(output().find("B.PAK"), std::string::npos);
+    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key.\n"
+                            "Viewing contents of 'C:\\\\B.PAK'"),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

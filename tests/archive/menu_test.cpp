@@ -56,16 +56,30 @@ TEST_F(ArchiveMenu, ViewListsEveryMatchAndPagesAcrossThem)
     EXPECT_EQ(out.find("NOT.TXT"), std::string::npos);
 }
 
-TEST_F(ArchiveMenu, ViewStopsAtAnArchiveThatCannotBeListed)
+TEST_F(ArchiveMenu, ViewGoesOnAfterAFileThatIsNotAnArchive)
 {
     write_pc_file("A.PAK", Bytes{2});
     write_pc_file("B.PAK", archive_named("b", 1, 0));
-    keys("*.PAK\r" " ");
+    keys("*.PAK\r" "  ");
     pc_to_spec(session(), 3);
     EXPECT_FALSE(con->keys_left());
-    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
-    EXPECT_EQ(output().find("B.PAK"), std::string::npos);
-    EXPECT_EQ(output().find("Press any key to continue."), std::string::npos);
+    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key.\n"
+                            "Viewing contents of 'C:\\\\B.PAK'"),
+              std::string::npos);
+    EXPECT_NE(output().find("b1 "), std::string::npos);
+    EXPECT_NE(output().find("Press any key to continue."), std::string::npos);
+}
+
+TEST_F(ArchiveMenu, UnpackGoesOnAfterAFileThatIsNotAnArchive)
+{
+    write_pc_file("A.PAK", "not an archive");
+    write_pc_file("B.PAK", archive_named("b", 1, 0));
+    keys("*.PAK\r" " ");
+    vol().forget_cache();
+    pc_to_spec(session(), 2);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("Unable to handle 'C:\\\\A.PAK': not a packed archive.\nPress any key."), std::string::npos);
+    EXPECT_EQ(name_of(1), "b1        ");
 }
 
 TEST_F(ArchiveMenu, UnpackUnpacksEveryMatchInTurn)

@@ -284,7 +284,7 @@ TEST_F(PcImport, SourceThatCannotBeOpened)
     missing.ff_fsize = 1;
     keys(" ");
     EXPECT_EQ(copy_pc_to_spec(session(), missing), 0);
-    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read: No such file or directory.\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 
