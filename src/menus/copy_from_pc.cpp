@@ -160,6 +160,97 @@ bool in_a_drive(Session &s, const char *pc_name)
     return false;
 }
 
+// copy_pc_to_spec, with what became of the file in `counted`.
+int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
+{
+    counted = &CopyTally::failed;
+    Volume &v = ses.vol;
+    clrscr();
+    char temp_dir[MAXDIR];
+    pc_getcurdir(0, temp_dir);
+    const char letter = static_cast<char>('A' + ses.pc_drive);
+    source_file source(pc_fopen(file.ff_name, "rb"));
+    if (!source) {
+        cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
+                reason(static_cast<unsigned>(errno)));
+        getch();
+        return 0;
+    }
+    // A tape names its own files.
+    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX")) {
+        const int result = copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
+        if (result == 0)
+            counted = &CopyTally::copied;
+        return result;
+    }
+    char name[entry::NAME_LEN + 1];
+    std::memset(name, ' ', entry::NAME_LEN);
+    name[entry::NAME_LEN] = 0;
+
+    cprintf("Enter +D/Disciple name for '%c:\\%s\\%s' : ", letter, temp_dir, file.ff_name);
+    char typed[entry::NAME_LEN + 1];
+    instring(typed, entry::NAME_LEN);
+    if (!typed[0])
+        MS_to_MGT(file.ff_name, typed);
+    std::memcpy(name, typed, std::min(std::strlen(typed), static_cast<size_t>(entry::NAME_LEN)));
+
+    cputs("\n\n\nReading target disk information.    0%\b");
+    Target target;
+    ScanResult scan = target_scan(v, name, target, [](unsigned percent) { cprintf("\b\b\b%3u", percent); });
+    if (scan != ScanResult::Done) {
+        if (scan == ScanResult::Declined)
+            counted = &CopyTally::skipped;
+        return scan == ScanResult::Failed ? -1 : 0;
+    }
+    cputs("\b\b\b100\n");
+    if (!target.entry) {
+        cputs("\nFile information area is full.\nPress any key");
+        getch();
+        return -1;
+    }
+    // Host names keep their case: .z80 and .sna are snapshots too. A
+    // snapshot goes into a free entry when there is one, so that the files
+    // it replaces stay whole until it is complete.
+    if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
+        unsigned n = target.free_entry ? target.free_entry : target.entry;
+        int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
+                                  snapshot_import_lines(letter, temp_dir, file.ff_name));
+        if (result != 1)
+            return result;
+        if (erase_replaced(v, target, n))
+            return -1;
+        counted = &CopyTally::copied;
+        return 0;
+    }
+
+    // Plain text is offered as text, anything else as code: the default
+    // answers store a file unchanged unless it is text.
+    import_details chosen;
+    chosen.is_text = pc_file_is_plain_text(source.get());
+    if (!details_dialog(name, file.ff_fsize, chosen)) {
+        counted = &CopyTally::skipped;
+        return 0;
+    }
+    const ImportDetails d = settle(name, chosen);
+
+    ImportSteps steps;
+    steps.case_question = [] {
+        cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
+        return menu_key("YN") == 'Y';
+    };
+    steps.copying = [&] {
+        clrscr();
+        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
+                name);
+    };
+    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    steps.written = [] { cputs("\b\b\b100\n"); };
+    const StoreResult stored = import_pc_file(v, source.get(), file.ff_fsize, target, d, steps);
+    if (stored == StoreResult::Stored)
+        counted = &CopyTally::copied;
+    return stored == StoreResult::Failed ? -1 : 0;
+}
+
 } // namespace
 
 void pc_to_spec(Session &s, uint8_t function)
@@ -181,6 +272,8 @@ void pc_to_spec(Session &s, uint8_t function)
 
     // The search always runs on the PC drive, whatever drive was typed;
     // the current directory is the PC drive's own again afterwards.
+    CopyTally tally;
+    bool stopped = false;
     {
         TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
@@ -190,13 +283,21 @@ void pc_to_spec(Session &s, uint8_t function)
             if (function == 3 && !copied)
                 clrscr();
             copied = true;
-            int result = function == 1   ? copy_pc_to_spec(s, match)
-                         : function == 2 ? unpack_file(s, match.ff_name, 0)
+            int result = function == 1   ? copy_pc_to_spec(s, match, &tally)
+                         : function == 2 ? unpack_file(s, match.ff_name, 0, &tally)
                                          : view_file(s, match.ff_name, &line_count);
-            if (result)
-                return;
+            if (result) {
+                stopped = true;
+                break;
+            }
         }
     }
+    // Copying and unpacking end with what became of the files, also when
+    // a file stopped them.
+    if (copied && function != 3)
+        tell_tally(tally);
+    if (stopped)
+        return;
 
     if (!copied) {
         cprintf("No matches to '%s' found.\nPress any key.", typed);
@@ -213,78 +314,12 @@ void pc_to_spec(Session &s, uint8_t function)
     }
 }
 
-int copy_pc_to_spec(Session &ses, const ffblk &file)
+int copy_pc_to_spec(Session &ses, const ffblk &file, CopyTally *tally)
 {
-    Volume &v = ses.vol;
-    clrscr();
-    char temp_dir[MAXDIR];
-    pc_getcurdir(0, temp_dir);
-    const char letter = static_cast<char>('A' + ses.pc_drive);
-    source_file source(pc_fopen(file.ff_name, "rb"));
-    if (!source) {
-        cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
-                reason(static_cast<unsigned>(errno)));
-        getch();
-        return 0;
-    }
-    // A tape names its own files.
-    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX"))
-        return copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
-    char name[entry::NAME_LEN + 1];
-    std::memset(name, ' ', entry::NAME_LEN);
-    name[entry::NAME_LEN] = 0;
-
-    cprintf("Enter +D/Disciple name for '%c:\\%s\\%s' : ", letter, temp_dir, file.ff_name);
-    char typed[entry::NAME_LEN + 1];
-    instring(typed, entry::NAME_LEN);
-    if (!typed[0])
-        MS_to_MGT(file.ff_name, typed);
-    std::memcpy(name, typed, std::min(std::strlen(typed), static_cast<size_t>(entry::NAME_LEN)));
-
-    cputs("\n\n\nReading target disk information.    0%\b");
-    Target target;
-    ScanResult scan = target_scan(v, name, target, [](unsigned percent) { cprintf("\b\b\b%3u", percent); });
-    if (scan != ScanResult::Done)
-        return scan == ScanResult::Failed ? -1 : 0;
-    cputs("\b\b\b100\n");
-    if (!target.entry) {
-        cputs("\nFile information area is full.\nPress any key");
-        getch();
-        return -1;
-    }
-    // Host names keep their case: .z80 and .sna are snapshots too. A
-    // snapshot goes into a free entry when there is one, so that the files
-    // it replaces stay whole until it is complete.
-    if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
-        unsigned n = target.free_entry ? target.free_entry : target.entry;
-        int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
-                                  snapshot_import_lines(letter, temp_dir, file.ff_name));
-        if (result == 1)
-            return erase_replaced(v, target, n) ? -1 : 0;
-        return result;
-    }
-
-    // Plain text is offered as text, anything else as code: the default
-    // answers store a file unchanged unless it is text.
-    import_details chosen;
-    chosen.is_text = pc_file_is_plain_text(source.get());
-    if (!details_dialog(name, file.ff_fsize, chosen))
-        return 0;
-    const ImportDetails d = settle(name, chosen);
-
-    ImportSteps steps;
-    steps.case_question = [] {
-        cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
-        return menu_key("YN") == 'Y';
-    };
-    steps.copying = [&] {
-        clrscr();
-        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
-                name);
-    };
-    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
-    steps.written = [] { cputs("\b\b\b100\n"); };
-    return import_pc_file(v, source.get(), file.ff_fsize, target, d, steps) == StoreResult::Failed ? -1 : 0;
+    unsigned CopyTally::*counted;
+    const int result = copy_one(ses, file, counted);
+    count_file(tally, counted);
+    return result;
 }
 
 uint16_t get_number()

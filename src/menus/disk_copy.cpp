@@ -2,10 +2,12 @@
 // disc.", with one drive: the chosen files packed into a temporary archive
 // on the PC drive, the disk changed, the archive unpacked onto the new one.
 #include <memory>
+#include <utility>
 
 #include "menus/archive_menus.h"
 #include "console/console.h"
 #include "platform/pcdrive.h"
+#include "menus/menu_interaction.h"
 #include "menus/select_files.h"
 #include "menus/session.h"
 
@@ -23,18 +25,12 @@ struct TempFile {
     }
 };
 
-} // namespace
-
-void spec_to_spec(Session &s)
+// The copy once files are chosen: each file is counted in `tally`, all
+// of them as failed when the copy fails before it unpacks.
+void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, CopyTally &tally)
 {
     Volume &v = s.vol;
-    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
-    if (chosen == 0)
-        return;
-    clrscr();
+    tally.failed = static_cast<unsigned>(chosen);
 
     // Made and created at once in the current directory of the PC drive,
     // so no other program can take the name in between.
@@ -56,5 +52,23 @@ void spec_to_spec(Session &s)
     // Empties the sector cache as well: the disk has changed.
     if (refuse_msdos_disk(v))
         return;
-    unpack_file(s, temp.name, 1);
+    tally.failed = 0;
+    unpack_file(s, temp.name, 1, &tally);
+}
+
+} // namespace
+
+void spec_to_spec(Session &s)
+{
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
+    if (!list)
+        return;
+    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
+    if (chosen == 0)
+        return;
+    clrscr();
+    CopyTally tally;
+    copy_chosen(s, std::move(list), chosen, tally);
+    tell_tally(tally);
 }

@@ -36,6 +36,12 @@ __attribute__((format(printf, 1, 2))) void toldf(const char *fmt, ...)
 
 const char *reason(unsigned error) { return std::strerror(error ? static_cast<int>(error) : EIO); }
 
+void tell_tally(const CopyTally &t)
+{
+    toldf("\n%u file%s copied, %u skipped, %u failed.\nPress any key.", t.copied, t.copied == 1 ? "" : "s", t.skipped,
+          t.failed);
+}
+
 bool MenuInteraction::retry(const Report &r)
 {
     switch (r.what) {

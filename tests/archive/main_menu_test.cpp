@@ -70,12 +70,13 @@ TEST_F(ArchiveMainMenu, PackedFilesListAndUnpackThroughTheMenu)
 
     new_disk();
     write_pc_file("MORE.PAK", snaps('m', 2));
-    keys("6*.PAK\rX");
+    keys("6*.PAK\r X");
     con->clear_output();
     EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Unpacking 'm1        ' from MORE.PAK :"), std::string::npos);
     EXPECT_NE(output().find("Unpacking 'CODE      ' from SET.PAK :"), std::string::npos);
+    EXPECT_NE(output().find("\n4 files copied, 0 skipped, 0 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + 1), 2), "m1");
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(3) + 1), 4), "CODE");
     EXPECT_EQ(data_of(3), code);

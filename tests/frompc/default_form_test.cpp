@@ -37,13 +37,13 @@ protected:
     // Menu 3 on one PC file, every answer the default one.
     void copy_in(const std::string &name)
     {
-        keys(name + "\r" "\r" "X");
+        keys(name + "\r" "\r" "X" " ");
         pc_to_spec(session(), 1);
     }
     // Menu 2 on the first file of the disk, every answer the default one.
     void copy_out()
     {
-        keys("\rx" "\r" "X");
+        keys("\rx" "\r" "X" " ");
         spec_to_pc(session());
     }
 };

@@ -57,7 +57,7 @@ TEST_F(DiskGeometry, AOneSidedImageFillsToItsLastSectorAndNoFurther)
     // the second cannot have the 11 it needs.
     write_pc_file("A.BIN", std::vector<uint8_t>(750 * 510, 0xA5));
     write_pc_file("B.BIN", std::vector<uint8_t>(11 * 510, 0x5A));
-    keys("3A.BIN\r\rX" "3B.BIN\r\rX " "X");
+    keys("3A.BIN\r\rX " "3B.BIN\r\rX  " "X");
     EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("\nDisk is full.\nPress any key."), std::string::npos);
