@@ -38,6 +38,21 @@ Bytes read_command(const std::string &command)
     return out;
 }
 
+// An image file that dskform makes of this type and format (empty when it
+// cannot).
+Bytes dskform_image(const std::string &type, const std::string &format)
+{
+    char tmpl[] = "/tmp/tarnwick-dskform-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return {};
+    const std::string p = std::string(tmpl) + "/d.dsk";
+    Bytes file;
+    if (std::system(("dskform -type " + type + " -format " + format + " " + p + " >/dev/null 2>&1").c_str()) == 0)
+        file = read_command("cat " + p);
+    (void)!std::system(("rm -rf " + std::string(tmpl)).c_str());
+    return file;
+}
+
 TEST(DskCheck, SoundFilesOfEitherKindAndEverySizeServedPass)
 {
     for (bool extended : {false, true})
@@ -57,12 +72,8 @@ TEST(DskCheck, ImagesMadeByDskformPass)
         GTEST_SKIP() << "dskform missing";
     for (const char *type : {"dsk", "edsk"}) {
         SCOPED_TRACE(type);
-        char tmpl[] = "/tmp/tarnwick-dskform-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        std::string p = std::string(tmpl) + "/d.dsk";
-        ASSERT_EQ(std::system(("dskform -type " + std::string(type) + " -format mgt800 " + p + " >/dev/null 2>&1").c_str()), 0);
-        Bytes file = read_command("cat " + p);
-        (void)!std::system(("rm -rf " + std::string(tmpl)).c_str());
+        Bytes file = dskform_image(type, "mgt800");
+        ASSERT_FALSE(file.empty());
         Check c = check(file.data(), file.size());
         EXPECT_NE(c.kind, Kind::Neither);
         EXPECT_EQ(c.problem, "");
@@ -175,12 +186,8 @@ TEST(DskCheck, ADiskLaidOutForAnotherSystemIsNamedAsSuch)
     // As made by dskform for an Amstrad CPC data disk.
     if (std::system("command -v dskform >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "dskform missing";
-    char tmpl[] = "/tmp/tarnwick-dskform-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string p = std::string(tmpl) + "/pc.dsk";
-    ASSERT_EQ(std::system(("dskform -type dsk -format cpcdata " + p + " >/dev/null 2>&1").c_str()), 0);
-    Bytes file = read_command("cat " + p);
-    (void)!std::system(("rm -rf " + std::string(tmpl)).c_str());
+    Bytes file = dskform_image("dsk", "cpcdata");
+    ASSERT_FALSE(file.empty());
     EXPECT_EQ(check(file.data(), file.size()).problem, "not a +D/DISCiPLE disk (9 sectors of 512 bytes a track)");
 }
 
