@@ -160,6 +160,71 @@ bool in_a_drive(Session &s, const char *pc_name)
     return false;
 }
 
+} // namespace
+
+void pc_to_spec(Session &s, uint8_t function)
+{
+    static const char *const prompts[] = {
+        "Enter file(s) to be copied to +D/Disciple disk :",
+        "Enter file(s) to be unpacked :",
+        "Enter packed file(s) to be viewed :",
+    };
+    int16_t line_count = 0;
+    bool copied = false;
+    clrscr();
+    char typed[81];
+    do {
+        cputs(prompts[function - 1]);
+        instring(typed, 80);
+    } while (!typed[0]);
+    cputs("\n");
+
+    // The search always runs on the PC drive, whatever drive was typed;
+    // the current directory is the PC drive's own again afterwards.
+    CopyTally tally;
+    bool stopped = false;
+    {
+        TypedPcPath pattern(typed, s.pc_drive);
+        ffblk match;
+        for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+            if (in_a_drive(s, match.ff_name))
+                continue;
+            if (function == 3 && !copied)
+                clrscr();
+            copied = true;
+            int result = function == 1   ? copy_pc_to_spec(s, match, &tally)
+                         : function == 2 ? unpack_file(s, match.ff_name, 0, &tally)
+                                         : view_file(s, match.ff_name, &line_count);
+            if (result) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    // Copying and unpacking end with what became of the files, also when
+    // a file stopped them.
+    if (copied && function != 3)
+        tell_tally(tally);
+    if (stopped)
+        return;
+
+    if (!copied) {
+        cprintf("No matches to '%s' found.\nPress any key.", typed);
+        getch();
+        return;
+    }
+    if (function == 3) {
+        if (line_count > 22) {
+            cputs("Press any key to scroll.\r");
+            getch();
+        }
+        cputs("\nPress any key to continue.");
+        getch();
+    }
+}
+
+namespace {
+
 // copy_pc_to_spec, with what became of the file in `counted`.
 int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
 {
@@ -252,67 +317,6 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
 }
 
 } // namespace
-
-void pc_to_spec(Session &s, uint8_t function)
-{
-    static const char *const prompts[] = {
-        "Enter file(s) to be copied to +D/Disciple disk :",
-        "Enter file(s) to be unpacked :",
-        "Enter packed file(s) to be viewed :",
-    };
-    int16_t line_count = 0;
-    bool copied = false;
-    clrscr();
-    char typed[81];
-    do {
-        cputs(prompts[function - 1]);
-        instring(typed, 80);
-    } while (!typed[0]);
-    cputs("\n");
-
-    // The search always runs on the PC drive, whatever drive was typed;
-    // the current directory is the PC drive's own again afterwards.
-    CopyTally tally;
-    bool stopped = false;
-    {
-        TypedPcPath pattern(typed, s.pc_drive);
-        ffblk match;
-        for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
-            if (in_a_drive(s, match.ff_name))
-                continue;
-            if (function == 3 && !copied)
-                clrscr();
-            copied = true;
-            int result = function == 1   ? copy_pc_to_spec(s, match, &tally)
-                         : function == 2 ? unpack_file(s, match.ff_name, 0, &tally)
-                                         : view_file(s, match.ff_name, &line_count);
-            if (result) {
-                stopped = true;
-                break;
-            }
-        }
-    }
-    // Copying and unpacking end with what became of the files, also when
-    // a file stopped them.
-    if (copied && function != 3)
-        tell_tally(tally);
-    if (stopped)
-        return;
-
-    if (!copied) {
-        cprintf("No matches to '%s' found.\nPress any key.", typed);
-        getch();
-        return;
-    }
-    if (function == 3) {
-        if (line_count > 22) {
-            cputs("Press any key to scroll.\r");
-            getch();
-        }
-        cputs("\nPress any key to continue.");
-        getch();
-    }
-}
 
 int copy_pc_to_spec(Session &ses, const ffblk &file, CopyTally *tally)
 {
