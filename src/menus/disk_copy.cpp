@@ -1,6 +1,7 @@
 // Main-menu item 4, "Copy +D/Disciple file(s) to another +D/Disciple
 // disc.", with one drive: the chosen files packed into a temporary archive
 // on the PC drive, the disk changed, the archive unpacked onto the new one.
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -37,8 +38,9 @@ void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, Copy
     TempFile temp;
     temp.made = pc_mkstemp(temp.name) == 0;
     if (!temp.made) {
+        const char *why = reason(static_cast<unsigned>(errno));
         list.reset();
-        cprintf("Cannot make temporary file on %c:.\nPress any key.", 'A' + s.pc_drive);
+        cprintf("Cannot make temporary file on %c: (%s).\nPress any key.", 'A' + s.pc_drive, why);
         getch();
         return;
     }
