@@ -48,7 +48,8 @@ private:
 
 bool is_plain_text(const uint8_t *bytes, size_t n)
 {
-    return std::all_of(bytes, bytes + n, [](uint8_t c) { return c >= 0x20 || c == TAB || c == LF || c == FF || c == CR; });
+    return std::all_of(bytes, bytes + n,
+                       [](uint8_t c) { return c >= 0x20 || c == TAB || c == LF || c == FF || c == CR; });
 }
 
 bool pc_file_is_plain_text(FILE *f)

@@ -178,7 +178,8 @@ TEST_F(DiskCopy, NoTemporaryNameIsReported)
     ASSERT_EQ(::rmdir(pc_path("GONE").c_str()), 0);
     keys("\rx " " ");
     spec_to_spec(session());
-    EXPECT_NE(output().find("\fCannot make temporary file on C: (No such file or directory).\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("\fCannot make temporary file on C: (No such file or directory).\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

@@ -78,7 +78,8 @@ TEST_F(ArchiveMenu, UnpackGoesOnAfterAFileThatIsNotAnArchive)
     vol().forget_cache();
     pc_to_spec(session(), 2);
     EXPECT_FALSE(con->keys_left());
-    EXPECT_NE(output().find("Unable to handle 'C:\\\\A.PAK': not a packed archive.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Unable to handle 'C:\\\\A.PAK': not a packed archive.\nPress any key."),
+              std::string::npos);
     EXPECT_EQ(name_of(1), "b1        ");
     EXPECT_NE(output().find("\n1 file copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
 }

@@ -214,7 +214,8 @@ TEST_F(Pack, FullPcDriveIsAFailureNotAnArchive)
     ASSERT_EQ(::symlink("/dev/full", pc_path("FULL.PAK").c_str()), 0);
     keys(" ");
     EXPECT_EQ(pack_entries("FULL.PAK", {1}), 1);
-    EXPECT_NE(output().find("Can't write 'C:\\\\FULL.PAK': No space left on device.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Can't write 'C:\\\\FULL.PAK': No space left on device.\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

@@ -146,11 +146,14 @@ TEST_F(PcImport, DetailsDialog)
     EXPECT_NE(out.find("Select details for 'PROG      '.\n\n1) File is Opentype.\n2) File is text.\n"
                        "3) File is not Astrum file.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\nS) Skip this file.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\n"
+                       "S) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\nS) Skip this file.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\n"
+                       "S) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nS) Skip this file.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nS) Skip this file.\n"
+                       "X) Continue.\n"),
               std::string::npos);
     EXPECT_NE(out.find("\n\nEnter auto-run value : 100"), std::string::npos);
     EXPECT_NE(out.find("\nCase sensitive for BASIC commands (Y/N)?\n"), std::string::npos);
@@ -284,7 +287,8 @@ TEST_F(PcImport, SourceThatCannotBeOpened)
     missing.ff_fsize = 1;
     keys(" ");
     EXPECT_EQ(copy_pc_to_spec(session(), missing), 0);
-    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read: No such file or directory.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read: No such file or directory.\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 
