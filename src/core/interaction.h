@@ -36,7 +36,7 @@ enum class Problem : uint8_t {
     VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    CannotOpenOutput,    // name: the PC file
+    CannotOpenOutput,    // name: the PC file, a: errno
     CannotWritePc,       // name: the PC file, a: errno, b: 1 when it was deleted
     ListingLineNumber,   // a: a line number above 9999
     // Snapshots out.
@@ -78,9 +78,9 @@ enum class Problem : uint8_t {
 
     // Packed archives: pack, unpack, view, copies between disks.
     ArchiveNoMemory,     // a: kilobytes the operation needs
-    ArchiveCantOpen,     // name: the archive as shown (drive, directory, name)
-    ArchiveCantWrite,    // name: as above
-    ArchiveUnhandled,    // unpacking: a flag above 1, or an empty archive
+    ArchiveCantOpen,     // name: the archive as shown (drive, directory, name), a: errno
+    ArchiveCantWrite,    // name: as above, a: errno
+    ArchiveUnhandled,    // unpacking: a flag above 1, or an empty archive (name: as above)
     ArchiveEnded,        // the archive ends inside a record
     BlockTooLarge,       // a: block_len
     BlockSectorCount,    // a: block_secs

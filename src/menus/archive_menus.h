@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ops/copy_tally.h"
 #include "ops/select.h"
 
 struct Session;
@@ -21,9 +22,11 @@ void pack(Session &s);
 // non-zero result the caller deletes the (partly written) archive.
 int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
 // Unpacks one archive file onto the disk, with the screens of menu item 6
-// (function 0) or of the disk copy (function 1). 0 to go on with the next
-// archive, other values stop.
-int unpack_file(Session &s, const char *source_name, int function);
+// (function 0) or of the disk copy (function 1), counting its files in
+// `tally` when there is one. 0 to go on with the next archive (also after
+// a file that is not an archive), other values stop.
+int unpack_file(Session &s, const char *source_name, int function, CopyTally *tally = nullptr);
 // Lists one archive; the line counter `lines` is shared by the archives of
-// one command so that the listing pages across them. 0 to go on.
+// one command so that the listing pages across them. 0 to go on (also
+// after a file that is not an archive).
 int view_file(Session &s, const char *f_name, int16_t *lines);

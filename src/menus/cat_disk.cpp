@@ -42,6 +42,8 @@ int cat_disk(Volume &v)
         cputs("\n");
     if (on_page >= 44 && on_page <= 47)
         scroll_pause();
+    if (listing.foreign_blank)
+        cputs("This disk is not formatted for +D/DISCiPLE (its directory is all 0xE5).\n");
     cprintf("\n%u free Kbytes left.\nPress any key to continue.", listing.free_kbytes);
     getch();
     return 1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,12 +13,16 @@
 #include "formats/basic.h"
 #include "formats/names.h"
 #include "menus/archive_menus.h"
+#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
 #include "ops/import_pc_file.h"
+#include "ops/plain_text.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
+#include "platform/disk_image.h"
+#include "platform/diskette.h"
 
 namespace {
 
@@ -48,8 +53,9 @@ bool has_extension(const char *name, const char *ext)
     return true;
 }
 
-// The details dialog, until X. A source above 65535 bytes stays opentype.
-void details_dialog(const char *name, uint32_t size, import_details &d)
+// The details dialog, until X (true) or S, which skips the file (false). A
+// source above 65535 bytes stays opentype.
+bool details_dialog(const char *name, uint32_t size, import_details &d)
 {
     for (;;) {
         clrscr();
@@ -61,8 +67,8 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
         if (d.filetype != KIND_OPENTYPE)
             cprintf("A) File is %sauto-run.\n",
                     d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
-        cputs("X) Continue.\n");
-        switch (menu_key("123AX")) {
+        cputs("S) Skip this file.\nX) Continue.\n");
+        switch (menu_key("123ASX")) {
         case '1':
             d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
                          : d.filetype == KIND_BASIC  ? KIND_CODE
@@ -79,7 +85,8 @@ void details_dialog(const char *name, uint32_t size, import_details &d)
             if (d.filetype != KIND_OPENTYPE)
                 d.auto_run = !d.auto_run;
             break;
-        default: return;
+        case 'S': return false;
+        default: return true;
         }
     }
 }
@@ -142,6 +149,17 @@ int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, 
     return 0;
 }
 
+// Whether the PC file is the image in A: or B:, under any of its names: a
+// copy of a disk onto itself would fill it with itself.
+bool in_a_drive(Session &s, const char *pc_name)
+{
+    const std::string path = pc_host_path(pc_name);
+    for (int drive = 0; drive < 2; ++drive)
+        if (const Diskette *disk = s.vol.bay().disk_in(drive); disk && same_file(disk->name(), path))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void pc_to_spec(Session &s, uint8_t function)
@@ -163,20 +181,32 @@ void pc_to_spec(Session &s, uint8_t function)
 
     // The search always runs on the PC drive, whatever drive was typed;
     // the current directory is the PC drive's own again afterwards.
+    CopyTally tally;
+    bool stopped = false;
     {
         TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
         for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+            if (in_a_drive(s, match.ff_name))
+                continue;
             if (function == 3 && !copied)
                 clrscr();
             copied = true;
-            int result = function == 1   ? copy_pc_to_spec(s, match)
-                         : function == 2 ? unpack_file(s, match.ff_name, 0)
+            int result = function == 1   ? copy_pc_to_spec(s, match, &tally)
+                         : function == 2 ? unpack_file(s, match.ff_name, 0, &tally)
                                          : view_file(s, match.ff_name, &line_count);
-            if (result)
-                return;
+            if (result) {
+                stopped = true;
+                break;
+            }
         }
     }
+    // Copying and unpacking end with what became of the files, also when
+    // a file stopped them.
+    if (copied && function != 3)
+        tell_tally(tally);
+    if (stopped)
+        return;
 
     if (!copied) {
         cprintf("No matches to '%s' found.\nPress any key.", typed);
@@ -193,8 +223,12 @@ void pc_to_spec(Session &s, uint8_t function)
     }
 }
 
-int copy_pc_to_spec(Session &ses, const ffblk &file)
+namespace {
+
+// copy_pc_to_spec, with what became of the file in `counted`.
+int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
 {
+    counted = &CopyTally::failed;
     Volume &v = ses.vol;
     clrscr();
     char temp_dir[MAXDIR];
@@ -202,13 +236,18 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     const char letter = static_cast<char>('A' + ses.pc_drive);
     source_file source(pc_fopen(file.ff_name, "rb"));
     if (!source) {
-        cprintf("Can't open '%c:\\%s\\%s' to read.\nPress any key.", letter, temp_dir, file.ff_name);
+        cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
+                reason(static_cast<unsigned>(errno)));
         getch();
         return 0;
     }
     // A tape names its own files.
-    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX"))
-        return copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
+    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX")) {
+        const int result = copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
+        if (result == 0)
+            counted = &CopyTally::copied;
+        return result;
+    }
     char name[entry::NAME_LEN + 1];
     std::memset(name, ' ', entry::NAME_LEN);
     name[entry::NAME_LEN] = 0;
@@ -223,8 +262,11 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     cputs("\n\n\nReading target disk information.    0%\b");
     Target target;
     ScanResult scan = target_scan(v, name, target, [](unsigned percent) { cprintf("\b\b\b%3u", percent); });
-    if (scan != ScanResult::Done)
+    if (scan != ScanResult::Done) {
+        if (scan == ScanResult::Declined)
+            counted = &CopyTally::skipped;
         return scan == ScanResult::Failed ? -1 : 0;
+    }
     cputs("\b\b\b100\n");
     if (!target.entry) {
         cputs("\nFile information area is full.\nPress any key");
@@ -238,13 +280,22 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
         unsigned n = target.free_entry ? target.free_entry : target.entry;
         int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
                                   snapshot_import_lines(letter, temp_dir, file.ff_name));
-        if (result == 1)
-            return erase_replaced(v, target, n) ? -1 : 0;
-        return result;
+        if (result != 1)
+            return result;
+        if (erase_replaced(v, target, n))
+            return -1;
+        counted = &CopyTally::copied;
+        return 0;
     }
 
+    // Plain text is offered as text, anything else as code: the default
+    // answers store a file unchanged unless it is text.
     import_details chosen;
-    details_dialog(name, file.ff_fsize, chosen);
+    chosen.is_text = pc_file_is_plain_text(source.get());
+    if (!details_dialog(name, file.ff_fsize, chosen)) {
+        counted = &CopyTally::skipped;
+        return 0;
+    }
     const ImportDetails d = settle(name, chosen);
 
     ImportSteps steps;
@@ -259,7 +310,20 @@ int copy_pc_to_spec(Session &ses, const ffblk &file)
     };
     steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
     steps.written = [] { cputs("\b\b\b100\n"); };
-    return import_pc_file(v, source.get(), file.ff_fsize, target, d, steps) == StoreResult::Failed ? -1 : 0;
+    const StoreResult stored = import_pc_file(v, source.get(), file.ff_fsize, target, d, steps);
+    if (stored == StoreResult::Stored)
+        counted = &CopyTally::copied;
+    return stored == StoreResult::Failed ? -1 : 0;
+}
+
+} // namespace
+
+int copy_pc_to_spec(Session &ses, const ffblk &file, CopyTally *tally)
+{
+    unsigned CopyTally::*counted;
+    const int result = copy_one(ses, file, counted);
+    count_file(tally, counted);
+    return result;
 }
 
 uint16_t get_number()

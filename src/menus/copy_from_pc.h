@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ops/copy_tally.h"
 #include "platform/pcdrive.h"
 
 struct Session;
@@ -14,8 +15,9 @@ void pc_to_spec(Session &s, uint8_t function);
 // directory of the PC drive, on the disk in the drive. 0: go on with the
 // next file (stored, declined, or refused with a message); -1: stop the
 // command (disk error, full disk or directory, corrupt directory, no
-// memory). .Z80 and .SNA files give the snapshot import's result.
-int copy_pc_to_spec(Session &s, const ffblk &file);
+// memory). .Z80 and .SNA files give the snapshot import's result. The
+// file is counted in `tally` (copied, skipped, failed) when there is one.
+int copy_pc_to_spec(Session &s, const ffblk &file, CopyTally *tally = nullptr);
 
 // A number typed at the keyboard, echoed: decimal, or hexadecimal when the
 // first key is '#'. Digits that would take it above 65535 are ignored.

@@ -8,10 +8,12 @@
 #include "console/console.h"
 #include "core/directory.h"
 #include "formats/names.h"
+#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "menus/session.h"
 #include "ops/copy_file_to_pc.h"
+#include "ops/plain_text.h"
 #include "ops/select.h"
 #include "platform/pcdrive.h"
 
@@ -55,22 +57,16 @@ void snapshot_name(char *outfile, uint8_t snap_type)
     std::strcat(outfile, snap_type ? "SNA" : "Z80");
 }
 
-} // namespace
-
-void spec_to_pc(Session &s)
+// The chosen files in turn, until one stops the command.
+void copy_chosen(Session &s, const file_info *list, int chosen, CopyTally &tally)
 {
     Volume &v = s.vol;
-    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_TO_PC);
-    if (chosen == 0)
-        return;
-    clrscr();
     for (int i = 0; i < chosen; ++i) {
         const file_info &f = list[i];
-        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber)))
+        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {
+            ++tally.failed;
             return;
+        }
 
         clrscr();
         cprintf("Enter output name for '%s' : ", f.filename);
@@ -84,6 +80,7 @@ void spec_to_pc(Session &s)
         if (std::strpbrk(text, "?*")) {
             cputs("Filename cannot contain '?' or '*'.\nPress any key.");
             getch();
+            ++tally.failed;
             return;
         }
 
@@ -95,22 +92,41 @@ void spec_to_pc(Session &s)
             char outfile[OUTFILE_SIZE];
             std::strcpy(outfile, typed.name);
             v.forget_cache();
-            result = cp_spec_to_pc(s, static_cast<int>(entry_offset(f.filenumber)), outfile);
+            result = cp_spec_to_pc(s, static_cast<int>(entry_offset(f.filenumber)), outfile, &tally);
         }
         if (result == -1)
             return;
     }
 }
 
-int cp_spec_to_pc(Session &ses, int offset, char *outfile)
+} // namespace
+
+void spec_to_pc(Session &s)
+{
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
+    if (!list)
+        return;
+    int chosen = select_files(v, list.get(), SELECT_TO_PC);
+    if (chosen == 0)
+        return;
+    clrscr();
+    CopyTally tally;
+    copy_chosen(s, list.get(), chosen, tally);
+    tell_tally(tally);
+}
+
+int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
 {
     Volume &v = ses.vol;
     clrscr();
     const EntryView e(v.buffer + offset);
     const uint8_t type = e.kind();
     const std::string name = e.name();
-    if (!has_pc_form(type))
+    if (!has_pc_form(type)) {
+        count_file(tally, &CopyTally::skipped);
         return 0;
+    }
 
     ToPc to;
     if (type == KIND_SNAP48) {
@@ -125,9 +141,13 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
     if (type == KIND_SNAP48 || type == KIND_SNAP128)
         snapshot_name(outfile, to.snap_type);
 
-    to.form.text = type == KIND_OPENTYPE;
-    if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form))
+    // Plain text is offered as text, anything else as code: the default
+    // answers copy a file unchanged unless it is text.
+    to.form.text = type == KIND_OPENTYPE && stored_file_is_plain_text(v, v.buffer + offset);
+    if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form)) {
+        count_file(tally, &CopyTally::skipped);
         return 0;
+    }
 
     char temp_dir[MAXDIR];
     if (pc_getcurdir(0, temp_dir) != 0)
@@ -135,8 +155,10 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
     to.shown = std::string(1, static_cast<char>('A' + ses.pc_drive)) + ":\\" + temp_dir + "\\" + outfile;
     if (pc_exists(outfile)) {
         std::string question = "'" + to.shown + "' already exists. Overwrite (Y/N)?\n";
-        if ((errorp(question.c_str(), 0) | 0x20) == 'n')
+        if ((errorp(question.c_str(), 0) | 0x20) == 'n') {
+            count_file(tally, &CopyTally::skipped);
             return 0;
+        }
     }
     to.outfile = pc_host_path(outfile);
 
@@ -146,6 +168,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile)
     };
     progress.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
     ToPcResult result = copy_file_to_pc(v, offset, to, progress);
+    count_file(tally, result == ToPcResult::Copied ? &CopyTally::copied : &CopyTally::failed);
     if (result == ToPcResult::Copied)
         putch('\n');
     return result == ToPcResult::Stop ? -1 : 0;

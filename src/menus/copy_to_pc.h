@@ -1,6 +1,8 @@
 // Main-menu item 2 and the dialogue of one file's copy to the PC.
 #pragma once
 
+#include "ops/copy_tally.h"
+
 struct Session;
 
 // Room for a PC output name: 8 + 4 characters, 4 more that a snapshot's
@@ -14,4 +16,5 @@ void spec_to_pc(Session &s);
 // current directory of the PC drive. The directory sector holding the
 // file's entry is in the volume's buffer, the entry at `offset` (0 or 256).
 // 0: converted, skipped, or ended with a message; -1: the command stops.
-int cp_spec_to_pc(Session &s, int offset, char *outfile);
+// The file is counted in `tally` when there is one.
+int cp_spec_to_pc(Session &s, int offset, char *outfile, CopyTally *tally = nullptr);

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "platform/disk_image.h"
 #include "menus/session.h"
+#include "ops/drive_geometry.h"
 #include "menus/shell.h"
 
 void change_disk(Session &s)
@@ -45,6 +46,7 @@ void change_disk(Session &s)
         return;
     }
     bay.insert(v.drive, std::move(disk), true);
+    take_disk_geometry(v);
     // The cache names a sector of the disk taken out.
     v.forget_cache();
 }

@@ -1,11 +1,14 @@
 // Main-menu item 4, "Copy +D/Disciple file(s) to another +D/Disciple
 // disc.", with one drive: the chosen files packed into a temporary archive
 // on the PC drive, the disk changed, the archive unpacked onto the new one.
+#include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "menus/archive_menus.h"
 #include "console/console.h"
 #include "platform/pcdrive.h"
+#include "menus/menu_interaction.h"
 #include "menus/select_files.h"
 #include "menus/session.h"
 
@@ -23,26 +26,21 @@ struct TempFile {
     }
 };
 
-} // namespace
-
-void spec_to_spec(Session &s)
+// The copy once files are chosen: each file is counted in `tally`, all
+// of them as failed when the copy fails before it unpacks.
+void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, CopyTally &tally)
 {
     Volume &v = s.vol;
-    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
-    if (chosen == 0)
-        return;
-    clrscr();
+    tally.failed = static_cast<unsigned>(chosen);
 
     // Made and created at once in the current directory of the PC drive,
     // so no other program can take the name in between.
     TempFile temp;
     temp.made = pc_mkstemp(temp.name) == 0;
     if (!temp.made) {
+        const char *why = reason(static_cast<unsigned>(errno));
         list.reset();
-        cprintf("Cannot make temporary file on %c:.\nPress any key.", 'A' + s.pc_drive);
+        cprintf("Cannot make temporary file on %c: (%s).\nPress any key.", 'A' + s.pc_drive, why);
         getch();
         return;
     }
@@ -56,5 +54,23 @@ void spec_to_spec(Session &s)
     // Empties the sector cache as well: the disk has changed.
     if (refuse_msdos_disk(v))
         return;
-    unpack_file(s, temp.name, 1);
+    tally.failed = 0;
+    unpack_file(s, temp.name, 1, &tally);
+}
+
+} // namespace
+
+void spec_to_spec(Session &s)
+{
+    Volume &v = s.vol;
+    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
+    if (!list)
+        return;
+    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
+    if (chosen == 0)
+        return;
+    clrscr();
+    CopyTally tally;
+    copy_chosen(s, std::move(list), chosen, tally);
+    tell_tally(tally);
 }

@@ -5,6 +5,7 @@
 #include "formats/names.h"
 #include "menus/cat_disk.h"
 #include "menus/select_files.h"
+#include "ops/drive_geometry.h"
 #include "ops/select.h"
 #include "menus/copy_from_pc.h"
 #include "menus/utils.h"
@@ -78,6 +79,7 @@ int tarnwick(Session &s)
     // Every run starts from the settings' start values.
     s.vol.drive = 0;
     s.vol.geo = Geometry{};
+    take_disk_geometry(s.vol);
     s.vol.forget_cache();
     s.pc_drive = 2;
     pc_setdisk(s.pc_drive);

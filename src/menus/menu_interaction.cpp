@@ -1,6 +1,7 @@
 // The texts of the core's reports and questions as the menus show them.
 #include "menus/menu_interaction.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,14 @@ __attribute__((format(printf, 1, 2))) void toldf(const char *fmt, ...)
 }
 
 } // namespace
+
+const char *reason(unsigned error) { return std::strerror(error ? static_cast<int>(error) : EIO); }
+
+void tell_tally(const CopyTally &t)
+{
+    toldf("\n%u file%s copied, %u skipped, %u failed.\nPress any key.", t.copied, t.copied == 1 ? "" : "s", t.skipped,
+          t.failed);
+}
 
 bool MenuInteraction::retry(const Report &r)
 {
@@ -81,9 +90,11 @@ void MenuInteraction::problem(const Report &r)
     case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
-    case Problem::CannotOpenOutput: toldf("Cannot open output to '%s'!\nPress any key.", r.name.c_str()); break;
+    case Problem::CannotOpenOutput:
+        toldf("Cannot open output to '%s': %s!\nPress any key.", r.name.c_str(), reason(r.a));
+        break;
     case Problem::CannotWritePc:
-        toldf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), std::strerror(static_cast<int>(r.a)),
+        toldf("\nCannot write to '%s': %s.\n%s\nPress any key.", r.name.c_str(), reason(r.a),
               r.b ? "The incomplete file has been deleted." : "The incomplete file could not be deleted.");
         break;
     case Problem::ListingLineNumber: told("\n\nLine numbers cannot exceed 9999.\nPress any key.\n"); break;
@@ -155,9 +166,11 @@ void MenuInteraction::problem(const Report &r)
 
     // Packed archives: pack, unpack, view, copies between disks.
     case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;
-    case Problem::ArchiveCantOpen: toldf("Can't open '%s'.\nPress any key.", r.name.c_str()); break;
-    case Problem::ArchiveCantWrite: toldf("Can't write '%s'.\nPress any key.", r.name.c_str()); break;
-    case Problem::ArchiveUnhandled: told("Unable to handle this file.\nPress any key."); break;
+    case Problem::ArchiveCantOpen: toldf("Can't open '%s': %s.\nPress any key.", r.name.c_str(), reason(r.a)); break;
+    case Problem::ArchiveCantWrite: toldf("Can't write '%s': %s.\nPress any key.", r.name.c_str(), reason(r.a)); break;
+    case Problem::ArchiveUnhandled:
+        toldf("Unable to handle '%s': not a packed archive.\nPress any key.", r.name.c_str());
+        break;
     case Problem::ArchiveEnded: errorp("End of file.", 1); break;
     case Problem::BlockTooLarge: toldf("\nBlock too large: %u bytes!\nPress any key.", r.a); break;
     case Problem::BlockSectorCount: toldf("\nBlock sector count %u out of range!\nPress any key.", r.a); break;

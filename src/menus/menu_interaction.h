@@ -3,6 +3,15 @@
 #pragma once
 
 #include "core/interaction.h"
+#include "ops/copy_tally.h"
+
+// The operating system's words for why a PC file failed (an errno value;
+// 0, where none was kept, as an input/output error).
+const char *reason(unsigned error);
+
+// The closing line of a copy command, "3 files copied, 1 skipped, 0
+// failed.", on a line of its own, and a key.
+void tell_tally(const CopyTally &t);
 
 class MenuInteraction : public Interaction {
 public:

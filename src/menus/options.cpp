@@ -6,6 +6,7 @@
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/shell.h"
+#include "ops/drive_geometry.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void options(Session &s)
         switch (menu_key("12345X")) {
         case '1':
             v.drive = static_cast<uint8_t>(1 - v.drive);
+            take_disk_geometry(v);
             break;
         case '2':
             change_pc_drive(s);

@@ -6,8 +6,9 @@
 #include "console/console.h"
 #include "menus/session.h"
 
-int unpack_file(Session &s, const char *source_name, int function)
+int unpack_file(Session &s, const char *source_name, int function, CopyTally *tally)
 {
+    unsigned put = 0;
     clrscr();
     UnpackProgress progress;
     progress.scan.started = [] { cputs("Scanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b"); };
@@ -20,6 +21,17 @@ int unpack_file(Session &s, const char *source_name, int function)
             cprintf("Saving '%s' :   0%%\b", name.c_str());
     };
     progress.save.sector_written = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
-    progress.save.done = [] { cputs("\b\b\b100\n"); };
-    return unpack_file(s.vol, PcArchive{source_name, s.pc_drive}, progress) == UnpackResult::Done ? 0 : 1;
+    progress.save.done = [&] {
+        cputs("\b\b\b100\n");
+        ++put;
+    };
+    const UnpackResult result = unpack_file(s.vol, PcArchive{source_name, s.pc_drive}, progress);
+    if (tally) {
+        tally->copied += put;
+        if (result == UnpackResult::Declined)
+            ++tally->skipped;
+        else if (result != UnpackResult::Done)
+            ++tally->failed;
+    }
+    return result == UnpackResult::Done || result == UnpackResult::NotArchive ? 0 : 1;
 }

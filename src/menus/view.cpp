@@ -7,6 +7,7 @@
 #include "ops/archive_file.h"
 #include "ops/view.h"
 #include "console/console.h"
+#include "menus/menu_interaction.h"
 #include "menus/session.h"
 
 namespace {
@@ -64,16 +65,20 @@ int view_file(Session &s, const char *f_name, int16_t *lines)
     const std::string shown = PcArchive{f_name, s.pc_drive}.shown();
     const ArchiveContents contents = view_file(f_name);
     if (contents.outcome == ArchiveContents::Outcome::CantOpen) {
-        cprintf("Can't read '%s'.\nPress any key.", shown.c_str());
+        cprintf("Can't read '%s': %s.\nPress any key.", shown.c_str(), reason(static_cast<unsigned>(contents.error)));
         getch();
         return 1;
     }
     cprintf("Viewing contents of '%s'.........\n", shown.c_str());
     count_line(lines);
+    // A file that is not an archive: the listing goes on with the next.
     if (contents.outcome == ArchiveContents::Outcome::UnknownFlag) {
         cputs("This file cannont be handled by this program.\nPress any key.");
         getch();
-        return 1;
+        cputs("\n");
+        count_line(lines);
+        count_line(lines);
+        return 0;
     }
     cputs(contents.flag == PLAIN ? "No compression.\n" : "Compression used.\n");
     count_line(lines);

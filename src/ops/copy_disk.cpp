@@ -60,7 +60,7 @@ CopyResult copy_disk(Volume &from, Volume &to, const std::vector<unsigned> &entr
         if (read_record(from, entries[i], blocks.get(), reading) != PackResult::Done)
             return CopyResult::Stopped;
         HeldImages feed(images);
-        if (!target.put_file(head, feed, progress.save))
+        if (target.put_file(head, feed, progress.save) != PutResult::Put)
             return CopyResult::Stopped;
     }
     return CopyResult::Done;

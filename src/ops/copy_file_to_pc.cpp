@@ -116,7 +116,7 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
     // failure never leaves part of it under its name.
     AtomicFile out(to.outfile, AtomicFile::Sync::RenameOnly);
     if (!out.stream()) {
-        v.ui().problem({Problem::CannotOpenOutput, to.shown});
+        v.ui().problem({Problem::CannotOpenOutput, to.shown, static_cast<unsigned>(out.error_number())});
         return ToPcResult::Stop;
     }
     if (progress.opened)

@@ -1,7 +1,16 @@
 // The directory listing: the entries ever used, and the free space.
 #include "ops/list.h"
 
+#include <algorithm>
+
 #include "core/directory.h"
+
+namespace {
+
+// What the formatters of CP/M and of other systems fill a new directory with.
+constexpr uint8_t FOREIGN_FILL = 0xE5;
+
+} // namespace
 
 unsigned free_kbytes(const Geometry &g, unsigned long used)
 {
@@ -12,6 +21,7 @@ unsigned free_kbytes(const Geometry &g, unsigned long used)
 Listing list_directory(Volume &v, const std::function<void(const ListedEntry &)> &each)
 {
     Listing result;
+    unsigned e5_entries = 0;
     DirectoryWalk walk;
     walk.visit = [&](unsigned n, EntryView e) {
         // A cache hit unless the disk was changed while `each` waited; the
@@ -19,6 +29,8 @@ Listing list_directory(Volume &v, const std::function<void(const ListedEntry &)>
         result.error = v.load_sector(entry_track(n), entry_sector(n));
         if (result.error)
             return false;
+        if (std::all_of(e.bytes(), e.bytes() + entry::SIZE, [](uint8_t b) { return b == FOREIGN_FILL; }))
+            ++e5_entries;
         if (!e.in_use() && !e.erased())
             return true;
         // Wider than the sector counts can add up to, so that a damaged
@@ -30,7 +42,9 @@ Listing list_directory(Volume &v, const std::function<void(const ListedEntry &)>
     };
     if (DiskError failed = walk_directory(v, walk))
         result.error = failed;
-    if (!result.error)
+    if (!result.error) {
         result.free_kbytes = free_kbytes(v.geo, result.used);
+        result.foreign_blank = e5_entries > 0 && e5_entries == v.geo.entries();
+    }
     return result;
 }

@@ -17,6 +17,9 @@ struct Listing {
     DiskError error;          // a directory read failed (reported)
     unsigned long used = 0;   // sectors of the files in use, as their entries give them
     unsigned free_kbytes = 0; // what the data area has left, in kilobytes
+    // Every byte of the directory is 0xE5: a disk that a formatter for
+    // another system made, not a +D/DISCiPLE disk (its entries are noise).
+    bool foreign_blank = false;
 };
 
 // The free kilobytes of a disk whose files in use take `used` sectors;

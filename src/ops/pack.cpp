@@ -1,6 +1,7 @@
 // Packing files of the disk into an archive on the PC drive.
 #include "ops/pack.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -56,12 +57,12 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
     const std::string shown = file.shown();
     FileSink out(pc_host_path(file.name));
     if (!out.is_open()) {
-        v.ui().problem({Problem::ArchiveCantOpen, shown});
+        v.ui().problem({Problem::ArchiveCantOpen, shown, static_cast<unsigned>(out.error_number())});
         return PackResult::Failed;
     }
     PackResult r = pack_archive(v, out, shown, blocks.get(), entries, compression, progress);
     if (r == PackResult::Done && !out.close()) {
-        v.ui().problem({Problem::ArchiveCantWrite, shown});
+        v.ui().problem({Problem::ArchiveCantWrite, shown, static_cast<unsigned>(out.error_number())});
         return PackResult::Failed;
     }
     return r;
@@ -73,7 +74,7 @@ PackResult pack_archive(Volume &v, ArchiveSink &out, const std::string &shown, u
     // Each write is checked where it is made: the report names the archive.
     auto written = [&](bool ok) {
         if (!ok)
-            v.ui().problem({Problem::ArchiveCantWrite, shown});
+            v.ui().problem({Problem::ArchiveCantWrite, shown, static_cast<unsigned>(errno)});
         return ok;
     };
     const RecordReading reading{

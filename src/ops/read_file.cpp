@@ -11,9 +11,14 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
 {
     if (v.load_sector(entry_track(entry_no), entry_sector(entry_no)))
         return ReadResult::Failed;
+    return read_entry_file(v, v.buffer + entry_offset(entry_no), file);
+}
+
+ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file)
+{
     // The entry is kept: the buffer is reused along the chain.
     uint8_t bytes[entry::SIZE];
-    std::memcpy(bytes, v.buffer + entry_offset(entry_no), sizeof bytes);
+    std::memcpy(bytes, entry_bytes, sizeof bytes);
     EntryView e(bytes);
     if (!e.in_use())
         return ReadResult::NoFile;

@@ -28,3 +28,6 @@ enum class ReadResult {
 // as the entry says: the header's length for types 1-4, the 32-bit length
 // for opentype; other kinds give every data byte of their sectors.
 ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file);
+// read_entry_file: the same for the entry `entry_bytes` (256 bytes, which
+// may lie in the volume's buffer).
+ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file);

@@ -2,6 +2,7 @@
 // put on: the directory scan, the entry chosen, the chain, the entry last.
 #include "ops/unpack.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -109,15 +110,18 @@ bool TargetDisk::write_directory_sector(unsigned index)
     return !vol.write_sector(static_cast<uint8_t>(index / 10), static_cast<uint8_t>(index % 10 + 1));
 }
 
-unsigned TargetDisk::choose_entry(const std::string &name, std::vector<unsigned> &replaced)
+unsigned TargetDisk::choose_entry(const std::string &name, std::vector<unsigned> &replaced, bool &declined)
 {
+    declined = false;
     unsigned candidate = 0;
     for (unsigned n = vol.geo.entries(); n >= 1; --n) {
         EntryView e(entry(n));
         bool replacing = false;
         if (e.in_use() && compare(name.c_str(), reinterpret_cast<const char *>(e.bytes() + entry::NAME))) {
-            if (!vol.ui().confirm({Problem::ReplaceFile, name}))
+            if (!vol.ui().confirm({Problem::ReplaceFile, name})) {
+                declined = true;
                 return 0;
+            }
             replaced.push_back(n);
             replacing = true;
         }
@@ -129,14 +133,15 @@ unsigned TargetDisk::choose_entry(const std::string &name, std::vector<unsigned>
     return candidate;
 }
 
-bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress)
+PutResult TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress)
 {
     // The name as a string ends at a zero byte, as the messages show it.
     const std::string name = head.name().c_str();
     std::vector<unsigned> replaced;
-    const unsigned n = choose_entry(name, replaced);
+    bool declined;
+    const unsigned n = choose_entry(name, replaced, declined);
     if (n == 0)
-        return false;
+        return declined ? PutResult::Declined : PutResult::Failed;
     if (progress.started)
         progress.started(name);
 
@@ -145,7 +150,7 @@ bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const Sav
     EntryView e(made);
     SectorAddr first;
     if (vol.get_sec(first))
-        return false;
+        return PutResult::Failed;
     e.set_first(first);
     ChainWriter chain(vol, first);
     const unsigned total = e.sectors();
@@ -154,17 +159,17 @@ bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const Sav
         const uint8_t *run = nullptr;
         int k = images.next(run);
         if (k < 0)
-            return false;
+            return PutResult::Failed;
         if (k == 0)
             break;
         for (int i = 0; i < k; ++i) {
             if (count == 0) {
                 vol.ui().problem({Problem::RecordSectorCount});
-                return false;
+                return PutResult::Failed;
             }
             // Only the data travel: the link is the new chain's.
             if (chain.write(run + i * 512, SECTOR_DATA) || (count == 1 ? chain.finish_spec_file() : chain.end_sector()))
-                return false;
+                return PutResult::Failed;
             if (progress.sector_written)
                 progress.sector_written((total - count) * 100 / total);
             --count;
@@ -172,12 +177,12 @@ bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const Sav
     }
     if (count != 0) {
         vol.ui().problem({Problem::RecordSectorCount});
-        return false;
+        return PutResult::Failed;
     }
 
     e.set_map(chain.file_map);
     if (vol.load_sector(entry_track(n), entry_sector(n)))
-        return false;
+        return PutResult::Failed;
     // The maps of the files replaced, before the new entry may take the
     // place of one of them.
     std::vector<std::vector<uint8_t>> old_maps;
@@ -185,7 +190,7 @@ bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const Sav
         old_maps.emplace_back(entry(r) + entry::MAP, entry(r) + entry::MAP + MAP_BYTES);
     std::memcpy(vol.buffer + entry_offset(n), made, entry::SIZE);
     if (vol.write_sector(entry_track(n), entry_sector(n)))
-        return false;
+        return PutResult::Failed;
     std::memcpy(entry(n), made, entry::SIZE);
 
     // The new copy is complete: the files it replaces give up their
@@ -200,11 +205,11 @@ bool TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, const Sav
         old.set_type(0);
         std::memset(old.map(), 0, MAP_BYTES);
         if (!write_directory_sector((replaced[i] - 1) / 2))
-            return false;
+            return PutResult::Failed;
     }
     if (progress.done)
         progress.done();
-    return true;
+    return PutResult::Put;
 }
 
 UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress)
@@ -212,19 +217,19 @@ UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgre
     const std::string shown = archive.shown();
     FileSource in(pc_fopen(archive.name, "rb"));
     if (!in.is_open()) {
-        v.ui().problem({Problem::ArchiveCantOpen, shown});
+        v.ui().problem({Problem::ArchiveCantOpen, shown, static_cast<unsigned>(errno)});
         return UnpackResult::Stopped;
     }
-    return unpack_archive(v, in, nullptr, progress);
+    return unpack_archive(v, in, nullptr, progress, shown);
 }
 
 UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
-                            const UnpackProgress &progress)
+                            const UnpackProgress &progress, const std::string &shown)
 {
     uint8_t flag;
-    if (ArchiveError e = read_flag(in, flag); e != ArchiveError::None) {
-        report(v, e, {});
-        return UnpackResult::Stopped;
+    if (read_flag(in, flag) != ArchiveError::None) {
+        v.ui().problem({Problem::ArchiveUnhandled, shown});
+        return UnpackResult::NotArchive;
     }
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]());
     TargetDisk target(v);
@@ -261,8 +266,8 @@ UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(
             return UnpackResult::Stopped;
         }
         ArchiveFeed feed(v, in, blocks.get());
-        if (!target.put_file(head, feed, progress.save))
-            return UnpackResult::Stopped;
+        if (PutResult put = target.put_file(head, feed, progress.save); put != PutResult::Put)
+            return put == PutResult::Declined ? UnpackResult::Declined : UnpackResult::Stopped;
     } while (another_record(in));
     return UnpackResult::Done;
 }

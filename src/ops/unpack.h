@@ -12,7 +12,15 @@
 #include "formats/archive.h"
 #include "ops/archive_file.h"
 
-enum class UnpackResult : uint8_t { Done, Stopped };
+enum class UnpackResult : uint8_t {
+    Done,
+    Declined,   // the user declined to replace a file: the records after it are not unpacked
+    NotArchive, // no compression flag of an archive (another value, or an empty file): reported
+    Stopped,    // any other failure, reported
+};
+
+// What put_file made of one file.
+enum class PutResult : uint8_t { Put, Declined, Failed };
 
 // The scan of the target's directory.
 struct ScanProgress {
@@ -60,16 +68,16 @@ public:
     // down; a file to be replaced keeps its entry and its sectors until
     // the new copy is completely written, sectors and entry, and is erased
     // only then. The new copy takes the lowest entry that is free or to be
-    // replaced, and free sectors along a new chain. False when the user
-    // declined or a step failed (reported).
-    bool put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress);
+    // replaced, and free sectors along a new chain. Failed: a step failed
+    // (reported).
+    PutResult put_file(const RecordHeader &head, ImageFeed &images, const SaveProgress &progress);
 
 private:
     // Entry n (from 1) of the image.
     uint8_t *entry(unsigned n) const { return directory.get() + (n - 1) * entry::SIZE; }
-    // The entry for a file named `name` (0 when declined or none is
+    // The entry for a file named `name` (0 when declined, or when none is
     // free, reported), with the entries in use that it replaces.
-    unsigned choose_entry(const std::string &name, std::vector<unsigned> &replaced);
+    unsigned choose_entry(const std::string &name, std::vector<unsigned> &replaced, bool &declined);
     // Writes directory sector `index` (0-based, track by track) from the image.
     bool write_directory_sector(unsigned index);
 
@@ -88,11 +96,11 @@ bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map);
 // unpack_file: every record of the archive onto the disk, each record read
 // and checked whole (blocks decoded) before its file is put on the disk,
 // so a damaged record never costs a file of the same name. Every failure
-// is reported through the volume's Interaction; Stopped also when the user
-// declined to replace a file (the records after it are not unpacked).
+// is reported through the volume's Interaction.
 UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress);
 // unpack_archive: the same from an archive already open, for the records
 // that `wanted` takes (every one when it is empty); the others are stepped
-// over unchecked.
+// over unchecked. `shown` names the archive in the report of a file that
+// is not one.
 UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
-                            const UnpackProgress &progress);
+                            const UnpackProgress &progress, const std::string &shown = "");

@@ -1,6 +1,8 @@
 // Viewing an archive: its flag and its records' headers.
 #include "ops/view.h"
 
+#include <cerrno>
+
 #include "ops/archive_file.h"
 #include "platform/pcdrive.h"
 
@@ -32,6 +34,7 @@ ArchiveContents view_file(const char *name)
     if (!in.is_open()) {
         ArchiveContents c;
         c.outcome = ArchiveContents::Outcome::CantOpen;
+        c.error = errno;
         return c;
     }
     return view_archive(in);

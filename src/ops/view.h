@@ -15,6 +15,7 @@ struct ArchiveContents {
     };
     Outcome outcome = Outcome::Listed;
     uint8_t flag = PLAIN;
+    int error = 0; // CantOpen: errno
     std::vector<RecordHeader> records;
 };
 

@@ -30,6 +30,26 @@ std::string track_name(size_t index, size_t sides)
 
 Check refused(Kind kind, std::string problem) { return Check{kind, 0, 0, std::move(problem)}; }
 
+// The largest size code a track-information block can mean (128 << 6 is
+// 8192 bytes, a track's worth); above it the block is damaged, not foreign.
+constexpr uint8_t LARGEST_SIZE_CODE = 6;
+
+// When the first track's information block holds together but lays the
+// track out in other sectors than this program serves (an image made for
+// another system): what it holds, as "not a +D/DISCiPLE disk (9 sectors of
+// 512 bytes a track)". Otherwise "": the fault is the file's own.
+std::string foreign_layout(const uint8_t *bytes, size_t size)
+{
+    if (size < disk_info::SIZE + track_info::SIZE)
+        return "";
+    const uint8_t *block = bytes + disk_info::SIZE;
+    const uint8_t code = block[track_info::SIZE_CODE], count = block[track_info::SECTOR_COUNT];
+    if (std::memcmp(block + track_info::SIGNATURE, TRACK_SIGNATURE, TRACK_SIGNATURE_BYTES) != 0 ||
+        code > LARGEST_SIZE_CODE || (code == SECTOR_SIZE_CODE && count == SECTORS_PER_TRACK))
+        return "";
+    return "not a +D/DISCiPLE disk (" + n(count) + " sectors of " + n(size_t{128} << code) + " bytes a track)";
+}
+
 // The size of the track at `index` as the disk information block gives it.
 size_t track_size(const uint8_t *info, Kind kind, size_t index)
 {
@@ -89,6 +109,10 @@ Check check(const uint8_t *bytes, size_t size)
         return refused(kind, "disk information block: number of sides is " + n(sides) + ", not 1 or 2");
     const size_t tracks = cylinders * sides;
 
+    // A disk laid out for another system is named as such, before any
+    // field its other layout makes wrong here.
+    if (std::string foreign = foreign_layout(bytes, size); !foreign.empty())
+        return refused(kind, foreign);
     if (kind == Kind::Standard && track_size(bytes, kind, 0) != TRACK_BYTES)
         return refused(kind, "disk information block: track size is " + n(track_size(bytes, kind, 0)) + ", not " +
                                  n(TRACK_BYTES) + " (10 sectors of 512 bytes)");

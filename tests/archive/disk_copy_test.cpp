@@ -65,9 +65,10 @@ TEST_F(DiskCopy, ChosenFilesReachTheOtherDisk)
     DiskBuilder{*target}.add_code(1, "THERE", images(1, 9));
 
     // Choose THREE and ONE; change the disk; take the change.
-    keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx" + change_disk() + "y");
+    keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx" + change_disk() + "y ");
     spec_to_spec(session());
     EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("\n2 files copied, 0 skipped, 0 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(taken_out, source_image);
     EXPECT_EQ(taken_out_writes, 0u);
 
@@ -91,10 +92,11 @@ TEST_F(DiskCopy, MsdosDiskAsTargetIsRefused)
     files->add_code(1, "ONE", images(1, 1));
     target->image()[0] = MSDOS_MARK;
     Bytes target_image = target->image();
-    keys("\rx" + change_disk() + " ");
+    keys("\rx" + change_disk() + "  ");
     spec_to_spec(session());
     EXPECT_NE(output().find("\nThis is a MSDOS disk!\nPress any key to continue."), std::string::npos);
     EXPECT_EQ(output().find("Saving"), std::string::npos);
+    EXPECT_NE(output().find("\n0 files copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(disk->image(), target_image);
     EXPECT_EQ(disk->writes, 0u);
     EXPECT_FALSE(con->keys_left());
@@ -108,10 +110,11 @@ TEST_F(DiskCopy, SourceLeftInTheDriveAsksBeforeEachFile)
     files->add_code(3, "THREE", images(1, 3));
     Bytes two = data_of(2);
     // Y rewrites ONE from the archive; N ends the copy before THREE.
-    keys("\r\r\rx yn");
+    keys("\r\r\rx yn" " ");
     spec_to_spec(session());
     EXPECT_EQ(count_of("already exists. Overwrite (Y/N)?"), 2u);
     EXPECT_EQ(output().find("'THREE     ' already exists."), std::string::npos);
+    EXPECT_NE(output().find("\n1 file copied, 1 skipped, 0 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(2)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(data_of(2), two);
@@ -126,9 +129,10 @@ TEST_F(DiskCopy, TargetWithTooFewEntriesGetsTheFilesThatFit)
     DiskBuilder builder{*target};
     for (unsigned n = 1; n <= 79; ++n)
         builder.add_code(n, ("T" + std::to_string(n)).c_str(), {});
-    keys("\r\rx" + change_disk() + "y ");
+    keys("\r\rx" + change_disk() + "y  ");
     spec_to_spec(session());
-    EXPECT_NE(output().find("No free directory entries!\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("No free directory entries!\nPress any key.\n1 file copied, 0 skipped, 1 failed."),
+              std::string::npos);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(80) + 1), 3), "ONE");
     EXPECT_FALSE(con->keys_left());
     EXPECT_TRUE(temporary_files().empty());
@@ -138,10 +142,11 @@ TEST_F(DiskCopy, FailedPackingEndsBeforeTheDiskChange)
 {
     put_file(*disk, 1, KIND_CODE, "BAD", {{4, 1}});
     set_entry_sectors(entry_at(1), 2);
-    keys("\rx ");
+    keys("\rx " " ");
     spec_to_spec(session());
     EXPECT_NE(output().find("\nFile corrupt!\nPress any key."), std::string::npos);
     EXPECT_EQ(output().find("Change disk"), std::string::npos);
+    EXPECT_NE(output().find("\n0 files copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
     EXPECT_TRUE(temporary_files().empty());
 }
@@ -150,7 +155,7 @@ TEST_F(DiskCopy, FailedUnpackingLeavesNoTemporaryFile)
 {
     files->add_code(1, "ONE", images(1, 1));
     target->write_protected = true;
-    keys("\rx" + change_disk() + "yn");
+    keys("\rx" + change_disk() + "yn ");
     spec_to_spec(session());
     EXPECT_NE(output().find("Disk is write-protected. Try again (Y/N)?"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
@@ -171,9 +176,10 @@ TEST_F(DiskCopy, NoTemporaryNameIsReported)
     ASSERT_EQ(::mkdir(pc_path("GONE").c_str(), 0755), 0);
     ASSERT_EQ(pc_chdir("C:\\GONE"), 0);
     ASSERT_EQ(::rmdir(pc_path("GONE").c_str()), 0);
-    keys("\rx ");
+    keys("\rx " " ");
     spec_to_spec(session());
-    EXPECT_NE(output().find("\fCannot make temporary file on C:.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("\fCannot make temporary file on C: (No such file or directory).\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

@@ -43,14 +43,15 @@ TEST_F(ArchiveMainMenu, ViewListsEveryMatchingArchivePagedAsOne)
     EXPECT_NE(end, std::string::npos);
 }
 
-TEST_F(ArchiveMainMenu, ViewStopsAtAnArchiveItCannotHandle)
+TEST_F(ArchiveMainMenu, ViewGoesOnAfterAFileItCannotHandle)
 {
     write_pc_file("A.PAK", Bytes{5});
     write_pc_file("B.PAK", snaps('b', 1));
-    keys("7*.PAK\r X");
+    keys("7*.PAK\r  X");
     EXPECT_EQ(tarnwick(session()), 0);
-    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
-    EXPECT_EQ(output().find("B.PAK"), std::string::npos);
+    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key.\n"
+                            "Viewing contents of 'C:\\\\B.PAK'"),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 
@@ -69,12 +70,13 @@ TEST_F(ArchiveMainMenu, PackedFilesListAndUnpackThroughTheMenu)
 
     new_disk();
     write_pc_file("MORE.PAK", snaps('m', 2));
-    keys("6*.PAK\rX");
+    keys("6*.PAK\r X");
     con->clear_output();
     EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Unpacking 'm1        ' from MORE.PAK :"), std::string::npos);
     EXPECT_NE(output().find("Unpacking 'CODE      ' from SET.PAK :"), std::string::npos);
+    EXPECT_NE(output().find("\n4 files copied, 0 skipped, 0 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + 1), 2), "m1");
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(3) + 1), 4), "CODE");
     EXPECT_EQ(data_of(3), code);

@@ -56,23 +56,39 @@ TEST_F(ArchiveMenu, ViewListsEveryMatchAndPagesAcrossThem)
     EXPECT_EQ(out.find("NOT.TXT"), std::string::npos);
 }
 
-TEST_F(ArchiveMenu, ViewStopsAtAnArchiveThatCannotBeListed)
+TEST_F(ArchiveMenu, ViewGoesOnAfterAFileThatIsNotAnArchive)
 {
     write_pc_file("A.PAK", Bytes{2});
     write_pc_file("B.PAK", archive_named("b", 1, 0));
-    keys("*.PAK\r" " ");
+    keys("*.PAK\r" "  ");
     pc_to_spec(session(), 3);
     EXPECT_FALSE(con->keys_left());
-    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key."), std::string::npos);
-    EXPECT_EQ(output().find("B.PAK"), std::string::npos);
-    EXPECT_EQ(output().find("Press any key to continue."), std::string::npos);
+    EXPECT_NE(output().find("This file cannont be handled by this program.\nPress any key.\n"
+                            "Viewing contents of 'C:\\\\B.PAK'"),
+              std::string::npos);
+    EXPECT_NE(output().find("b1 "), std::string::npos);
+    EXPECT_NE(output().find("Press any key to continue."), std::string::npos);
+}
+
+TEST_F(ArchiveMenu, UnpackGoesOnAfterAFileThatIsNotAnArchive)
+{
+    write_pc_file("A.PAK", "not an archive");
+    write_pc_file("B.PAK", archive_named("b", 1, 0));
+    keys("*.PAK\r" " " " ");
+    vol().forget_cache();
+    pc_to_spec(session(), 2);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("Unable to handle 'C:\\\\A.PAK': not a packed archive.\nPress any key."),
+              std::string::npos);
+    EXPECT_EQ(name_of(1), "b1        ");
+    EXPECT_NE(output().find("\n1 file copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
 }
 
 TEST_F(ArchiveMenu, UnpackUnpacksEveryMatchInTurn)
 {
     write_pc_file("ONE.PAK", archive_named("a", 2, 0));
     write_pc_file("TWO.PAK", archive_named("b", 2, 100));
-    keys("*.PAK\r");
+    keys("*.PAK\r" " ");
     vol().forget_cache();
     pc_to_spec(session(), 2);
     EXPECT_FALSE(con->keys_left());
@@ -83,8 +99,11 @@ TEST_F(ArchiveMenu, UnpackUnpacksEveryMatchInTurn)
     EXPECT_EQ(name_of(4), "b2        ");
     EXPECT_EQ(data_of(4), data_of_images(images(1, 102)));
     expect_sound_chain(4);
-    // Unpacking ends without a message of the front end's own.
-    EXPECT_EQ(output().find("Press any key"), std::string::npos);
+    // Unpacking ends with the closing line alone.
+    const std::string tail = "\n4 files copied, 0 skipped, 0 failed.\nPress any key.";
+    ASSERT_GE(output().size(), tail.size());
+    EXPECT_EQ(output().substr(output().size() - tail.size()), tail);
+    EXPECT_EQ(output().find("Press any key"), output().size() - 14);
 }
 
 TEST_F(ArchiveMenu, UnpackStopsWhenAReplacementIsDeclined)
@@ -92,10 +111,11 @@ TEST_F(ArchiveMenu, UnpackStopsWhenAReplacementIsDeclined)
     write_pc_file("ONE.PAK", archive_named("a", 1, 0));
     write_pc_file("THREE.PAK", archive_named("a", 1, 50));
     write_pc_file("TWO.PAK", archive_named("c", 1, 0));
-    keys("*.PAK\r" "n");
+    keys("*.PAK\r" "n" " ");
     vol().forget_cache();
     pc_to_spec(session(), 2);
     EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("\n1 file copied, 1 skipped, 0 failed.\nPress any key."), std::string::npos);
     // ONE.PAK, then THREE.PAK asks about a1 and stops: TWO.PAK is not
     // unpacked.
     EXPECT_NE(output().find("'a1        ' already exists. Overwrite (Y/N)?"), std::string::npos) << output();

@@ -205,7 +205,7 @@ TEST_F(Pack, ArchiveThatCannotBeCreatedIsReported)
     files->add_code(1, "ONE", Bytes(10));
     keys(" ");
     EXPECT_EQ(pack_entries("NODIR\\X.PAK", {1}), 1);
-    EXPECT_EQ(output(), "Can't open 'C:\\\\NODIR\\X.PAK'.\nPress any key.");
+    EXPECT_EQ(output(), "Can't open 'C:\\\\NODIR\\X.PAK': No such file or directory.\nPress any key.");
 }
 
 TEST_F(Pack, FullPcDriveIsAFailureNotAnArchive)
@@ -214,7 +214,8 @@ TEST_F(Pack, FullPcDriveIsAFailureNotAnArchive)
     ASSERT_EQ(::symlink("/dev/full", pc_path("FULL.PAK").c_str()), 0);
     keys(" ");
     EXPECT_EQ(pack_entries("FULL.PAK", {1}), 1);
-    EXPECT_NE(output().find("Can't write 'C:\\\\FULL.PAK'.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Can't write 'C:\\\\FULL.PAK': No space left on device.\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

@@ -358,16 +358,16 @@ TEST_F(Unpack, ArchiveThatCannotBeOpenedIsReported)
 {
     keys(" ");
     EXPECT_EQ(unpack_file(session(), "MISSING.PAK", 0), 1);
-    EXPECT_EQ(output(), "\fCan't open 'C:\\\\MISSING.PAK'.\nPress any key.");
+    EXPECT_EQ(output(), "\fCan't open 'C:\\\\MISSING.PAK': No such file or directory.\nPress any key.");
 }
 
-TEST_F(Unpack, FlagAboveOneOrAnEmptyFileIsRefused)
+TEST_F(Unpack, FlagAboveOneOrAnEmptyFileIsRefusedAndTheNextArchiveFollows)
 {
     for (const Bytes &arch : {Bytes{}, Bytes{2, 0}, Bytes{0x7E}}) {
         con->clear_output();
         keys(" ");
-        EXPECT_EQ(unpack(arch), 1);
-        EXPECT_EQ(output(), "\fUnable to handle this file.\nPress any key.");
+        EXPECT_EQ(unpack(arch), 0);
+        EXPECT_EQ(output(), "\fUnable to handle 'C:\\\\A.PAK': not a packed archive.\nPress any key.");
     }
     EXPECT_EQ(disk->writes, 0u);
 }

@@ -125,19 +125,20 @@ TEST_F(View, ArchiveThatCannotBeReadIsReported)
     int16_t lines = 0;
     keys(" ");
     EXPECT_EQ(view_file(session(), "NONE.PAK", &lines), 1);
-    EXPECT_EQ(output(), "Can't read 'C:\\\\NONE.PAK'.\nPress any key.");
+    EXPECT_EQ(output(), "Can't read 'C:\\\\NONE.PAK': No such file or directory.\nPress any key.");
     EXPECT_EQ(lines, 0);
 }
 
-TEST_F(View, FlagOtherThanZeroOrOneOrAnEmptyFileIsRefused)
+TEST_F(View, FlagOtherThanZeroOrOneOrAnEmptyFileIsRefusedAndTheNextArchiveFollows)
 {
     for (const Bytes &arch : {Bytes{}, Bytes{2}, Bytes{0xFF, 0}}) {
         con->clear_output();
         int16_t lines = 0;
         keys(" ");
-        EXPECT_EQ(view(arch, lines), 1);
+        EXPECT_EQ(view(arch, lines), 0);
         EXPECT_EQ(output(), "Viewing contents of 'C:\\\\A.PAK'.........\n"
-                            "This file cannont be handled by this program.\nPress any key.");
+                            "This file cannont be handled by this program.\nPress any key.\n");
+        EXPECT_EQ(lines, 3);
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(ArchiveCommands, UnpackPutsWhatMenuSixPuts)
         SCOPED_TRACE(target);
         copy(target, "by_menu.mgt");
         copy(target, "by_cli.mgt");
-        ASSERT_EQ(menu({"by_menu.mgt"}, "6MENU.PAK\rX").status, 0);
+        ASSERT_EQ(menu({"by_menu.mgt"}, "6MENU.PAK\r X").status, 0);
         Outcome r = tarnwick({"unpack", "by_cli.mgt", "all.pak"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
@@ -113,7 +113,7 @@ TEST_F(ArchiveCommands, CopyPutsWhatMenuFourPuts)
         SCOPED_TRACE(target);
         copy(target, "by_menu.mgt");
         copy(target, "by_cli.mgt");
-        ASSERT_EQ(menu({"a.mgt"}, "4\r\r\x1b[B\rX\x1bOQby_menu.mgt\n YX").status, 0);
+        ASSERT_EQ(menu({"a.mgt"}, "4\r\r\x1b[B\rX\x1bOQby_menu.mgt\n Y X").status, 0);
         Outcome r = tarnwick({"copy", "a.mgt", "by_cli.mgt", "hello", "game", "Scores"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
@@ -179,7 +179,7 @@ TEST_F(ArchiveCommands, UnpackRefusals)
     // With --force the file is replaced, as the menu's Y replaces it.
     copy("one_game.mgt", "by_menu.mgt");
     copy("all.pak", "MENU.PAK");
-    ASSERT_EQ(menu({"by_menu.mgt"}, "6MENU.PAK\rYX").status, 0);
+    ASSERT_EQ(menu({"by_menu.mgt"}, "6MENU.PAK\rY X").status, 0);
     Outcome forced = tarnwick({"unpack", "--force", "one_game.mgt", "all.pak"});
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(forced.err, "");

@@ -67,7 +67,7 @@ TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
         std::string keys = "2";
         for (int i = 0; i < c.position; ++i)
             keys += "\x1b[B";
-        keys += std::string("\rXM\r") + c.details + "X";
+        keys += std::string("\rXM\r") + c.details + " X";
         ASSERT_EQ(menu({"a.mgt"}, keys).status, 0);
         std::vector<std::string> args{"get", "a.mgt", c.file, "-d", "out"};
         if (*c.as)

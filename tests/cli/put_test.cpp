@@ -58,13 +58,14 @@ TEST_F(Put, BuildsTheDiskMenuThreeBuilds)
                   {"notes.txt", "--text"},
                   {"game.z80", "s.sna"}},
                  // BASIC (opentype, then BASIC), case-insensitive; opentype,
-                 // not text; code, not text, at 40000; text; the snapshots.
-                 "3prog.bas\rprog.bas\r1XN"
-                 "3data.bin\rdata.bin\r2X"
-                 "3code.bin\rcode.bin\r112X40000\r"
-                 "3notes.txt\rnotes.txt\rX"
-                 "3game.z80\rgame.z80\r"
-                 "3s.sna\rs.sna\r");
+                 // not text (the data are not); code, not text, at 40000;
+                 // text; the snapshots. Each copy ends with its closing line.
+                 "3prog.bas\rprog.bas\r1XN "
+                 "3data.bin\rdata.bin\rX "
+                 "3code.bin\rcode.bin\r11X40000\r "
+                 "3notes.txt\rnotes.txt\rX "
+                 "3game.z80\rgame.z80\r "
+                 "3s.sna\rs.sna\r ");
 }
 
 TEST_F(Put, NamesKindsAndAutoRun)
@@ -72,9 +73,9 @@ TEST_F(Put, NamesKindsAndAutoRun)
     same_as_menu({{"prog.bas", "--name", "auto", "--autorun", "10"},
                   {"code.bin", "--as=code", "--start=0x8000", "--autorun", "32768"},
                   {"notes.txt", "--as", "basic", "--name", "list"}},
-                 "3prog.bas\rauto\r1AX10\rN"
-                 "3code.bin\rcode.bin\r112AX32768\r32768\r"
-                 "3notes.txt\rlist\r1XN");
+                 "3prog.bas\rauto\r1AX10\rN "
+                 "3code.bin\rcode.bin\r11AX32768\r32768\r "
+                 "3notes.txt\rlist\r1XN ");
     // --as overrides the name's extension, which the menu always follows.
     ASSERT_EQ(tarnwick({"put", "blank.mgt", "game.z80", "--as", "opentype"}).status, 0);
     ASSERT_EQ(tarnwick({"put", "blank.mgt", "data.bin", "--as", "snapshot"}).status, 1);
@@ -87,8 +88,8 @@ TEST_F(Put, NamesKindsAndAutoRun)
 TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
 {
     same_as_menu({{"data.bin"}, {"code.bin", "--name", "data.bin", "--force"}},
-                 "3data.bin\rdata.bin\r2X"
-                 "3code.bin\rdata.bin\rY2X");
+                 "3data.bin\rdata.bin\rX "
+                 "3code.bin\rdata.bin\rYX ");
 }
 
 TEST_F(Put, Refusals)

@@ -68,6 +68,8 @@ keys Enter
 keys Space
 wait_for "Disk has changed. Ignore (Y/N)?"
 keys y
+wait_for "2 files copied, 0 skipped, 0 failed."
+keys Space
 wait_for "TARNWICK"
 if ls "$dir"/VORN* >/dev/null 2>&1; then
     fail "a temporary archive is left: $(ls "$dir"/VORN*)"
@@ -84,6 +86,8 @@ keys -l dos.mgt
 keys Enter
 keys Space
 wait_for "This is a MSDOS disk!"
+keys Space
+wait_for "0 files copied, 0 skipped, 1 failed."
 keys Space
 wait_for "TARNWICK"
 keys X

@@ -44,12 +44,13 @@ head -c 70000 /dev/urandom >open.bin
     done
 } >s128.z80
 
-# Item 3 five times: BASIC (not case sensitive), code marked code at
-# 32768, opentype marked code, and the two snapshots; then item 1.
-keys='3prog.bas\r\r1XN'
-keys+='3code.bin\r\r112X32768\r'
-keys+='3open.bin\r\r2X'
-keys+='3s48.sna\r\r3s128.z80\r\r'
+# Item 3 five times, each ended by a key for its closing line: BASIC
+# (not case sensitive), code at 32768 and opentype (both offered as code,
+# the data not being text), and the two snapshots; then item 1.
+keys='3prog.bas\r\r1XN '
+keys+='3code.bin\r\r11X32768\r '
+keys+='3open.bin\r\rX '
+keys+='3s48.sna\r\r 3s128.z80\r\r '
 keys+='1 X'
 printf "$keys" | "$bin" source.mgt >import.out 2>&1 || fail "the import ended with status $?"
 tr '\f' '\n' <import.out | grep -q ' 7 s128.z80    258 128K Snapshot' || fail "the import did not make seven files"
@@ -59,7 +60,7 @@ cp source.mgt source.before
 # item 6 onto it (answering the disk change), item 7, and item 1.
 keys='5\r\r\r\r\r\r\rXall.pak\r'
 keys+='\033OQtarget.mgt\n'
-keys+='6all.pak\ry'
+keys+='6all.pak\ry '
 keys+='7all.pak\r '
 keys+='1 X'
 printf "$keys" | "$bin" source.mgt >pack.out 2>&1 || fail "packing ended with status $?"

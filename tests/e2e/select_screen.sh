@@ -107,6 +107,8 @@ wait_for "Enter output name for 'FILE06    ' :"
 keys Enter
 wait_for "Select details for 'FILE06    '"
 keys X
+wait_for "2 files copied, 0 skipped, 0 failed."
+keys Space
 wait_for "TARNWICK"
 keys X
 for i in $(seq 1 200); do

@@ -4,7 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstring>
+
+#include "platform/disk_image.h"
 
 #include "import_support.h"
 
@@ -41,7 +45,7 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
     write_pc_file("SUB/THREE.BAS", "3");
     ASSERT_EQ(pc_chdir("C:\\SUB"), 0);
     // The drive typed is dropped: the search runs on the PC drive C:.
-    keys("A:\\TEXT\\*.BAS\r" "ONE\rX" "TWO\rX");
+    keys("A:\\TEXT\\*.BAS\r" "ONE\rX" "TWO\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("Enter file(s) to be copied to +D/Disciple disk :A:\\TEXT\\*.BAS\n"), std::string::npos);
@@ -56,7 +60,7 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
     new_disk();
     ::mkdir(pc_path("SUB/IN").c_str(), 0755);
     write_pc_file("SUB/IN/FOUR", "4");
-    keys("IN/*\r" "FOUR\rX");
+    keys("IN/*\r" "FOUR\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_EQ(name_of(1), "FOUR      ");
     EXPECT_EQ(current_dir(), "SUB");
@@ -69,9 +73,10 @@ TEST_F(PcToSpec, EveryMatchIsOfferedAndADeclinedOneDoesNotStopTheOthers)
     uint8_t *e = entry_at(1);
     e[entry::TYPE] = KIND_CODE;
     std::memcpy(e + entry::NAME, "A         ", 10);
-    keys("*.*\r" "A\rN" "B\rX");
+    keys("*.*\r" "A\rN" "B\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("\n1 file copied, 1 skipped, 0 failed.\nPress any key."), std::string::npos);
     EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(name_of(2), "B         ");
 }
@@ -82,10 +87,13 @@ TEST_F(PcToSpec, AStopEndsTheCommand)
     write_pc_file("B.TXT", "b");
     for (unsigned n = 1; n <= 80; ++n)
         entry_at(n)[entry::TYPE] = KIND_CODE;
-    keys("*.TXT\r" "A\r ");
+    keys("*.TXT\r" "A\r " " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(count("Enter +D/Disciple name for"), 1u);
+    // The closing line counts the file that stopped the command.
+    EXPECT_NE(output().find("\nFile information area is full.\nPress any key\n0 files copied, 0 skipped, 1 failed."),
+              std::string::npos);
     EXPECT_EQ(output().find("No matches"), std::string::npos);
 }
 
@@ -113,11 +121,76 @@ TEST_F(PcToSpec, EmptyLineAsksAgainAndNoMatchIsSaid)
 TEST_F(PcToSpec, MissingTypedDirectorySearchesTheCurrentOne)
 {
     write_pc_file("HERE", "h");
-    keys("\\NOWHERE\\HERE\r" "H\rX");
+    keys("\\NOWHERE\\HERE\r" "H\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(name_of(1), "H         ");
     EXPECT_EQ(current_dir(), "");
+}
+
+TEST_F(PcToSpec, TheImagesInTheDrivesAreNeverOffered)
+{
+    // Images in both drives, one of them also under a second name; the
+    // names differ from anything the drives were opened with.
+    std::string error;
+    ASSERT_TRUE(create_blank_image(pc_path("TARNWICK.MGT"), error)) << error;
+    ASSERT_TRUE(create_blank_image(pc_path("OTHER.MGT"), error)) << error;
+    ASSERT_EQ(::link(pc_path("OTHER.MGT").c_str(), pc_path("SAME.MGT").c_str()), 0);
+    bay.insert(0, open_disk_image(pc_dir + "/./TARNWICK.MGT", "", error), false);
+    bay.insert(1, open_disk_image(pc_path("OTHER.MGT"), "", error), false);
+    ASSERT_NE(bay.disk_in(1), nullptr) << error;
+    vol().forget_cache();
+    write_pc_file("NOTE.TXT", "n");
+    keys("*.*\r" "NOTE\rX" " ");
+    pc_to_spec(session(), 1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(count("Enter +D/Disciple name for"), 1u);
+    EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\\\NOTE.TXT'"), std::string::npos);
+
+    // Only images are left out: with nothing else there is no match.
+    std::remove(pc_path("NOTE.TXT").c_str());
+    con->clear_output();
+    keys("*.MGT\r ");
+    pc_to_spec(session(), 1);
+    EXPECT_NE(output().find("No matches to '*.MGT' found."), std::string::npos);
+    EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(PcToSpec, SkipOnTheDetailsScreenStoresNothingAndKeepsTheFileItWouldReplace)
+{
+    write_pc_file("A.TXT", "new");
+    write_pc_file("B.TXT", "b");
+    uint8_t *e = entry_at(1);
+    e[entry::TYPE] = KIND_CODE;
+    std::memcpy(e + entry::NAME, "A         ", 10);
+    // A: replace, then skip after all; B: stored.
+    keys("*.TXT\r" "A\rY" "S" "B\rX" " ");
+    pc_to_spec(session(), 1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("\n1 file copied, 1 skipped, 0 failed.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("S) Skip this file.\nX) Continue.\n"), std::string::npos);
+    EXPECT_EQ(entry_at(1)[entry::TYPE], KIND_CODE);
+    EXPECT_EQ(name_of(2), "B         ");
+    EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
+}
+
+TEST_F(PcToSpec, TheClosingLineCountsWhatBecameOfEachFile)
+{
+    write_pc_file("A.TXT", "a");
+    write_pc_file("B.TXT", "b");
+    write_pc_file("C.Z80", "too short for a snapshot");
+    write_pc_file("D.TXT", "d");
+    uint8_t *e = entry_at(1);
+    e[entry::TYPE] = KIND_CODE;
+    std::memcpy(e + entry::NAME, "B         ", 10);
+    // A copied, B declined, C refused with its message, D skipped.
+    keys("*.*\r" "A\rX" "B\rN" "C\r " "D\rS" " ");
+    pc_to_spec(session(), 1);
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_EQ(count("Enter +D/Disciple name for"), 4u);
+    const std::string tail = "\n1 file copied, 2 skipped, 1 failed.\nPress any key.";
+    ASSERT_GE(output().size(), tail.size());
+    EXPECT_EQ(output().substr(output().size() - tail.size()), tail);
 }
 
 } // namespace

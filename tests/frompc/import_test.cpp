@@ -98,7 +98,7 @@ TEST_F(PcImport, LargeSourceStaysOpentype)
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<uint8_t>(i * 7);
     write_pc_file("BIG.DAT", big);
-    EXPECT_EQ(run_import("BIG.DAT", "BIG\r" "1" "2X"), 0);
+    EXPECT_EQ(run_import("BIG.DAT", "BIG\r" "1" "X"), 0);
     EXPECT_NE(output().find("1) File is Opentype."), std::string::npos);
     EXPECT_EQ(output().find("1) File is Basic ."), std::string::npos);
     const uint8_t *e = entry_at(1);
@@ -144,13 +144,16 @@ TEST_F(PcImport, DetailsDialog)
     EXPECT_EQ(copy_pc_to_spec(session(), match), 0);
     const std::string &out = output();
     EXPECT_NE(out.find("Select details for 'PROG      '.\n\n1) File is Opentype.\n2) File is text.\n"
-                       "3) File is not Astrum file.\nX) Continue.\n"),
+                       "3) File is not Astrum file.\nS) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Opentype.\n2) File is code.\n3) File is not Astrum file.\n"
+                       "S) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is not auto-run.\n"
+                       "S) Skip this file.\nX) Continue.\n"),
               std::string::npos);
-    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nX) Continue.\n"),
+    EXPECT_NE(out.find("1) File is Basic .\n2) File is text.\nA) File is auto-run.\nS) Skip this file.\n"
+                       "X) Continue.\n"),
               std::string::npos);
     EXPECT_NE(out.find("\n\nEnter auto-run value : 100"), std::string::npos);
     EXPECT_NE(out.find("\nCase sensitive for BASIC commands (Y/N)?\n"), std::string::npos);
@@ -284,7 +287,8 @@ TEST_F(PcImport, SourceThatCannotBeOpened)
     missing.ff_fsize = 1;
     keys(" ");
     EXPECT_EQ(copy_pc_to_spec(session(), missing), 0);
-    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Can't open 'C:\\\\NOSUCH' to read: No such file or directory.\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

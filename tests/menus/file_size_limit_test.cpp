@@ -23,12 +23,12 @@ TEST_F(FileSizeLimit, ACopyToThePcPastTheLimitIsReportedAndRemoved)
     for (int i = 0; i < 3000; ++i)
         text += std::to_string(i) + "\n";
     std::ofstream(work + "/big.txt") << text;
-    ASSERT_EQ(run({"d.mgt"}, "3big.txt\rBIG\rXX").status, 0);
+    ASSERT_EQ(run({"d.mgt"}, "3big.txt\rBIG\rX X").status, 0);
     std::remove((work + "/big.txt").c_str());
     const auto before = files();
 
     // The image is only read; the PC file passes the limit of 4096 bytes.
-    Outcome r = run({"d.mgt"}, "2\rXBIG.TXT\rX  XX", Launch().limit_file_size(4096));
+    Outcome r = run({"d.mgt"}, "2\rXBIG.TXT\rX   XX", Launch().limit_file_size(4096));
     EXPECT_EQ(r.status, 0) << r.err;
     // The directory is shown as "C:\\" and the empty name of the root.
     EXPECT_NE(r.out.find("Cannot write to 'C:\\\\BIG.TXT': File too large."), std::string::npos) << r.out;

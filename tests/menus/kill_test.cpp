@@ -50,13 +50,13 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
     for (int i = 0; i < 2000; ++i)
         third += std::to_string(i) + "\n";
     put("c.txt", third);
-    ASSERT_EQ(run({"e.dsk"}, "3a.txt\rFIRST\rX3b.txt\rSECOND\rXX").status, 0);
+    ASSERT_EQ(run({"e.dsk"}, "3a.txt\rFIRST\rX 3b.txt\rSECOND\rX X").status, 0);
     const std::string before = file(work + "/e.dsk");
     ASSERT_NE(before.find("first file"), std::string::npos);
     ASSERT_NE(before.find("second file"), std::string::npos);
 
     // The copy under test, once whole, and once traced for its writes.
-    const std::string keys = "3c.txt\rTHIRD\rXX";
+    const std::string keys = "3c.txt\rTHIRD\rX X";
     ASSERT_EQ(run({"e.dsk"}, keys).status, 0);
     const std::string after = file(work + "/e.dsk");
     ASSERT_NE(after.find("THIRD     "), std::string::npos);
@@ -114,11 +114,11 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
     for (int i = 0; i < 9000; ++i)
         data += static_cast<char>(i * 7 + i / 251);
     put("c.bin", data);
-    ASSERT_EQ(run({"d.mgt"}, "3c.bin\rCODE\rXX").status, 0);
+    ASSERT_EQ(run({"d.mgt"}, "3c.bin\rCODE\rX X").status, 0);
     const struct {
         const char *what, *keys, *name;
     } commands[] = {
-        {"copy to the PC", "2\rxOUT.BIN\r1XX", "OUT.BIN"},
+        {"copy to the PC", "2\rxOUT.BIN\rX X", "OUT.BIN"},
         {"pack", "5\rxOUT.PAK\rX", "OUT.PAK"},
     };
     for (const auto &c : commands) {

@@ -65,7 +65,7 @@ TEST_F(TwoPrograms, SecondStartOnAnImageInUseIsRefusedAndTheFirstImportIsWhole)
         EXPECT_EQ(file(work + "/" + image), before);
 
         // The first goes on: a text file is copied onto the disk.
-        const std::string typed = "3prog.txt\rPROG\rXX";
+        const std::string typed = "3prog.txt\rPROG\rX X";
         ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         close(keys);
         Outcome r = finish(first, "1");

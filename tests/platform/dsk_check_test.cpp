@@ -38,6 +38,21 @@ Bytes read_command(const std::string &command)
     return out;
 }
 
+// An image file that dskform makes of this type and format (empty when it
+// cannot).
+Bytes dskform_image(const std::string &type, const std::string &format)
+{
+    char tmpl[] = "/tmp/tarnwick-dskform-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return {};
+    const std::string p = std::string(tmpl) + "/d.dsk";
+    Bytes file;
+    if (std::system(("dskform -type " + type + " -format " + format + " " + p + " >/dev/null 2>&1").c_str()) == 0)
+        file = read_command("cat " + p);
+    (void)!std::system(("rm -rf " + std::string(tmpl)).c_str());
+    return file;
+}
+
 TEST(DskCheck, SoundFilesOfEitherKindAndEverySizeServedPass)
 {
     for (bool extended : {false, true})
@@ -57,12 +72,8 @@ TEST(DskCheck, ImagesMadeByDskformPass)
         GTEST_SKIP() << "dskform missing";
     for (const char *type : {"dsk", "edsk"}) {
         SCOPED_TRACE(type);
-        char tmpl[] = "/tmp/tarnwick-dskform-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        std::string p = std::string(tmpl) + "/d.dsk";
-        ASSERT_EQ(std::system(("dskform -type " + std::string(type) + " -format mgt800 " + p + " >/dev/null 2>&1").c_str()), 0);
-        Bytes file = read_command("cat " + p);
-        (void)!std::system(("rm -rf " + std::string(tmpl)).c_str());
+        Bytes file = dskform_image(type, "mgt800");
+        ASSERT_FALSE(file.empty());
         Check c = check(file.data(), file.size());
         EXPECT_NE(c.kind, Kind::Neither);
         EXPECT_EQ(c.problem, "");
@@ -129,7 +140,7 @@ TEST(DskCheck, EveryGuardedFieldIsRefusedByName)
         {"head number", false, [](Bytes &f) { block(f, 1)[track_info::HEAD] = 0; },
          "track-information block of cylinder 0 head 1: head number is 0, not 1"},
         {"track size code", true, [](Bytes &f) { block(f, 0)[track_info::SIZE_CODE] = 3; },
-         "track-information block of cylinder 0 head 0: sector size code is 3, not 2 (512 bytes)"},
+         "not a +D/DISCiPLE disk (10 sectors of 1024 bytes a track)"},
         {"fewer sectors", false, [](Bytes &f) { block(f, 3)[track_info::SECTOR_COUNT] = 9; },
          "track-information block of cylinder 1 head 1: number of sectors is 9, not 10"},
         {"sectors past the block", true, [](Bytes &f) { block(f, 2)[track_info::SECTOR_COUNT] = 255; },
@@ -149,6 +160,35 @@ TEST(DskCheck, EveryGuardedFieldIsRefusedByName)
         Kind kind = c.extended ? Kind::Extended : Kind::Standard;
         EXPECT_EQ(result.kind, c.problem.find("signature is neither") != std::string::npos ? Kind::Neither : kind);
     }
+}
+
+TEST(DskCheck, ADiskLaidOutForAnotherSystemIsNamedAsSuch)
+{
+    const struct {
+        int sectors;
+        uint8_t size_code;
+        const char *problem;
+    } cases[] = {
+        {9, 2, "not a +D/DISCiPLE disk (9 sectors of 512 bytes a track)"},
+        {18, 2, "not a +D/DISCiPLE disk (18 sectors of 512 bytes a track)"},
+        {16, 1, "not a +D/DISCiPLE disk (16 sectors of 256 bytes a track)"},
+        // The same track size as a +D/DISCiPLE track.
+        {5, 3, "not a +D/DISCiPLE disk (5 sectors of 1024 bytes a track)"},
+    };
+    for (bool extended : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::to_string(c.sectors) + (extended ? " extended" : " standard"));
+            Bytes file = dsk_image_bytes(40, 1, extended, 0xE5, c.sectors, c.size_code);
+            Check result = check(file.data(), file.size());
+            EXPECT_EQ(result.problem, c.problem);
+        }
+
+    // As made by dskform for an Amstrad CPC data disk.
+    if (std::system("command -v dskform >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dskform missing";
+    Bytes file = dskform_image("dsk", "cpcdata");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(check(file.data(), file.size()).problem, "not a +D/DISCiPLE disk (9 sectors of 512 bytes a track)");
 }
 
 TEST(DskCheck, FieldsLeftFreeAreNotLookedAt)

@@ -28,16 +28,16 @@ TEST_F(CodeCopy, DetailsMenuStartsAsCodeForCodeAndCopiesRaw)
               std::string::npos);
 }
 
-TEST_F(CodeCopy, OpentypeStartsAsTextAndSeventyThousandBytesCopyFromByteZero)
+TEST_F(CodeCopy, BinaryOpentypeStartsAsCodeAndSeventyThousandBytesCopyFromByteZero)
 {
     Bytes data = every_byte(70000);
     uint8_t *e = files->add_opentype(1, "BIG", data);
     ASSERT_EQ(e[entry::OPEN_LEN_16], 1);
     ASSERT_EQ(get16(e + entry::LENGTH), 4464);
-    keys("1x"); // text off: raw bytes
+    keys("x"); // the default for data that are not plain text: raw bytes
     EXPECT_EQ(copy(1, "BIG.DAT"), 0);
     EXPECT_EQ(read_pc_file("BIG.DAT"), data);
-    EXPECT_NE(output().find("1) File is text.\n"), std::string::npos);
+    EXPECT_EQ(output().find("1) File is text.\n"), std::string::npos);
     EXPECT_NE(output().find("1) File is code.\n"), std::string::npos);
 }
 
@@ -45,7 +45,7 @@ TEST_F(CodeCopy, TextModeTurnsOnlyEnterIntoLineFeed)
 {
     Bytes data = every_byte(3000);
     files->add_opentype(1, "TEXT", data);
-    keys("X");
+    keys("1X"); // text on: the data are not plain text
     EXPECT_EQ(copy(1, "T.TXT"), 0);
     Bytes expected = data;
     for (uint8_t &b : expected)

@@ -53,7 +53,8 @@ TEST_F(CopyFrame, OutputThatCannotBeOpenedStopsTheCommand)
     files->add_code(1, "CODE", pattern(10));
     keys("Xy ");
     EXPECT_EQ(copy(1, "OUT.BIN"), -1);
-    EXPECT_NE(output().find("Cannot open output to 'C:\\\\OUT.BIN'!\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("Cannot open output to 'C:\\\\OUT.BIN': Is a directory!\nPress any key."),
+              std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 

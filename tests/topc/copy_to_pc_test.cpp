@@ -56,7 +56,7 @@ TEST_F(SpecToPc, OnlyCopyableKindsAreOffered)
 TEST_F(SpecToPc, EmptyAnswerGivesTheDefaultName)
 {
     files->add_basic(1, "hello.bas", program_of(10, 3));
-    keys("\rx\r");
+    keys("\rx\r" " ");
     spec_to_pc(session());
     EXPECT_NE(output().find("Enter output name for 'hello.bas ' : HELLO.BAS\n"), std::string::npos);
     EXPECT_EQ(pc_text("HELLO.BAS"), listing_of(10, 3));
@@ -69,7 +69,7 @@ TEST_F(SpecToPc, TypedDirectoryIsUsedForThatFileAndLeftAgain)
     ASSERT_EQ(pc_chdir("C:\\WORK"), 0);
     files->add_basic(1, "ONE", program_of(10, 1));
     files->add_basic(2, "TWO", program_of(20, 1));
-    keys("\r\rx\\GAMES\\X.TXT\rA:Y.TXT\r");
+    keys("\r\rx\\GAMES\\X.TXT\rA:Y.TXT\r" " ");
     spec_to_pc(session());
     EXPECT_EQ(pc_text("GAMES/X.TXT"), listing_of(10, 1));
     EXPECT_NE(output().find("to 'C:\\GAMES\\X.TXT'"), std::string::npos);
@@ -83,7 +83,7 @@ TEST_F(SpecToPc, DirectoryIsLeftAgainWhenTheCopyStops)
     ASSERT_EQ(::mkdir(pc_path("GAMES").c_str(), 0755), 0);
     files->add_basic(1, "BAD", basic_line(10000, {0xFE, 0x0D}));
     files->add_basic(2, "GOOD", program_of(10, 1));
-    keys("\r\rxGAMES/B.TXT\r ");
+    keys("\r\rxGAMES/B.TXT\r " " ");
     spec_to_pc(session());
     EXPECT_NE(output().find("Line numbers cannot exceed 9999."), std::string::npos);
     EXPECT_EQ(current_dir(), "");
@@ -95,7 +95,7 @@ TEST_F(SpecToPc, DirectoryIsLeftAgainWhenTheCopyStops)
 TEST_F(SpecToPc, MissingDirectoryWritesIntoTheCurrentOne)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
-    keys("\rx\\NOWHERE\\X.TXT\r");
+    keys("\rx\\NOWHERE\\X.TXT\r" " ");
     spec_to_pc(session());
     EXPECT_EQ(pc_text("X.TXT"), listing_of(10, 1));
     EXPECT_EQ(current_dir(), "");
@@ -104,7 +104,7 @@ TEST_F(SpecToPc, MissingDirectoryWritesIntoTheCurrentOne)
 TEST_F(SpecToPc, LongNamePartsAreCut)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
-    keys("\rxVERYLONGNAME.TEXT\r");
+    keys("\rxVERYLONGNAME.TEXT\r" " ");
     spec_to_pc(session());
     EXPECT_EQ(pc_text("VERYLONG.TEX"), listing_of(10, 1));
 }
@@ -113,11 +113,13 @@ TEST_F(SpecToPc, WildcardInTheThirdOfFiveNamesStopsThere)
 {
     for (unsigned n = 1; n <= 5; ++n)
         files->add_basic(n, ("P" + std::to_string(n)).c_str(), program_of(n * 10, 1));
-    keys("\r\r\r\r\rxA.TXT\rB.TXT\rC?.TXT\r ");
+    keys("\r\r\r\r\rxA.TXT\rB.TXT\rC?.TXT\r " " ");
     spec_to_pc(session());
     EXPECT_EQ(pc_text("A.TXT"), listing_of(10, 1));
     EXPECT_EQ(pc_text("B.TXT"), listing_of(20, 1));
-    EXPECT_NE(output().find("\nFilename cannot contain '?' or '*'.\nPress any key."), std::string::npos);
+    EXPECT_NE(output().find("\nFilename cannot contain '?' or '*'.\nPress any key."
+                            "\n2 files copied, 0 skipped, 1 failed.\nPress any key."),
+              std::string::npos);
     EXPECT_EQ(output().find("'P4        '"), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
@@ -128,10 +130,11 @@ TEST_F(SpecToPc, UnreadableDirectorySectorEndsTheCommand)
     // The selection screen reads the 40 directory sectors; the next access
     // is the command's own read of entry 1's sector.
     disk->fail_at(41, 10);
-    keys("\rx ");
+    keys("\rx " " ");
     spec_to_pc(session());
     EXPECT_NE(output().find("Track 0, sector 1 is corrupt."), std::string::npos);
     EXPECT_EQ(output().find("Enter output name"), std::string::npos);
+    EXPECT_NE(output().find("\n0 files copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
     EXPECT_FALSE(con->keys_left());
 }
 
@@ -169,10 +172,11 @@ TEST_F(SpecToPc, EveryFileOfAFullDiskIsCopied)
     ASSERT_GT(files->next_bit, 1400); // nearly full, the last files on side 1
     k = std::string(80, '\r') + "x";
     for (unsigned n = 1; n <= 80; ++n)
-        k += expected[n - 1].first + "\r" + (n % 3 == 0 ? "" : n % 3 == 1 ? "X" : "1X");
-    keys(k);
+        k += expected[n - 1].first + "\r" + (n % 3 == 0 ? "" : "X");
+    keys(k + " ");
     spec_to_pc(session());
     EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("\n80 files copied, 0 skipped, 0 failed.\nPress any key."), std::string::npos);
     for (const auto &[name, bytes] : expected) {
         SCOPED_TRACE(name);
         EXPECT_EQ(read_pc_file(name), bytes);

@@ -39,9 +39,11 @@ TEST_F(SnapshotCopy, SnapshotsAmongOtherFiles)
          "A.BIN\r2"  // 48K as .SNA
          "B\r1 "     // the export ends with its own message
          "C.SNA\r"   // 128K is always .Z80
-         "D.TXT\r");
+         "D.TXT\r" " ");
     spec_to_pc(session());
     EXPECT_FALSE(con->keys_left());
+    // B's export ended with its own message: a failure the copy goes on after.
+    EXPECT_NE(output().find("\n3 files copied, 0 skipped, 1 failed.\nPress any key."), std::string::npos);
 
     // The .SNA: 27 header bytes, then the 48K image as it is.
     Bytes sna = read_pc_file("A.SNA");
@@ -69,7 +71,7 @@ TEST_F(SnapshotCopy, Z80OfA48KSnapshotHoldsItsMemory)
         GTEST_SKIP() << "snapconv is not installed";
     Bytes image = image_of(49152);
     add_snapshot(1, KIND_SNAP48, "GAME48", image, 0xFFF0);
-    keys("\rxGAME\r1");
+    keys("\rxGAME\r1" " ");
     spec_to_pc(session());
     ASSERT_TRUE(pc_file_exists("GAME.Z80"));
     std::string cmd = "snapconv '" + pc_path("GAME.Z80") + "' '" + pc_path("back.sna") + "' >/dev/null 2>&1";

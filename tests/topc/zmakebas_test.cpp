@@ -52,7 +52,7 @@ TEST_F(ZmakebasListing, ListsAsTheSourceText)
 
     // Through menu item 2: choose the file, name its PC file.
     files->add_basic(1, "ROUNDTRIP", program, 50);
-    keys("\rxPROG.TXT\r");
+    keys("\rxPROG.TXT\r" " ");
     spec_to_pc(session());
     EXPECT_EQ(pc_text("PROG.TXT"), big_listing);
     EXPECT_FALSE(con->keys_left());

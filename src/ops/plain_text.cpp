@@ -1,0 +1,75 @@
+// Plain text told from other data by its bytes.
+#include "ops/plain_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ops/read_file.h"
+
+namespace {
+
+constexpr uint8_t TAB = 0x09, LF = 0x0A, FF = 0x0C, CR = 0x0D;
+
+// Answers every question no and tells nothing: a look at the data must
+// not put a question or a report before the copy's own.
+class Unheard : public Interaction {
+public:
+    bool retry(const Report &) override { return false; }
+    void problem(const Report &) override {}
+    bool confirm(const Report &) override { return false; }
+};
+
+// The volume's own Interaction back, and its buffer as it was, on every
+// way out.
+class QuietLook {
+public:
+    explicit QuietLook(Volume &vol) : v(vol), ui(vol.ui())
+    {
+        std::memcpy(kept, v.buffer, sizeof kept);
+        v.set_ui(quiet);
+    }
+    QuietLook(const QuietLook &) = delete;
+    QuietLook &operator=(const QuietLook &) = delete;
+    ~QuietLook()
+    {
+        v.set_ui(ui);
+        std::memcpy(v.buffer, kept, sizeof kept);
+        v.forget_cache();
+    }
+
+private:
+    Volume &v;
+    Interaction &ui;
+    Unheard quiet;
+    uint8_t kept[SECTOR_BYTES];
+};
+
+} // namespace
+
+bool is_plain_text(const uint8_t *bytes, size_t n)
+{
+    return std::all_of(bytes, bytes + n,
+                       [](uint8_t c) { return c >= 0x20 || c == TAB || c == LF || c == FF || c == CR; });
+}
+
+bool pc_file_is_plain_text(FILE *f)
+{
+    const long at = std::ftell(f);
+    bool plain = true;
+    uint8_t chunk[4096];
+    for (size_t n; plain && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        plain = is_plain_text(chunk, n);
+    std::clearerr(f);
+    if (at >= 0)
+        std::fseek(f, at, SEEK_SET);
+    return plain;
+}
+
+bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes)
+{
+    uint8_t e[entry::SIZE];
+    std::memcpy(e, entry_bytes, sizeof e);
+    QuietLook look(v);
+    StoredFile file;
+    return read_entry_file(v, e, file) == ReadResult::Read && is_plain_text(file.data.data(), file.data.size());
+}
