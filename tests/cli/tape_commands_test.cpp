@@ -91,7 +91,7 @@ TEST_F(TapeCommands, PutOfATapeBuildsTheDiskMenuThreeBuilds)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         copy("blank.mgt", "by_menu.mgt");
-        ASSERT_EQ(menu({"by_menu.mgt"}, std::string("3") + name + "\rX").status, 0);
+        ASSERT_EQ(menu({"by_menu.mgt"}, std::string("3") + name + "\r X").status, 0);
         EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
         EXPECT_EQ(tarnwick({"ls", "by_cli.mgt"}).out, "  1  loader      basic          1  autorun 10  length 45\n"
                                                       "  2  code        code           1  start 32768  length 300\n"
