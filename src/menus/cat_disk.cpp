@@ -2,20 +2,10 @@
 #include "menus/cat_disk.h"
 
 #include "formats/names.h"
+#include "menus/prompts.h"
 #include "menus/type_column.h"
 #include "ops/list.h"
 #include "console/console.h"
-
-namespace {
-
-void scroll_pause()
-{
-    cputs("Press any key to scroll");
-    getch();
-    cputs("\n");
-}
-
-} // namespace
 
 int cat_disk(Volume &v)
 {
