@@ -66,8 +66,12 @@ public:
     // console, whose output is the program's own screen, leaves it out.
     virtual void key_hint(const std::string &) {}
     // Where the status line's text comes from (the disks in the drives,
-    // the PC directory); asked at every draw. Only the terminal has one.
-    virtual void set_status_source(std::function<std::string()>) {}
+    // the PC directory), at most `width` characters; asked at every draw.
+    // Only the terminal has a status line.
+    virtual void set_status_source(std::function<std::string(int width)>) {}
+    // The lines a full screen holds above a pause prompt: those of the 80x25
+    // screen, or of a terminal that shows fewer rows.
+    virtual int page_lines() const { return SCREEN_ROWS - 1; }
     // The character at a 1-based screen position (for tests and redraws).
     virtual char char_at(int x, int y) const = 0;
 };

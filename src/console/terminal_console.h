@@ -1,8 +1,11 @@
 // The console on a real terminal through ncurses: the 80x25 screen kept
-// in memory as the DOS console would hold it and drawn at the top left.
+// in memory as the DOS console would hold it and drawn at the top left,
+// following the cursor on a terminal of 24 rows, with a status line below
+// it when a row is free.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +31,9 @@ public:
     void refresh() override;
     std::string ask_bottom_line(const char *prompt) override;
     void notice(const std::string &text) override;
+    void key_hint(const std::string &text) override { hint = text; }
+    void set_status_source(std::function<std::string(int width)> source) override { status = std::move(source); }
+    int page_lines() const override;
     char char_at(int x, int y) const override { return screen.at(x, y); }
 
 private:
@@ -35,9 +41,13 @@ private:
     // One key from ncurses, waiting in short steps so that a stop signal
     // is seen; ncurses' own code.
     int next_key();
+    // The last screen row that must be seen: the cursor's, or a lower one
+    // that holds text.
+    int rows_in_use() const;
 
     ScreenBuffer screen;
-    std::string note;
+    std::string note, hint;
+    std::function<std::string(int)> status;
     bool active = false;
     std::chrono::steady_clock::time_point last_draw;
 };

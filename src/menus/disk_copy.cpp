@@ -52,6 +52,7 @@ void spec_to_spec(Session &s)
         return;
 
     cprintf("\n\nChange disk in %c: then press any key.", 'A' + v.drive);
+    console().key_hint("F2: choose another image");
     getch();
     // Empties the sector cache as well: the disk has changed.
     if (refuse_msdos_disk(v))

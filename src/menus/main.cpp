@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -113,6 +114,34 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The terminal's status line: the image in each +D/DISCiPLE drive and the
+// PC drive's directory, the longest path cut from the left ("...") until
+// the line fits `width` columns.
+std::string status_line(const Session &s, int width)
+{
+    const DriveBay &bay = s.vol.bay();
+    const char pc = static_cast<char>('A' + s.pc_drive);
+    std::string labels[3] = {"A: ", "  B: ", std::string("  ") + pc + ": "};
+    std::string paths[3];
+    for (int d = 0; d < 2; ++d)
+        paths[d] = bay.disk_in(d) ? bay.disk_in(d)->name() : "no disk";
+    paths[2] = pc_host_path(std::string(1, pc).append(":").c_str());
+    constexpr size_t SHORTEST = 12;
+    for (;;) {
+        size_t total = 0;
+        for (int i = 0; i < 3; ++i)
+            total += labels[i].size() + paths[i].size();
+        std::string *longest = std::max_element(
+            paths, paths + 3, [](const std::string &a, const std::string &b) { return a.size() < b.size(); });
+        if (total <= static_cast<size_t>(width) || longest->size() <= SHORTEST)
+            break;
+        size_t excess = total - static_cast<size_t>(width);
+        size_t keep = longest->size() > excess + SHORTEST ? longest->size() - excess - 3 : SHORTEST - 3;
+        *longest = "..." + longest->substr(longest->size() - keep);
+    }
+    return labels[0] + paths[0] + labels[1] + paths[1] + labels[2] + paths[2];
+}
+
 int start_failure(const std::string &error)
 {
     std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
@@ -216,6 +245,7 @@ int main(int argc, char **argv)
     Session session(bay);
     session.driver = cl.driver;
     install_disk_change(session);
+    console().set_status_source([&session](int width) { return status_line(session, width); });
 
     int status = 0, stop = 0;
     try {

@@ -77,14 +77,9 @@ void scroll_pause()
     cputs("\n");
 }
 
-namespace {
-// A full screen: every row but the one the pause is shown on.
-constexpr int PAGE_LINES = SCREEN_ROWS - 1;
-} // namespace
-
 void LinePager::line_shown()
 {
-    if (++shown == PAGE_LINES) {
+    if (++shown >= console().page_lines()) {
         scroll_pause();
         shown = 0;
     }
@@ -92,7 +87,7 @@ void LinePager::line_shown()
 
 void LinePager::make_room(int lines)
 {
-    if (shown + lines > PAGE_LINES) {
+    if (shown + lines > console().page_lines()) {
         scroll_pause();
         shown = 0;
     }

@@ -20,7 +20,8 @@ void instring(char *dest, int max_len);
 // scroll", waits for a key and starts the next line.
 void scroll_pause();
 // Counts the lines a command shows one under another and pauses with
-// scroll_pause() before a line would push one not yet seen off the top.
+// scroll_pause() before a line would push one not yet seen off the top
+// (a screenful: the console's page_lines()).
 class LinePager {
 public:
     // Call after each line shown.
