@@ -7,19 +7,8 @@
 source "$(dirname "$0")/lib/common.sh"
 e2e_start size "$1"
 
-# 60 opentype files FILE01..FILE60, one sector each (4/1, 4/2, ...), each
-# sound for the check.
 image=$dir/disk.mgt
-truncate -s 819200 "$image"
-for n in $(seq 1 60); do
-    t=$(((n - 1) / 20))
-    s=$((((n - 1) / 2) % 10 + 1))
-    e=$((t * 10240 + (s - 1) * 512 + ((n - 1) % 2) * 256))
-    b=$((n - 1))
-    first=$(printf '\\%03o\\%03o' $((4 + b / 10)) $((b % 10 + 1)))
-    put "$image" "$e" "\\012FILE%02d    \\000\\001$first" "$n"
-    put "$image" $((e + 15 + b / 8)) "$(printf '\\%03o' $((1 << (b % 8))))"
-done
+numbered_files "$image" 60
 cp "$image" "$dir/other.mgt"
 
 # Goes through the pages of a command: at each new screen that ends a

@@ -32,6 +32,19 @@ put() { # image, offset, printf format, arguments...
     # shellcheck disable=SC2059
     printf "$@" | dd of="$image" bs=1 seek="$offset" conv=notrunc status=none
 }
+# Opentype files FILE01..FILEnn in entries 1..COUNT of a blank 800 KB image,
+# one sector each (4/1, 4/2, ... in turn), each sound for the check.
+numbered_files() { # image, count
+    local n e b first
+    truncate -s 819200 "$1"
+    for n in $(seq 1 "$2"); do
+        b=$((n - 1))
+        e=$((b / 20 * 10240 + b / 2 % 10 * 512 + b % 2 * 256))
+        first=$(printf '\\%03o\\%03o' $((4 + b / 10)) $((b % 10 + 1)))
+        put "$1" "$e" "\\012FILE%02d    \\000\\001$first" "$n"
+        put "$1" $((e + 15 + b / 8)) "$(printf '\\%03o' $((1 << (b % 8))))"
+    done
+}
 screen() { tmux -L "$sock" capture-pane -p -t e2e; }
 # One row of the pane (1-based), without trailing blanks.
 row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
