@@ -77,6 +77,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string &error)
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(25);
+    // Until the screen has once been left and taken again, ncurses writes
+    // out each cursor move of a draw by itself; after that a draw goes out
+    // in one write. So that is done now, before anything is drawn.
+    endwin();
+    ::refresh();
     // Short waits, so that a caught signal is seen while a key is awaited.
     timeout(100);
     std::unique_ptr<TerminalConsole> con(new TerminalConsole());
@@ -100,9 +105,10 @@ void TerminalConsole::end()
 {
     if (!active)
         return;
-    // What was printed last is seen (on a terminal that keeps the screen
-    // after the program).
-    refresh();
+    // What was printed last and not yet drawn is seen (on a terminal that
+    // keeps the screen after the program).
+    if (changed)
+        refresh();
     active = false;
     set_terminal_restore(-1, "");
     endwin();
@@ -112,6 +118,7 @@ void TerminalConsole::write(const char *text, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
         screen.put(text[i]);
+    changed = true;
     // Drawn at the next key wait; output that goes on without one (a slow
     // disk's progress) is shown now and then.
     if (std::chrono::steady_clock::now() - last_draw > DRAW_INTERVAL)
@@ -138,6 +145,7 @@ void TerminalConsole::refresh()
     if (!active)
         return;
     last_draw = std::chrono::steady_clock::now();
+    changed = false;
     erase();
     if (too_small()) {
         mvaddnstr(0, 0, TOO_SMALL, COLS);

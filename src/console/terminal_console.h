@@ -22,11 +22,23 @@ public:
     void end();
 
     void write(const char *text, size_t len) override;
-    void clear_screen() override { screen.clear(); }
+    void clear_screen() override
+    {
+        screen.clear();
+        changed = true;
+    }
     int where_x() const override { return screen.x(); }
     int where_y() const override { return screen.y(); }
-    void go_to(int x, int y) override { screen.go_to(x, y); }
-    void delete_line() override { screen.delete_line(); }
+    void go_to(int x, int y) override
+    {
+        screen.go_to(x, y);
+        changed = true;
+    }
+    void delete_line() override
+    {
+        screen.delete_line();
+        changed = true;
+    }
     uint16_t read_key() override;
     void refresh() override;
     std::string ask_bottom_line(const char *prompt) override;
@@ -49,5 +61,7 @@ private:
     std::string note, hint;
     std::function<std::string(int)> status;
     bool active = false;
+    // The screen changed since it was last drawn.
+    bool changed = false;
     std::chrono::steady_clock::time_point last_draw;
 };
