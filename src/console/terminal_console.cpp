@@ -214,9 +214,12 @@ uint16_t TerminalConsole::read_key()
         c = next_key();
         // Keys typed while the screen cannot be seen do nothing.
     } while (too_small());
-    if (!note.empty() || !hint.empty()) {
+    // A notice goes with the next key; a hint stays through F2, since the
+    // same key is awaited after it.
+    if (!note.empty() || (!hint.empty() && c != KEY_F(2))) {
         note.clear();
-        hint.clear();
+        if (c != KEY_F(2))
+            hint.clear();
         refresh();
     }
     switch (c) {

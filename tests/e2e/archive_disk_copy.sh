@@ -71,10 +71,12 @@ keys F2
 wait_for "Disk image for drive A:"
 keys -l target.mgt
 keys Enter
+# Back at the change prompt: the new image named, the hint still there.
+wait_for "A: target.mgt  B: no disk"
+screen | grep -q "F2: choose another image" || fail "the hint went with F2"
 keys Space
 wait_for "Disk has changed. Ignore (Y/N)?"
 screen | grep -q "F2: choose another image" && fail "the hint stays after the key"
-wait_for "A: target.mgt  B: no disk"
 keys y
 wait_for "TARNWICK"
 if ls "$dir"/VORN* >/dev/null 2>&1; then
