@@ -170,20 +170,20 @@ void TerminalConsole::refresh()
     }
     int cx = screen.x() - 1, cy = screen.y() - 1 - top;
     // A hint goes at the right end of the cursor's row when the row has
-    // room for it there, else on the bottom row.
-    std::string bottom = note.empty() && status ? status(COLS) : note;
+    // room for it there, else on the bottom row in place of the status.
+    bool hint_below = false;
     if (!hint.empty()) {
         int width = static_cast<int>(hint.size());
         if (cx + width + 2 <= SCREEN_COLS)
             draw_bar(cy, SCREEN_COLS - width, width, hint);
-        else if (note.empty())
-            bottom = hint;
+        else
+            hint_below = true;
     }
     if (!note.empty()) {
         draw_bottom(note);
     } else {
-        if (bottom_free && !bottom.empty())
-            draw_bar(LINES - 1, 0, COLS, bottom);
+        if (bottom_free && (hint_below || status))
+            draw_bar(LINES - 1, 0, COLS, hint_below ? hint : status(COLS));
         move(cy, cx);
     }
     ::refresh();
