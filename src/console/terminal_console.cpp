@@ -127,11 +127,14 @@ void TerminalConsole::write(const char *text, size_t len)
 
 int TerminalConsole::rows_in_use() const
 {
-    for (int y = SCREEN_ROWS; y > screen.y(); --y)
+    // A cursor at the start of an empty row (after a line's end) needs
+    // no row of its own until something is written there.
+    int last = screen.x() > 1 ? screen.y() : 0;
+    for (int y = SCREEN_ROWS; y > last; --y)
         for (int x = 1; x <= SCREEN_COLS; ++x)
             if (screen.at(x, y) != ' ')
                 return y;
-    return screen.y();
+    return last;
 }
 
 int TerminalConsole::page_lines() const

@@ -53,8 +53,8 @@ private:
     // One key from ncurses, waiting in short steps so that a stop signal
     // is seen; ncurses' own code.
     int next_key();
-    // The last screen row that must be seen: the cursor's, or a lower one
-    // that holds text.
+    // The last screen row that must be seen: the lowest that holds text,
+    // or the cursor's when it stands after text.
     int rows_in_use() const;
 
     ScreenBuffer screen;

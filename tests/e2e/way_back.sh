@@ -2,7 +2,8 @@
 # A way back in a real terminal (tmux, 80x24): on the selection screen
 # Home, End, PgUp and PgDn move the arrow, * chooses every file and Escape
 # leaves with nothing chosen; Escape at a line prompt ends the command and
-# the menu comes back, with nothing written.
+# the menu comes back, with nothing written. The status line stays below
+# the selection screen.
 source "$(dirname "$0")/lib/common.sh"
 e2e_start wayback "$1"
 
@@ -24,6 +25,8 @@ wait_for "X) Exit utility."
 keys 2
 wait_for "Select files using cursor keys to move arrow"
 marker_on 4 "> 1 FILE01"
+# The screen's 23 rows leave the terminal's last row to the status line.
+[[ "$(row 24)" == "A: disk.mgt  B: no disk  C: $dir" ]] || fail "no status line on the selection screen"
 keys End
 marker_on 23 ">30 FILE30"
 keys Home
