@@ -104,4 +104,18 @@ keys Enter
 wait_for "A: third.mgt  B: other.mgt"
 keys X
 wait_for "EXITED 0"
+
+# Paths too long for the line: each cut from the left, the ends kept.
+tmux -L "$sock" kill-session -t e2e
+long=$dir/a_directory_with_a_long_name/and_another_one_below_it
+mkdir -p "$long"
+cp "$image" "$long/the_image_in_drive_a_with_a_long_name.mgt"
+cp "$image" "$long/the_image_in_drive_b_with_a_long_name.mgt"
+e2e_run "cd '$long' && '$bin' the_image_in_drive_a_with_a_long_name.mgt -b the_image_in_drive_b_with_a_long_name.mgt" 80 24
+wait_for "X) Exit utility."
+wait_for "A: ..."
+status=$(screen | sed -n 24p)
+[[ ${#status} == 80 ]] || fail "the status line is ${#status} columns: '$status'"
+[[ "$status" =~ ^A:\ \.\.\.[a-z_]*_long_name\.mgt\ \ B:\ \.\.\.[a-z_]*_long_name\.mgt\ \ C:\ \.\.\.[a-z_]*_below_it$ ]] ||
+    fail "the status line is '$status'"
 echo "PASS"
