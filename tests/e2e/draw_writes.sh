@@ -10,7 +10,8 @@ if ! strace -o /dev/null -e trace=write true 2>/dev/null; then
 fi
 
 truncate -s 819200 "$dir/disk.mgt"
-e2e_run "strace -o writes.log -e trace=write '$bin' disk.mgt; echo EXITED \$?"
+# LeakSanitizer (in a sanitized build) cannot work under strace.
+e2e_run "ASAN_OPTIONS=detect_leaks=0 strace -o writes.log -e trace=write '$bin' disk.mgt; echo EXITED \$?"
 wait_for "X) Exit utility."
 keys 9
 wait_for "Select disk options:"
