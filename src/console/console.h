@@ -14,7 +14,12 @@ enum : uint16_t {
     KEY_CODE_DOWN = 0x5000,
     KEY_CODE_LEFT = 0x4B00,
     KEY_CODE_RIGHT = 0x4D00,
+    KEY_CODE_HOME = 0x4700,
+    KEY_CODE_END = 0x4F00,
+    KEY_CODE_PAGE_UP = 0x4900,
+    KEY_CODE_PAGE_DOWN = 0x5100,
     KEY_CODE_ENTER = 0x1C0D,
+    KEY_CODE_ESCAPE = 0x011B,
     KEY_CODE_F2 = 0x3C00,
 };
 
@@ -56,6 +61,17 @@ public:
     // terminal shows it on the bottom line until the next key, the
     // headless console writes it to standard error.
     virtual void notice(const std::string &text) = 0;
+    // A hint for the key awaited next (which other key does what): the
+    // terminal shows it on the bottom line until the next key; the headless
+    // console, whose output is the program's own screen, leaves it out.
+    virtual void key_hint(const std::string &) {}
+    // Where the status line's text comes from (the disks in the drives,
+    // the PC directory), at most `width` characters; asked at every draw.
+    // Only the terminal has a status line.
+    virtual void set_status_source(std::function<std::string(int width)>) {}
+    // The lines a full screen holds above a pause prompt: those of the 80x25
+    // screen, or of a terminal that shows fewer rows.
+    virtual int page_lines() const { return SCREEN_ROWS - 1; }
     // The character at a 1-based screen position (for tests and redraws).
     virtual char char_at(int x, int y) const = 0;
 };

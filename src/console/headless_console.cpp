@@ -1,5 +1,6 @@
-// Headless console: keys as bytes (ESC [ A..D arrows, ESC O Q then a line
-// for F2), output mirrored byte for byte, form feed for a cleared screen.
+// Headless console: keys as bytes (ESC [ A..D arrows, ESC [ H/F/5~/6~
+// Home/End/PgUp/PgDn, ESC O Q then a line for F2, a lone ESC Escape),
+// output mirrored byte for byte, form feed for a cleared screen.
 #include "console/headless_console.h"
 
 #include <poll.h>
@@ -83,27 +84,53 @@ uint16_t HeadlessConsole::read_key()
         return KEY_CODE_ENTER;
     if (c == 0x7F || c == 0x08)
         return 0x0E08;
-    if (c == 0x1B) {
-        int c2 = next_byte();
-        if (c2 == '[') {
-            int c3 = next_byte();
-            switch (c3) {
-            case 'A': return KEY_CODE_UP;
-            case 'B': return KEY_CODE_DOWN;
-            case 'C': return KEY_CODE_RIGHT;
-            case 'D': return KEY_CODE_LEFT;
-            default: return 0; // an unknown sequence: a key no menu takes
-            }
+    if (c != 0x1B)
+        return static_cast<uint16_t>(c);
+    int c2 = next_byte();
+    if (c2 == '[')
+        return control_sequence();
+    if (c2 == 'O') {
+        switch (next_byte()) {
+        case 'Q': return KEY_CODE_F2;
+        case 'H': return KEY_CODE_HOME;
+        case 'F': return KEY_CODE_END;
+        default: return 0;
         }
-        if (c2 == 'O') {
-            int c3 = next_byte();
-            return c3 == 'Q' ? KEY_CODE_F2 : 0;
-        }
-        if (c2 >= 0)
-            unread_byte(c2);
-        return 0x011B;
     }
-    return static_cast<uint16_t>(c);
+    // ESC followed by anything else, or by nothing, is the Escape key
+    // itself; the byte after it is the next key.
+    if (c2 >= 0)
+        unread_byte(c2);
+    return KEY_CODE_ESCAPE;
+}
+
+uint16_t HeadlessConsole::control_sequence()
+{
+    // ESC [, parameter bytes (digits, ';'), then one final byte.
+    int number = 0;
+    int c = next_byte();
+    for (; c >= 0x30 && c <= 0x3F; c = next_byte())
+        if (c >= '0' && c <= '9' && number < 100)
+            number = number * 10 + (c - '0');
+    switch (c) {
+    case 'A': return KEY_CODE_UP;
+    case 'B': return KEY_CODE_DOWN;
+    case 'C': return KEY_CODE_RIGHT;
+    case 'D': return KEY_CODE_LEFT;
+    case 'H': return KEY_CODE_HOME;
+    case 'F': return KEY_CODE_END;
+    case '~':
+        switch (number) {
+        case 1:
+        case 7: return KEY_CODE_HOME;
+        case 4:
+        case 8: return KEY_CODE_END;
+        case 5: return KEY_CODE_PAGE_UP;
+        case 6: return KEY_CODE_PAGE_DOWN;
+        default: return 0;
+        }
+    default: return 0; // an unknown sequence: a key no menu takes
+    }
 }
 
 void HeadlessConsole::refresh()

@@ -41,6 +41,8 @@ public:
 
 private:
     int next_byte();
+    // The key of a control sequence whose ESC [ has been read.
+    uint16_t control_sequence();
     void unread_byte(int c);
 
     ScreenBuffer screen;

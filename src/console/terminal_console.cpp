@@ -18,6 +18,14 @@
 
 namespace {
 
+// The smallest terminal the screen works on: every column, and every row
+// but one, the view following the cursor when the 25th is in use.
+constexpr int MIN_ROWS = SCREEN_ROWS - 1;
+const char TOO_SMALL[] = "terminal too small: 80x24 needed";
+// Output that comes without a key wait (progress figures while a slow
+// disk works) is drawn no oftener than this.
+constexpr std::chrono::milliseconds DRAW_INTERVAL(500);
+
 // What the terminal shows for a screen byte: printable ASCII as it is,
 // anything else as a dot, so that every cell stays one column wide.
 chtype shown(char c)
@@ -26,17 +34,24 @@ chtype shown(char c)
     return u >= 0x20 && u < 0x7F ? u : '.';
 }
 
-// Writes text on the bottom screen row (0-based row 24, or the last row
-// of a smaller terminal), clearing the rest of that row.
+bool too_small() { return LINES < MIN_ROWS || COLS < SCREEN_COLS; }
+
+// Writes text in reverse video on terminal row `row` from column `x`,
+// `width` columns, blank-filled.
+void draw_bar(int row, int x, int width, const std::string &text)
+{
+    move(row, x);
+    for (int i = 0; i < width; ++i)
+        addch((i < static_cast<int>(text.size()) ? shown(text[i]) : ' ') | A_REVERSE);
+}
+
+// Writes text on the terminal's bottom row, clearing the rest of that row,
+// and leaves the cursor after it.
 void draw_bottom(const std::string &text)
 {
-    int row = (LINES < SCREEN_ROWS ? LINES : SCREEN_ROWS) - 1;
-    move(row, 0);
-    int cols = COLS < SCREEN_COLS ? COLS : SCREEN_COLS;
-    for (int i = 0; i < cols; ++i)
-        addch(i < static_cast<int>(text.size()) ? shown(text[i]) | A_REVERSE : ' ' | A_REVERSE);
-    int x = static_cast<int>(text.size()) < cols ? static_cast<int>(text.size()) : cols - 1;
-    move(row, x);
+    draw_bar(LINES - 1, 0, COLS, text);
+    int x = static_cast<int>(text.size()) < COLS ? static_cast<int>(text.size()) : COLS - 1;
+    move(LINES - 1, x);
 }
 
 } // namespace
@@ -62,6 +77,11 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string &error)
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     set_escdelay(25);
+    // Until the screen has once been left and taken again, ncurses writes
+    // out each cursor move of a draw by itself; after that a draw goes out
+    // in one write. So that is done now, before anything is drawn.
+    endwin();
+    ::refresh();
     // Short waits, so that a caught signal is seen while a key is awaited.
     timeout(100);
     std::unique_ptr<TerminalConsole> con(new TerminalConsole());
@@ -85,6 +105,10 @@ void TerminalConsole::end()
 {
     if (!active)
         return;
+    // What was printed last and not yet drawn is seen (on a terminal that
+    // keeps the screen after the program).
+    if (changed)
+        refresh();
     active = false;
     set_terminal_restore(-1, "");
     endwin();
@@ -94,10 +118,29 @@ void TerminalConsole::write(const char *text, size_t len)
 {
     for (size_t i = 0; i < len; ++i)
         screen.put(text[i]);
-    // Output between key waits (progress figures) is shown now and then.
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_draw > std::chrono::milliseconds(40))
+    changed = true;
+    // Drawn at the next key wait; output that goes on without one (a slow
+    // disk's progress) is shown now and then.
+    if (std::chrono::steady_clock::now() - last_draw > DRAW_INTERVAL)
         refresh();
+}
+
+int TerminalConsole::rows_in_use() const
+{
+    // A cursor at the start of an empty row (after a line's end) needs
+    // no row of its own until something is written there.
+    int last = screen.x() > 1 ? screen.y() : 0;
+    for (int y = SCREEN_ROWS; y > last; --y)
+        for (int x = 1; x <= SCREEN_COLS; ++x)
+            if (screen.at(x, y) != ' ')
+                return y;
+    return last;
+}
+
+int TerminalConsole::page_lines() const
+{
+    int rows = !active || LINES >= SCREEN_ROWS ? SCREEN_ROWS : MIN_ROWS;
+    return rows - 1;
 }
 
 void TerminalConsole::refresh()
@@ -105,18 +148,46 @@ void TerminalConsole::refresh()
     if (!active)
         return;
     last_draw = std::chrono::steady_clock::now();
-    int rows = LINES < SCREEN_ROWS ? LINES : SCREEN_ROWS;
-    int cols = COLS < SCREEN_COLS ? COLS : SCREEN_COLS;
+    changed = false;
+    erase();
+    if (too_small()) {
+        mvaddnstr(0, 0, TOO_SMALL, COLS);
+        ::refresh();
+        return;
+    }
+    // The status line takes the bottom row when the screen leaves it free;
+    // otherwise the screen has every row, and on a terminal of 24 rows the
+    // view starts one row down, so that the cursor's row is seen.
+    int in_use = rows_in_use();
+    bool bottom_free = in_use < LINES;
+    int rows = bottom_free ? LINES - 1 : LINES;
+    if (rows > SCREEN_ROWS)
+        rows = SCREEN_ROWS;
+    int top = in_use > rows ? in_use - rows : 0;
+    if (top > screen.y() - 1)
+        top = screen.y() - 1;
     for (int y = 0; y < rows; ++y) {
         move(y, 0);
-        for (int x = 0; x < cols; ++x)
-            addch(shown(screen.at(x + 1, y + 1)));
+        for (int x = 0; x < SCREEN_COLS; ++x)
+            addch(shown(screen.at(x + 1, top + y + 1)));
+    }
+    int cx = screen.x() - 1, cy = screen.y() - 1 - top;
+    // A hint goes at the right end of the cursor's row when the row has
+    // room for it there, else on the bottom row in place of the status.
+    bool hint_below = false;
+    if (!hint.empty()) {
+        int width = static_cast<int>(hint.size());
+        if (cx + width + 2 <= SCREEN_COLS)
+            draw_bar(cy, SCREEN_COLS - width, width, hint);
+        else
+            hint_below = true;
     }
     if (!note.empty()) {
         draw_bottom(note);
     } else {
-        int x = screen.x() - 1, y = screen.y() - 1;
-        move(y < rows ? y : rows - 1, x < cols ? x : cols - 1);
+        if (bottom_free && (hint_below || status))
+            draw_bar(LINES - 1, 0, COLS, hint_below ? hint : status(COLS));
+        move(cy, cx);
     }
     ::refresh();
 }
@@ -140,10 +211,18 @@ int TerminalConsole::next_key()
 
 uint16_t TerminalConsole::read_key()
 {
-    refresh();
-    int c = next_key();
-    if (!note.empty()) {
+    int c;
+    do {
+        refresh();
+        c = next_key();
+        // Keys typed while the screen cannot be seen do nothing.
+    } while (too_small());
+    // A notice goes with the next key; a hint stays through F2, since the
+    // same key is awaited after it.
+    if (!note.empty() || (!hint.empty() && c != KEY_F(2))) {
         note.clear();
+        if (c != KEY_F(2))
+            hint.clear();
         refresh();
     }
     switch (c) {
@@ -156,7 +235,7 @@ uint16_t TerminalConsole::read_key()
     case 0x08:
         return 0x0E08;
     case 0x1B:
-        return 0x011B;
+        return KEY_CODE_ESCAPE;
     case KEY_UP:
         return KEY_CODE_UP;
     case KEY_DOWN:
@@ -165,6 +244,14 @@ uint16_t TerminalConsole::read_key()
         return KEY_CODE_LEFT;
     case KEY_RIGHT:
         return KEY_CODE_RIGHT;
+    case KEY_HOME:
+        return KEY_CODE_HOME;
+    case KEY_END:
+        return KEY_CODE_END;
+    case KEY_PPAGE:
+        return KEY_CODE_PAGE_UP;
+    case KEY_NPAGE:
+        return KEY_CODE_PAGE_DOWN;
     default:
         break;
     }

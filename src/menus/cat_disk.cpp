@@ -2,25 +2,18 @@
 #include "menus/cat_disk.h"
 
 #include "formats/names.h"
+#include "menus/prompts.h"
 #include "menus/type_column.h"
 #include "ops/list.h"
 #include "console/console.h"
-
-namespace {
-
-void scroll_pause()
-{
-    cputs("Press any key to scroll");
-    getch();
-    cputs("\n");
-}
-
-} // namespace
 
 int cat_disk(Volume &v)
 {
     clrscr();
     int on_page = 0;
+    // Two entries a line, a screenful of lines a page (24 on the 80x25
+    // screen: 48 entries).
+    auto page_entries = [] { return 2 * console().page_lines(); };
     Listing listing = list_directory(v, [&](const ListedEntry &entry) {
         const file_info &f = entry.info;
         ++on_page;
@@ -31,7 +24,7 @@ int cat_disk(Volume &v)
             return;
         }
         cputs("\n");
-        if (on_page == 48) {
+        if (on_page >= page_entries()) {
             scroll_pause();
             on_page = 0;
         }
@@ -40,7 +33,8 @@ int cat_disk(Volume &v)
         return -1;
     if (on_page % 2)
         cputs("\n");
-    if (on_page >= 44 && on_page <= 47)
+    // A nearly full page leaves no room for the free space lines.
+    if (on_page >= page_entries() - 4 && on_page < page_entries())
         scroll_pause();
     if (listing.foreign_blank)
         cputs("This disk is not formatted for +D/DISCiPLE (its directory is all 0xE5).\n");

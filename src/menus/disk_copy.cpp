@@ -50,6 +50,7 @@ void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, Copy
         return;
 
     cprintf("\n\nChange disk in %c: then press any key.", 'A' + v.drive);
+    console().key_hint("F2: choose another image");
     getch();
     // Empties the sector cache as well: the disk has changed.
     if (refuse_msdos_disk(v))

@@ -1,6 +1,8 @@
-// Utilities item 4: the integrity check of chosen files, each finding told as it is made.
+// Utilities item 4: the integrity check of chosen files, each finding told as it is made,
+// paged a screen at a time, with a count of the files found damaged.
 #include "menus/utils.h"
 
+#include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "ops/check.h"
 #include "console/console.h"
@@ -37,16 +39,29 @@ void file_check(Volume &v)
     if (chosen <= 0)
         return;
     clrscr();
+    LinePager pager;
+    int damaged = 0;
     for (int i = 0; i < chosen; ++i) {
         cprintf("Checking '%s'....\n", list[i].filename);
-        CheckResult r = check_file(v, list[i].filenumber, tell);
+        pager.line_shown();
+        CheckResult r = check_file(v, list[i].filenumber, [&](const CheckFinding &f) {
+            tell(f);
+            pager.line_shown();
+        });
         // A failed read has been told; the command ends with it.
         if (r.error)
             return;
-        if (r.intact())
+        if (r.intact()) {
             cputs("File intact.\n");
+            pager.line_shown();
+        } else {
+            ++damaged;
+        }
     }
     list.reset();
+    // The summary and the closing lines are seen together.
+    pager.make_room(3);
+    cprintf("%d file(s) checked, %d damaged.\n", chosen, damaged);
     cputs("All done.\nPress any key.\n");
     getch();
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
@@ -113,6 +114,46 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The terminal's status line: the image in each +D/DISCiPLE drive and the
+// PC drive's directory; while it is wider than `width` columns, the longest
+// path is cut from the left ("...") to the length of the next longest, or
+// as far as needed, but not below 12 characters.
+std::string status_line(const Session &s, int width)
+{
+    const DriveBay &bay = s.vol.bay();
+    const char pc = static_cast<char>('A' + s.pc_drive);
+    const std::string labels[3] = {"A: ", "  B: ", std::string("  ") + pc + ": "};
+    std::string paths[3];
+    for (int d = 0; d < 2; ++d)
+        paths[d] = bay.disk_in(d) ? bay.disk_in(d)->name() : "no disk";
+    paths[2] = pc_host_path(std::string(1, pc).append(":").c_str());
+    constexpr size_t SHORTEST = 12;
+    size_t lengths[3];
+    size_t total = 0;
+    for (int i = 0; i < 3; ++i)
+        total += labels[i].size() + (lengths[i] = paths[i].size());
+    while (total > static_cast<size_t>(width)) {
+        size_t *longest = std::max_element(lengths, lengths + 3);
+        if (*longest <= SHORTEST)
+            break;
+        size_t next = 0;
+        for (size_t *l = lengths; l != lengths + 3; ++l)
+            if (l != longest)
+                next = std::max(next, *l);
+        size_t excess = total - static_cast<size_t>(width);
+        size_t cut = std::max({*longest > excess ? *longest - excess : 0, next, SHORTEST});
+        if (cut == *longest)
+            --cut;
+        total -= *longest - cut;
+        *longest = cut;
+    }
+    std::string line;
+    for (int i = 0; i < 3; ++i)
+        line += labels[i] + (lengths[i] < paths[i].size() ? "..." + paths[i].substr(paths[i].size() - lengths[i] + 3)
+                                                          : paths[i]);
+    return line;
+}
+
 int start_failure(const std::string &error)
 {
     std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
@@ -216,6 +257,7 @@ int main(int argc, char **argv)
     Session session(bay);
     session.driver = cl.driver;
     install_disk_change(session);
+    console().set_status_source([&session](int width) { return status_line(session, width); });
 
     int status = 0, stop = 0;
     try {

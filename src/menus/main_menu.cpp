@@ -92,7 +92,12 @@ int tarnwick(Session &s)
             break;
         if (key >= '1' && key <= '6' && refuse_msdos_disk(s.vol))
             continue;
-        run_command(s, key);
+        try {
+            run_command(s, key);
+        } catch (const CommandCancelled &) {
+            // Escape at a line prompt: what the command did before it
+            // stays done, and the menu comes back.
+        }
         make_durable(s);
     }
 

@@ -1,4 +1,4 @@
-// errorp, instring and menu_key.
+// errorp, instring, the scroll pause and menu_key.
 #include "menus/prompts.h"
 
 #include <cctype>
@@ -48,7 +48,10 @@ void instring(char *dest, int max_len)
     int n = 0;
     dest[0] = 0;
     for (;;) {
-        int c = getch();
+        uint16_t key = get_key();
+        if (key == KEY_CODE_ESCAPE)
+            throw CommandCancelled{};
+        int c = key & 0xFF;
         if (c == 13)
             return;
         if (c == 8) {
@@ -64,6 +67,29 @@ void instring(char *dest, int max_len)
         dest[n++] = static_cast<char>(c);
         dest[n] = 0;
         putch(static_cast<char>(c));
+    }
+}
+
+void scroll_pause()
+{
+    cputs("Press any key to scroll");
+    getch();
+    cputs("\n");
+}
+
+void LinePager::line_shown()
+{
+    if (++shown >= console().page_lines()) {
+        scroll_pause();
+        shown = 0;
+    }
+}
+
+void LinePager::make_room(int lines)
+{
+    if (shown + lines > console().page_lines()) {
+        scroll_pause();
+        shown = 0;
     }
 }
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The rows of a list's window.
+constexpr int LIST_ROWS = 20;
+
 // Takes record `pos` out of list `from` (closing the gap) and appends it
 // to list `to`.
 void move_record(file_info *from, int &from_size, int pos, file_info *to, int &to_size)
@@ -26,7 +29,7 @@ void show_array(const file_info *info, int pos, int x_pos, int size)
     int start = size - pos < 10 ? size - 20 : pos - 10;
     if (start < 0)
         start = 0;
-    for (int row = 1; row <= 20; ++row) {
+    for (int row = 1; row <= LIST_ROWS; ++row) {
         int i = start + row - 1;
         gotoxy(x_pos + 1, row + 3);
         if (i >= size) {
@@ -95,19 +98,31 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
             show_array(to_data, pos, 39, right_size);
     };
 
+    // The cursor put on record `to` of the active list, kept inside it.
+    auto move_to = [&](int to) {
+        int last = (on_left ? left_size : right_size) - 1;
+        to = to < 0 ? 0 : to > last ? last : to;
+        if (to != pos) {
+            pos = to;
+            redraw_active();
+        }
+    };
+
     for (;;) {
         uint16_t key = get_key();
         int active_size = on_left ? left_size : right_size;
         if (key == KEY_CODE_UP) {
-            if (pos > 0) {
-                --pos;
-                redraw_active();
-            }
+            move_to(pos - 1);
         } else if (key == KEY_CODE_DOWN) {
-            if (pos < active_size - 1) {
-                ++pos;
-                redraw_active();
-            }
+            move_to(pos + 1);
+        } else if (key == KEY_CODE_PAGE_UP) {
+            move_to(pos - LIST_ROWS);
+        } else if (key == KEY_CODE_PAGE_DOWN) {
+            move_to(pos + LIST_ROWS);
+        } else if (key == KEY_CODE_HOME) {
+            move_to(0);
+        } else if (key == KEY_CODE_END) {
+            move_to(active_size - 1);
         } else if (key == KEY_CODE_LEFT) {
             if (!on_left && left_size > 0) {
                 on_left = true;
@@ -133,6 +148,17 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
                 --pos;
             }
             redraw_both();
+        } else if ((key & 0xFF) == '*') {
+            // Every file offered is chosen, after those chosen already.
+            if (left_size > 0) {
+                while (left_size > 0)
+                    move_record(left.get(), left_size, 0, to_data, right_size);
+                on_left = false;
+                pos = 0;
+                redraw_both();
+            }
+        } else if (key == KEY_CODE_ESCAPE) {
+            return 0;
         } else if ((key & 0xFF) == 'X' || (key & 0xFF) == 'x') {
             return right_size;
         }

@@ -10,6 +10,7 @@
 namespace {
 
 const char UP[] = "\x1b[A", DOWN[] = "\x1b[B", RIGHT[] = "\x1b[C", LEFT[] = "\x1b[D";
+const char HOME[] = "\x1b[H", END[] = "\x1b[F", PAGE_UP[] = "\x1b[5~", PAGE_DOWN[] = "\x1b[6~", ESCAPE[] = "\x1b";
 
 std::string times(int n, const char *key)
 {
@@ -250,6 +251,70 @@ TEST_F(SelectFiles, XReturnsTheRecordsInTheOrderChosen)
     auto got = run(k);
     EXPECT_EQ(result, 4);
     EXPECT_EQ(names(got), (std::vector<std::string>{"FILE25    ", "FILE30    ", "FILE08    ", "FILE01    "}));
+}
+
+TEST_F(SelectFiles, HomeEndAndPagesMoveTheCursorWithinTheActiveList)
+{
+    numbered_files(45);
+    const struct {
+        std::string keys;
+        const char *chosen;
+    } cases[] = {
+        {END, "FILE45    "},
+        {std::string(END) + HOME, "FILE01    "},
+        {PAGE_DOWN, "FILE21    "},
+        {std::string(PAGE_DOWN) + PAGE_DOWN, "FILE41    "},
+        {times(3, PAGE_DOWN), "FILE45    "},
+        {std::string(END) + PAGE_UP, "FILE25    "},
+        {std::string(DOWN) + PAGE_UP, "FILE01    "},
+        {"\x1bOF", "FILE45    "},
+        {std::string(END) + "\x1b[1~", "FILE01    "},
+        {"\x1b[4~", "FILE45    "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(names(run(c.keys + "\rX")), std::vector<std::string>{c.chosen});
+    }
+    // In the right list they move among the chosen records.
+    auto got = run(times(5, "\r") + RIGHT + END + "\r" + HOME + DOWN + "\r" + "X");
+    EXPECT_EQ(names(got), (std::vector<std::string>{"FILE01    ", "FILE03    ", "FILE04    "}));
+    // The window follows: End shows the last 20 records.
+    run(std::string(END) + "X");
+    EXPECT_EQ(left(4).substr(0, 10), " 26 FILE26");
+    EXPECT_EQ(left(23).substr(0, 10), ">45 FILE45");
+}
+
+TEST_F(SelectFiles, EscapeLeavesWithNothingChosen)
+{
+    numbered_files(5);
+    for (const std::string &k : {std::string(ESCAPE), "\r\r" + std::string(ESCAPE), "\r" + std::string(RIGHT) + ESCAPE}) {
+        auto got = run(k);
+        EXPECT_EQ(result, 0);
+        EXPECT_TRUE(got.empty());
+    }
+}
+
+TEST_F(SelectFiles, StarChoosesEveryFileAfterThoseChosenAlready)
+{
+    numbered_files(30);
+    // FILE05 first; * adds the others in their order and makes the right
+    // list active, its cursor on the first record.
+    auto got = run(times(4, DOWN) + "\r*X");
+    ASSERT_EQ(got.size(), 30u);
+    EXPECT_EQ(std::string(got[0].filename), "FILE05    ");
+    EXPECT_EQ(std::string(got[1].filename), "FILE01    ");
+    EXPECT_EQ(std::string(got[5].filename), "FILE06    ");
+    EXPECT_EQ(std::string(got[29].filename), "FILE30    ");
+    EXPECT_EQ(right(4), "> 5 FILE05     Code 32768,100    ");
+    EXPECT_EQ(right(5), "  1 FILE01     Code 32768,100    ");
+    EXPECT_EQ(left(4), std::string(33, ' '));
+    // The cursor is in the right list: Down and Enter take FILE02 back.
+    got = run(std::string("*") + DOWN + "\rX");
+    ASSERT_EQ(got.size(), 29u);
+    EXPECT_EQ(std::string(got[1].filename), "FILE03    ");
+    // * with nothing left to choose does nothing.
+    got = run("**X");
+    EXPECT_EQ(got.size(), 30u);
 }
 
 TEST_F(SelectFiles, XAtOnceLeavesTheListUntouched)

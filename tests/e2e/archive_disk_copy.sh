@@ -1,7 +1,8 @@
 #!/bin/bash
 # Menu item 4 in a real terminal (tmux): two of three files copied from one
 # image to another, the image changed with F2 at the change prompt; then an
-# MS-DOS image as target refused. No temporary archive is left behind, the
+# MS-DOS image as target refused. The change prompt has the F2 hint and
+# the status line follows the change. No temporary archive is left behind, the
 # target gets the files' entries and data, the MS-DOS image is untouched.
 source "$(dirname "$0")/lib/common.sh"
 e2e_start diskcopy "$1"
@@ -60,13 +61,22 @@ wait_for "> 3 GAMMA"
 keys Enter
 keys X
 wait_for "Change disk in A: then press any key."
+# The terminal tells, beside the prompt, how to change the image; the
+# status line names the image in A:.
+screen | grep -qE "^Change disk in A: then press any key\. +F2: choose another image$" ||
+    fail "no F2 hint at the end of the prompt's row"
+wait_for "A: source.mgt  B: no disk"
 ls "$dir"/VORN* >/dev/null 2>&1 || fail "no temporary archive while the disk is changed"
 keys F2
 wait_for "Disk image for drive A:"
 keys -l target.mgt
 keys Enter
+# Back at the change prompt: the new image named, the hint still there.
+wait_for "A: target.mgt  B: no disk"
+screen | grep -q "F2: choose another image" || fail "the hint went with F2"
 keys Space
 wait_for "Disk has changed. Ignore (Y/N)?"
+screen | grep -q "F2: choose another image" && fail "the hint stays after the key"
 keys y
 wait_for "2 files copied, 0 skipped, 0 failed."
 keys Space

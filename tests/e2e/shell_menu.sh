@@ -55,11 +55,11 @@ wait_for 'currently 40\)\.$'
 tm send-keys -t e2e x
 wait_for '^X\) Exit utility\.$'
 
-# F2: the question on the bottom line of the 25-row area; Escape cancels
-# and the menu is as it was.
+# F2: the question on the terminal's bottom line (row 30), in place of the
+# status line; Escape cancels and the menu is as it was.
 tm send-keys -t e2e F2
 wait_for '^Disk image for drive A:'
-[ "$(screen | sed -n 25p)" = "Disk image for drive A:" ] || fail "F2 question not on row 25"
+[ "$(screen | sed -n 30p)" = "Disk image for drive A:" ] || fail "F2 question not on row 30"
 tm send-keys -t e2e Escape
 for _ in $(seq 1 50); do screen | grep -q 'Disk image for drive' || break; sleep 0.1; done
 screen | grep -q 'Disk image for drive' && fail "F2 question not removed"

@@ -99,6 +99,7 @@ TEST_F(Commands, CheckExaminesEachChosenFileAndWritesNothing)
                                  "Checking 'third     '....\n"
                                  "Verifying file sector Integrity:\nFile sectors are intact.\n"
                                  "File sector chain is missing sectors.\n"
+                                 "3 file(s) checked, 1 damaged.\n"
                                  "All done.\nPress any key.\n");
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, 0u);

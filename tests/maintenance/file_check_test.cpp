@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "core/directory.h"
 #include "menus/utils.h"
 #include "support/maintenance_disks.h"
@@ -11,11 +12,19 @@
 
 namespace {
 
+const std::string CHECKING = "Checking 'victim    '....\n";
+const std::string TYPE_FAULT = "File type and file byte in file data area don't match!\n";
+const std::string VERIFYING = "Verifying file sector Integrity:\n";
+const std::string SECTORS_OK = "File sectors are intact.\n";
+const std::string CHAIN_OK = "File sector chain is intact and matches FAT.\n";
+const std::string HEADER_FAULT = "File header data does not match first 9 bytes of file.\n";
+const std::string INTACT = "File intact.\n";
+
 class FileCheck : public Scenario {
 protected:
     // Checks entry n alone with the command (chosen on the selection
     // screen, which offers the entries in use in directory order) and
-    // returns what was printed for it, up to "All done." or the failed
+    // returns what was printed for it, up to the summary line or the failed
     // read that ends the command (expected_result 1); each wants one key.
     // The disk must come out unchanged and unwritten.
     std::string check(unsigned n, int expected_result = 0)
@@ -36,19 +45,17 @@ protected:
         std::string out = output().substr(output().rfind('\f') + 1);
         const std::string all_done = "All done.\nPress any key.\n";
         EXPECT_EQ(out.ends_with(all_done), expected_result == 0);
-        if (out.ends_with(all_done))
+        if (out.ends_with(all_done)) {
             out.resize(out.size() - all_done.size());
+            // The summary counts the one file, damaged unless found intact.
+            size_t last_line = out.rfind('\n', out.size() - 2) + 1;
+            std::string summary = out.substr(last_line);
+            out.resize(last_line);
+            EXPECT_EQ(summary, std::string("1 file(s) checked, ") + (out.ends_with(INTACT) ? "0" : "1") + " damaged.\n");
+        }
         return out;
     }
 };
-
-const std::string CHECKING = "Checking 'victim    '....\n";
-const std::string TYPE_FAULT = "File type and file byte in file data area don't match!\n";
-const std::string VERIFYING = "Verifying file sector Integrity:\n";
-const std::string SECTORS_OK = "File sectors are intact.\n";
-const std::string CHAIN_OK = "File sector chain is intact and matches FAT.\n";
-const std::string HEADER_FAULT = "File header data does not match first 9 bytes of file.\n";
-const std::string INTACT = "File intact.\n";
 
 TEST_F(FileCheck, SoundFilesAreIntact)
 {
@@ -181,6 +188,68 @@ TEST_F(FileCheck, AnImpossibleFirstSectorEndsTheCheckAtTheHeader)
     entry_of(*disk, VICTIM)[entry::FIRST_SECTOR] = 0;
     EXPECT_EQ(check(VICTIM, 1), CHECKING + VERIFYING + SECTORS_OK + "File sector chain is missing sectors.\n" +
                                     "\nImpossible sector :0\nPress any key.");
+}
+
+// However many files are checked, each screenful waits with the listing's
+// "Press any key to scroll" on the bottom row, and every line (the summary
+// and the closing lines too) is on the screen at some key wait: the lines
+// new at each wait, taken one wait after another, are the whole report.
+TEST_F(FileCheck, LongReportsPauseEveryScreenfulAndEndWithTheCounts)
+{
+    for (unsigned files = 1; files <= 14; ++files) {
+        SCOPED_TRACE(files);
+        new_disk();
+        std::vector<std::string> report;
+        for (unsigned n = 1; n <= files; ++n) {
+            char name[11];
+            std::snprintf(name, sizeof name, "file%02u", n);
+            put_file(*disk, n, KIND_CODE, name, {{static_cast<uint8_t>(4 + n / 10), static_cast<uint8_t>(n % 10 + 1)}});
+            std::string told = std::string("Checking '") + name + "    '....";
+            report.insert(report.end(), {told, "Verifying file sector Integrity:", "File sectors are intact."});
+            // Every third file's chain is cut short.
+            if (n % 3 == 0) {
+                entry_of(*disk, n)[entry::FIRST_TRACK] = 0;
+                entry_of(*disk, n)[entry::FIRST_SECTOR] = 0;
+                entry_of(*disk, n)[entry::TYPE] = KIND_OPENTYPE;
+                report.emplace_back("File sector chain is missing sectors.");
+            } else {
+                report.insert(report.end(), {"File sector chain is intact and matches FAT.", "File intact."});
+            }
+        }
+        report.push_back(std::to_string(files) + " file(s) checked, " + std::to_string(files / 3) + " damaged.");
+        report.insert(report.end(), {"All done.", "Press any key."});
+
+        // F2 before each key: the screen is read then.
+        std::vector<std::string> seen;
+        int pauses = 0;
+        set_f2_handler([&] {
+            int first = 1;
+            for (int y = 1; y < wherey(); ++y)
+                if (row(y) == "Press any key to scroll")
+                    first = y + 1;
+            for (int y = first; y < wherey(); ++y)
+                seen.push_back(row(y));
+            std::string here = row(wherey());
+            if (here == "Press any key to scroll") {
+                EXPECT_EQ(wherey(), SCREEN_ROWS);
+                ++pauses;
+                keys("\x1bOQ ");
+            } else {
+                EXPECT_EQ(here, "");
+            }
+        });
+        con->clear_output();
+        std::string choose;
+        for (unsigned n = 0; n < files; ++n)
+            choose += "\r";
+        keys(choose + "x\x1bOQ ");
+        file_check(vol());
+        set_f2_handler(nullptr);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_EQ(seen, report);
+        // A pause for each full screen, none more.
+        EXPECT_EQ(pauses, static_cast<int>(report.size() - 1) / 24);
+    }
 }
 
 } // namespace

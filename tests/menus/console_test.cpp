@@ -2,6 +2,8 @@
 // screen rules of the memory screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/console.h"
 #include "console/headless_console.h"
 
@@ -31,6 +33,31 @@ TEST_F(Headless, KeysFollowTheByteConventions)
     for (uint16_t k : expected)
         EXPECT_EQ(get_key(), k);
     EXPECT_THROW(get_key(), KeyboardEnded);
+}
+
+TEST_F(Headless, EditingKeysHaveTheUsualSequencesAndALoneEscapeIsEscape)
+{
+    const struct {
+        const char *bytes;
+        std::vector<uint16_t> keys;
+    } cases[] = {
+        {"\x1b[H\x1b[F\x1bOH\x1bOF", {KEY_CODE_HOME, KEY_CODE_END, KEY_CODE_HOME, KEY_CODE_END}},
+        {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {KEY_CODE_HOME, KEY_CODE_END, KEY_CODE_HOME, KEY_CODE_END}},
+        {"\x1b[5~\x1b[6~", {KEY_CODE_PAGE_UP, KEY_CODE_PAGE_DOWN}},
+        // A sequence no menu knows is one key, whatever its length; an
+        // arrow with a modifier (Ctrl-Up) is the arrow.
+        {"\x1b[2~a\x1b[15;2~b\x1b[1;5Ac", {0, 'a', 0, 'b', KEY_CODE_UP, 'c'}},
+        // ESC followed by neither [ nor O, or by nothing, is the key itself.
+        {"\x1b\x1b[A\x1b" "a\x1b\r\x1b", {KEY_CODE_ESCAPE, KEY_CODE_UP, KEY_CODE_ESCAPE, 'a', KEY_CODE_ESCAPE,
+                                               KEY_CODE_ENTER, KEY_CODE_ESCAPE}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        use(c.bytes);
+        for (uint16_t k : c.keys)
+            EXPECT_EQ(get_key(), k);
+        EXPECT_FALSE(con->keys_left());
+    }
 }
 
 TEST_F(Headless, GetchGivesTheLowByte)

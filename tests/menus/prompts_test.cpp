@@ -1,7 +1,11 @@
-// errorp and instring over the headless console.
+// errorp and instring over the headless console, and Escape at each line
+// prompt of the menus.
 #include "console/console.h"
 #include "menus/prompts.h"
+#include "menus/shell.h"
+#include "support/catalogue_entries.h"
 #include "support/scenario.h"
+#include "expected_menu.h"
 
 namespace {
 
@@ -88,6 +92,48 @@ TEST_F(Prompts, InstringStopsAtItsLength)
     char none[1];
     instring(none, 0);
     EXPECT_STREQ(none, "");
+}
+
+TEST_F(Prompts, EscapeEndsTheLineAndTheCommand)
+{
+    keys("ab\x1b" "c");
+    char line[20];
+    EXPECT_THROW(instring(line, 19), CommandCancelled);
+    // The key after Escape is left for whatever reads next.
+    EXPECT_EQ(getch(), 'c');
+}
+
+// Escape at every line prompt of the menus ends that command: the main
+// menu comes back at once and nothing was written to the disk or the PC.
+TEST_F(Prompts, EscapeAtEachLinePromptOfTheMenusReturnsToTheMenu)
+{
+    const struct {
+        const char *what, *keys, *prompt;
+    } cases[] = {
+        {"output name of a copy to the PC", "2\rx", "Enter output name for 'loader    ' : "},
+        {"files to copy from the PC", "3", "Enter file(s) to be copied to +D/Disciple disk :"},
+        {"+D name of a PC file", "3DATA.BIN\r", "Enter +D/Disciple name for 'C:\\\\DATA.BIN' : "},
+        {"name of the archive to pack into", "5\rx", "Enter filename to pack +D/Disciple files into :"},
+        {"archives to unpack", "6", "Enter file(s) to be unpacked :"},
+        {"archives to view", "7", "Enter packed file(s) to be viewed :"},
+        {"number of header tracks", "95", "Enter number of header tracks : "},
+    };
+    write_pc_file("DATA.BIN", std::string("data"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        make_code(entry_at(1), "loader", 1, 32768, 10);
+        disk->writes = 0;
+        con->clear_output();
+        keys(std::string(c.keys) + "ab\x1b" "X");
+        EXPECT_EQ(tarnwick(session()), 0);
+        EXPECT_FALSE(con->keys_left());
+        // The prompt and the typed text, then the menu again.
+        std::string typed_then_menu = std::string(c.prompt) + "ab" + menu();
+        EXPECT_TRUE(output().ends_with(typed_then_menu)) << output();
+        EXPECT_EQ(disk->writes, 0u);
+        EXPECT_EQ(vol().geo.dir_size, 4);
+    }
 }
 
 } // namespace
