@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -303,9 +304,11 @@ Bytes wrong_checksum(Bytes block)
     block.back() ^= 0x01;
     return block;
 }
+// The block without its last `drop` bytes (erase, not resize: a resize
+// that may grow draws a false overflow warning from the optimiser).
 Bytes cut(Bytes b, size_t drop)
 {
-    b.resize(b.size() - drop);
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(std::min(drop, b.size())), b.end());
     return b;
 }
 
