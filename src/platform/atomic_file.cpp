@@ -33,7 +33,8 @@ AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how
         direct = true;
         return;
     }
-    remove_stale_hidden_files(directory_of(path));
+    remove_stale_hidden_files_once(directory_of(path));
+    addition.emplace(directory_of(path));
     temp = hidden_template(path, "new");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -120,6 +121,7 @@ bool AtomicFile::commit(bool replace)
         return false;
     }
     temp.clear();
+    addition->added(base_of(path));
     if (sync == Sync::RenameOnly)
         return true;
     // The rename itself is made durable with the directory.

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -75,4 +77,16 @@ void remove_stale_hidden_files(const std::string &dir)
             ::unlink(path.c_str());
     }
     ::closedir(d);
+}
+
+void remove_stale_hidden_files_once(const std::string &dir)
+{
+    // Known by name and identity, so that a directory made again under a
+    // used name is cleaned too.
+    static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0)
+        return;
+    if (cleaned.emplace(dir, st.st_dev, st.st_ino).second)
+        remove_stale_hidden_files(dir);
 }

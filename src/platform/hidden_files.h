@@ -15,3 +15,7 @@ std::string hidden_template(const std::string &path, const char *kind);
 // Removes from `dir` every hidden file of this program whose process has
 // ended. Those of live processes, and every other file, stay.
 void remove_stale_hidden_files(const std::string &dir);
+// The same, once per directory in a run of the program: the first call
+// for a directory removes, later ones do nothing (a process that ends
+// later leaves its files for the next run).
+void remove_stale_hidden_files_once(const std::string &dir);

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.h"
 #include "platform/pcdrive.h"
 
 namespace {
@@ -188,6 +191,30 @@ TEST_F(PcDrive, NamesAreFoundWithoutRegardToCase)
     EXPECT_TRUE(pc_exists("C:\\games\\MANIC.TXT"));
     // A new file keeps the case it was given.
     EXPECT_EQ(pc_host_path("New.Bin"), root + "/Games/New.Bin");
+}
+
+// The case-blind lookup reads a folder once and follows its changes: the
+// files this program names, those it removes, and those that another
+// program makes (seen once the folder's time has moved on).
+TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
+{
+    make_file("abc.TXT");
+    make_file("ABC.txt");
+    // The first in name order of the names that differ only in case.
+    EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/ABC.txt");
+    EXPECT_EQ(pc_host_path("NONE.BIN"), root + "/NONE.BIN");
+    AtomicFile made(root + "/Zed.bin", AtomicFile::Sync::RenameOnly);
+    ASSERT_NE(made.stream(), nullptr);
+    ASSERT_TRUE(made.commit());
+    EXPECT_EQ(pc_host_path("ZED.BIN"), root + "/Zed.bin");
+    EXPECT_TRUE(pc_exists("zed.BIN"));
+    EXPECT_EQ(pc_remove("abc.txt"), 0);
+    EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/abc.TXT");
+    EXPECT_FALSE(pc_exists("NEW.DAT"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    make_file("new.Dat");
+    EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
+    EXPECT_TRUE(pc_exists("NEW.DAT"));
 }
 
 TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
