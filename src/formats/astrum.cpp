@@ -1,6 +1,8 @@
 // Code and opentype data to and from PC files: raw, text, Astrum source.
 #include "formats/astrum.h"
 
+#include <algorithm>
+
 #include "formats/byte_reader.h"
 
 namespace {
@@ -10,11 +12,33 @@ constexpr uint8_t TAB = 0x09;
 } // namespace
 
 namespace {
+
 bool put(ByteSink &out, uint8_t b) { return out.put(&b, 1); }
+
+// Byte for byte: the source's pieces (up to a sector's) go on as they
+// come, each no bigger than the sink takes before it writes out. `ended`
+// is the result when the source gives out before `size` bytes.
+CodeResult copy_as_is(ByteSource &from, uint32_t size, ByteSink &out, CodeResult ended)
+{
+    uint8_t piece[512];
+    for (uint32_t done = 0; done < size;) {
+        size_t want = std::min({sizeof piece, static_cast<size_t>(size - done), out.run()});
+        size_t n = from.next(piece, want);
+        if (n == 0)
+            return ended;
+        if (!out.put(piece, n))
+            return CodeResult::Sink;
+        done += static_cast<uint32_t>(n);
+    }
+    return CodeResult::Done;
+}
+
 } // namespace
 
 CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm form)
 {
+    if (!form.astrum && !form.text)
+        return copy_as_is(code, length, out, CodeResult::Source);
     ByteReader in(code);
     // Spaces seen in the current line; a comment line counts as past the
     // two field separators. It never needs to count beyond 3.
@@ -49,7 +73,11 @@ CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm 
 
 CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form)
 {
-    ByteReader in(pc);
+    if (!form.astrum && !form.text)
+        return copy_as_is(pc, size, out, CodeResult::Done);
+    // One byte at a time from the source, so that what it has handed over
+    // is what has gone on.
+    ByteReader in(pc, 1);
     int last_char = -1; // the last byte written
     int spaces = 0;
     while (in.taken() < size) {

@@ -10,7 +10,10 @@
 // worth, or one byte) and gives them one by one.
 class ByteReader {
 public:
-    explicit ByteReader(ByteSource &s) : source(s) {}
+    // `most`: the largest piece to ask the source for (up to 512).
+    explicit ByteReader(ByteSource &s, size_t most = 512) : source(s), ask(most < sizeof piece ? most : sizeof piece)
+    {
+    }
     // The next byte, or -1 when the source has no more (it ended, or
     // failed and has said why).
     int next() { return at < end ? piece[at++] : refill(); }
@@ -20,7 +23,7 @@ public:
 private:
     int refill()
     {
-        size_t n = source.next(piece, sizeof piece);
+        size_t n = source.next(piece, ask);
         if (n == 0)
             return -1;
         given += static_cast<uint32_t>(n);
@@ -31,6 +34,7 @@ private:
 
     ByteSource &source;
     uint8_t piece[512];
+    size_t ask;
     size_t at = 0, end = 0;
     uint32_t given = 0; // bytes the source has handed over
 };

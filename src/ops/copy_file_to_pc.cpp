@@ -54,6 +54,8 @@ public:
         }
         return true;
     }
+    // A failed write loses the block in hand however the bytes came.
+    size_t run() const override { return SIZE_MAX; }
     bool flush()
     {
         size_t n = used;

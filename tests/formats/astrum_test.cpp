@@ -91,6 +91,45 @@ TEST(CopyData, StopsAtTheCount)
     EXPECT_EQ(copy_data(all, 6, full, {}), CodeResult::Sink);
 }
 
+// Raw copies in both directions move pieces as big as the sink says it
+// takes (a chain's room left in its sector, as here, with one byte on its
+// own where a sector is written), never one that reads beyond the count;
+// a sink that says nothing gets a byte at a time, and a failing one keeps
+// the bytes before the failure either way.
+TEST(CopyCode, RawCopiesPutWhatTheSinkTakesAtOnce)
+{
+    class RunSink : public TestSink {
+    public:
+        using TestSink::TestSink;
+        // A sector of 5 after a first one of 3, written at the next byte.
+        size_t run() const override
+        {
+            size_t at = bytes.size();
+            if (at < 3)
+                return 3 - at;
+            return (at - 3) % 5 == 0 ? 1 : 5 - (at - 3) % 5;
+        }
+    };
+    std::vector<uint8_t> text = bytes_of("abcdefghijklmnopqrstuvwxyz");
+    for (bool in : {true, false}) {
+        SCOPED_TRACE(in ? "copy_data" : "copy_code");
+        TestSource source(text);
+        RunSink sink;
+        CodeResult r = in ? copy_data(source, 20, sink, {}) : copy_code(source, 20, sink, {});
+        EXPECT_EQ(r, CodeResult::Done);
+        EXPECT_EQ(text_of(sink.bytes), "abcdefghijklmnopqrst");
+        EXPECT_EQ(sink.puts, (std::vector<size_t>{3, 1, 4, 1, 4, 1, 4, 1, 1}));
+        EXPECT_EQ(source.at, 20u);
+
+        TestSource again(text);
+        TestSink plain(7);
+        r = in ? copy_data(again, 20, plain, {}) : copy_code(again, 20, plain, {});
+        EXPECT_EQ(r, CodeResult::Sink);
+        EXPECT_EQ(text_of(plain.bytes), "abcdefg");
+        EXPECT_EQ(plain.puts, std::vector<size_t>(7, 1));
+    }
+}
+
 // Astrum source with tabs goes out as it came in.
 TEST(CopyData, AstrumTextComesBackOut)
 {

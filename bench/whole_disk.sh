@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Whole-disk jobs of tarnwick against the tools that do the same job on the
+# same bytes, as whole processes in alternating pairs (the one that goes
+# first changes from pair to pair), and the ratio of the medians:
+#   copy 80 files to the PC        tarnwick get        / mcopy (FAT image)
+#   copy 80 PC files onto a blank  tarnwick put        / mcopy
+#   pack the 80 files              tarnwick pack       / tar cf
+#   format an 800 KB image         tarnwick format     / dd (sector and whole)
+#   tokenise a 38 KB listing       tarnwick put .bas   / zmakebas
+#   10 files into a 20,000-file folder / the same into an empty one
+# The commands are the CLI ones that do the menus' jobs (get: menu 2,
+# put: menu 3, pack: menu 5, format: the utilities' format).
+#   bench/whole_disk.sh [TARNWICK] [PAIRS]
+# (TARNWICK default build/tarnwick, PAIRS default 15; mtools, zmakebas come
+# with scripts/setup.sh; the work folder is made under $TMPDIR.)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(realpath "${1:-$top/build/tarnwick}")
+pairs=${2:-15}
+for tool in mformat mcopy tar dd zmakebas; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh installs it" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# 80 files of 2 to 16 KB (about 740 KB) under 8.3 names.
+mkdir files
+for i in $(seq -w 1 80); do
+  head -c $(( (10#$i * 1237) % 14336 + 2048 )) /dev/urandom > "files/f$i.bin"
+done
+"$bin" new blank.mgt
+cp blank.mgt plusd.mgt
+"$bin" put plusd.mgt files/* >/dev/null
+mformat -C -i blankfat.img -f 1440 ::
+cp blankfat.img fat.img
+mcopy -i fat.img files/* ::
+cp blank.mgt format.mgt
+head -c 819200 /dev/zero > dd.img
+
+# A BASIC listing of about 38 KB in the forms a program has.
+bodies=(
+  'PRINT AT 10,5;INK 2;PAPER 6;"Score: ";score;TAB 20;"Lives ";lives'
+  'FOR i=1 TO 100 STEP 5: LET total=total+i*1.5: NEXT i'
+  'IF a<=b AND c>=d OR x<>y THEN GO TO 100'
+  'REM the main loop starts here, 10 PRINT is not tokenised'
+  'LET x=3.14159*r*r: LET y=1E5/2.5E-3: LET z=65536+0.1'
+  'GO SUB 9000: POKE 23692,255: BEEP .1,12: PAUSE 0'
+  'DATA "alpha","beta","gamma",1,2,65535'
+  'PLOT 0,0: DRAW 255,175: CIRCLE 128,88,50: BORDER 1'
+  'INPUT "Name? ";n$: PRINT "Hello, ";n$;"!"'
+  'RANDOMIZE USR 32768: CLEAR 24999: LOAD "" CODE'
+)
+n=1
+: > prog.bas
+while [ "$(stat -c %s prog.bas)" -lt $((38 * 1024)) ]; do
+  echo "$n ${bodies[$((n % 10))]}" >> prog.bas
+  n=$((n + 1))
+done
+cp blank.mgt basic.mgt
+
+# A folder of 20,000 files and an empty one, for 10 new files each.
+mkdir big empty
+(cd big && seq -f 'other%05g.dat' 1 20000 | xargs touch)
+ten=$(seq -f 'f%02g.bin' 1 10)
+
+# Every copy must hold the files as they were.
+mkdir got_plusd got_fat
+"$bin" get plusd.mgt '*' -d got_plusd >/dev/null
+mcopy -i fat.img '::*' got_fat/
+for f in files/*; do
+  name=$(basename "$f")
+  cmp -s "$f" "got_plusd/$name" || { echo "tarnwick get: $name differs" >&2; exit 1; }
+  cmp -s "$f" "got_fat/$name" || { echo "mcopy: $name differs" >&2; exit 1; }
+done
+
+# Nanoseconds of one run of a command, its output thrown away.
+elapsed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The jobs: a setting-up step that is not timed, then the timed command.
+prepare() {
+  case "$1" in
+    put_ours) cp blank.mgt put.mgt ;;
+    put_theirs) cp blankfat.img put.img ;;
+    ten_*) rm -f big/f??.bin empty/f??.bin ;;
+    *) ;;
+  esac
+}
+run() {
+  case "$1" in
+    get_ours) elapsed "$bin" get plusd.mgt '*' -d out --force ;;
+    get_theirs) elapsed mcopy -o -i fat.img '::*' out/ ;;
+    put_ours) elapsed "$bin" put put.mgt files/* ;;
+    put_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    pack_ours) elapsed "$bin" pack plusd.mgt out.pak '*' --force ;;
+    pack_theirs) elapsed tar cf out.tar files ;;
+    format_ours) elapsed "$bin" format format.mgt ;;
+    format_theirs) elapsed dd if=/dev/zero of=dd.img bs=512 count=1600 conv=notrunc,fsync status=none ;;
+    format_whole) elapsed dd if=/dev/zero of=dd.img bs=819200 count=1 conv=notrunc,fsync status=none ;;
+    basic_ours) elapsed "$bin" put basic.mgt prog.bas --force ;;
+    basic_theirs) elapsed zmakebas -o prog.tap prog.bas ;;
+    ten_ours) elapsed "$bin" get plusd.mgt $ten -d big ;;
+    ten_theirs) elapsed "$bin" get plusd.mgt $ten -d empty ;;
+  esac
+}
+
+# WHAT OURS THEIRS: PAIRS alternating pairs, the medians and their ratio.
+compare() {
+  local what=$1 ours=$2 theirs=$3 i side a=() b=()
+  mkdir -p out
+  for ((i = 0; i < pairs + 1; i++)); do
+    for side in $( ((i % 2)) && echo "$theirs $ours" || echo "$ours $theirs"); do
+      prepare "$side"
+      t=$(run "$side")
+      # The first pair warms the caches and is not counted.
+      ((i == 0)) && continue
+      if [ "$side" = "$ours" ]; then a+=("$t"); else b+=("$t"); fi
+    done
+  done
+  local ma mb
+  ma=$(printf '%s\n' "${a[@]}" | median)
+  mb=$(printf '%s\n' "${b[@]}" | median)
+  awk -v what="$what" -v a="$ma" -v b="$mb" 'BEGIN {
+    printf "%-46s %8.2f ms %8.2f ms   ratio %.2f\n", what, a / 1e6, b / 1e6, a / b }'
+}
+
+echo "$pairs pairs each, medians (tarnwick, peer) and their ratio:"
+compare "menu 2 job: get 80 files / mcopy" get_ours get_theirs
+compare "menu 3 job: put 80 files on a blank / mcopy" put_ours put_theirs
+compare "pack 80 files / tar cf" pack_ours pack_theirs
+compare "format / dd bs=512 conv=fsync" format_ours format_theirs
+compare "format / dd bs=800K conv=fsync" format_ours format_whole
+compare "tokenise 38 KB (put .bas) / zmakebas" basic_ours basic_theirs
+compare "10 files into 20,000-file folder / into empty" ten_ours ten_theirs
