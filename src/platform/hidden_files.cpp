@@ -68,6 +68,9 @@ void remove_stale_hidden_files(const std::string &dir)
     if (!d)
         return;
     while (dirent *de = ::readdir(d)) {
+        // Most names are not hidden: passed over before any string is made.
+        if (de->d_name[0] != '.')
+            continue;
         pid_t owner = owner_of(de->d_name);
         if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
             continue;

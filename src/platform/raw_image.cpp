@@ -85,12 +85,14 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
 bool RawImage::load()
 {
     const size_t size = static_cast<size_t>(cyls) * static_cast<size_t>(hds) * SECTORS_PER_TRACK * SECTOR_BYTES;
-    bytes.assign(size, 0);
+    // Not zeroed first: every byte is read from the file.
+    if (!bytes)
+        bytes.reset(new uint8_t[size]);
     changed.assign(size / SECTOR_BYTES, 0);
     changed_order.clear();
     errno = 0;
     for (size_t done = 0; done < size;) {
-        ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        ssize_t n = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(done));
         if (n <= 0)
             return false;
         done += static_cast<size_t>(n);
@@ -145,7 +147,7 @@ int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
         return STATUS_NOT_FOUND;
     if (!usable())
         return STATUS_CONTROLLER;
-    std::memcpy(data, bytes.data() + offset(head, cylinder, sector), SECTOR_BYTES);
+    std::memcpy(data, bytes.get() + offset(head, cylinder, sector), SECTOR_BYTES);
     return STATUS_OK;
 }
 
@@ -180,7 +182,7 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
     if (!usable())
         return STATUS_CONTROLLER;
     const long long at = offset(head, cylinder, sector);
-    std::memcpy(bytes.data() + at, data, SECTOR_BYTES);
+    std::memcpy(bytes.get() + at, data, SECTOR_BYTES);
     const auto index = static_cast<uint32_t>(at / SECTOR_BYTES);
     if (!changed[index]) {
         changed[index] = 1;
@@ -208,7 +210,7 @@ bool RawImage::write_back()
         const size_t at = static_cast<size_t>(changed_order[i]) * SECTOR_BYTES;
         const size_t length = (end - i) * SECTOR_BYTES;
         for (size_t done = 0; done < length;) {
-            ssize_t n = ::pwrite(fd, bytes.data() + at + done, length - done, static_cast<off_t>(at + done));
+            ssize_t n = ::pwrite(fd, bytes.get() + at + done, length - done, static_cast<off_t>(at + done));
             if (n <= 0) {
                 if (n == 0)
                     errno = EIO;

@@ -62,7 +62,7 @@ private:
     bool size_changed = false;
     bool size_checked = false; // since the last flush
     bool stale = false;        // `bytes` no longer mirror the file
-    std::vector<uint8_t> bytes;            // the whole image, in file order
+    std::unique_ptr<uint8_t[]> bytes;      // the whole image, in file order
     std::vector<uint8_t> changed;          // per sector: written since the flush
     std::vector<uint32_t> changed_order;   // those sectors, first change first
 };
