@@ -15,18 +15,21 @@
 AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how)
 {
     struct stat st;
-    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    bool exists = ::lstat(name.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
         if (char *real = ::realpath(name.c_str(), nullptr)) {
             path = real;
             std::free(real);
         }
+        exists = ::stat(path.c_str(), &st) == 0;
+    }
     // A name that stands for a device or a pipe is written as it is: renaming a new file over it
     // would replace the device itself.
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (exists && S_ISDIR(st.st_mode)) {
         failure = EISDIR;
         return;
     }
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (exists && !S_ISREG(st.st_mode)) {
         out = std::fopen(path.c_str(), "wb");
         if (!out)
             failure = errno;

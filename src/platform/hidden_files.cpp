@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <set>
-#include <tuple>
 
 namespace {
 
@@ -84,12 +83,7 @@ void remove_stale_hidden_files(const std::string &dir)
 
 void remove_stale_hidden_files_once(const std::string &dir)
 {
-    // Known by name and identity, so that a directory made again under a
-    // used name is cleaned too.
-    static std::set<std::tuple<std::string, dev_t, ino_t>> cleaned;
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0)
-        return;
-    if (cleaned.emplace(dir, st.st_dev, st.st_ino).second)
+    static std::set<std::string> cleaned;
+    if (cleaned.insert(dir).second)
         remove_stale_hidden_files(dir);
 }
