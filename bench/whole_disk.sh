@@ -17,24 +17,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$top/build/tarnwick}")
 pairs=${2:-15}
-for tool in mformat mcopy tar dd zmakebas; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh installs it" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-# 80 files of 2 to 16 KB (about 740 KB) under 8.3 names.
-mkdir files
-for i in $(seq -w 1 80); do
-  head -c $(( (10#$i * 1237) % 14336 + 2048 )) /dev/urandom > "files/f$i.bin"
-done
-"$bin" new blank.mgt
-cp blank.mgt plusd.mgt
-"$bin" put plusd.mgt files/* >/dev/null
-mformat -C -i blankfat.img -f 1440 ::
-cp blankfat.img fat.img
-mcopy -i fat.img files/* ::
+. "$top/bench/common.sh"
+need_tools mformat mcopy tar dd zmakebas
+enter_scratch
+# 80 files of 2 to 16 KB (about 740 KB).
+make_disks 14336 2048
 cp blank.mgt format.mgt
 head -c 819200 /dev/zero > dd.img
 
@@ -64,24 +51,6 @@ mkdir big empty
 (cd big && seq -f 'other%05g.dat' 1 20000 | xargs touch)
 ten=$(seq -f 'f%02g.bin' 1 10)
 
-# Every copy must hold the files as they were.
-mkdir got_plusd got_fat
-"$bin" get plusd.mgt '*' -d got_plusd >/dev/null
-mcopy -i fat.img '::*' got_fat/
-for f in files/*; do
-  name=$(basename "$f")
-  cmp -s "$f" "got_plusd/$name" || { echo "tarnwick get: $name differs" >&2; exit 1; }
-  cmp -s "$f" "got_fat/$name" || { echo "mcopy: $name differs" >&2; exit 1; }
-done
-
-# Nanoseconds of one run of a command, its output thrown away.
-elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo $((end - start))
-}
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The jobs: a setting-up step that is not timed, then the timed command.
