@@ -19,7 +19,10 @@ struct Stamp {
 };
 
 struct Index {
-    Stamp stamp;                              // mtime_ns -1: not to be trusted
+    Stamp stamp;
+    // Read so soon after the folder's last change that a change just after
+    // the read may have kept the time: not used until that time is past.
+    bool racy = false;
     std::map<std::string, std::string> names; // upper-case name -> first name in name order
 };
 
@@ -69,12 +72,15 @@ const Index *current_index(const std::string &folder)
     if (!stamp_of(folder, now))
         return nullptr;
     Index &index = indexes[folder];
-    if (index.stamp == now && index.stamp.mtime_ns >= 0)
+    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > RACY_NS)
+        index.racy = false;
+    if (index.stamp == now && !index.racy)
         return &index;
     index.names.clear();
     // The stamp is taken before the read: a change during it shows at the
     // next lookup.
-    index.stamp = now_ns() - now.mtime_ns > RACY_NS ? now : Stamp{};
+    index.stamp = now;
+    index.racy = now_ns() - now.mtime_ns <= RACY_NS;
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (dirent *de = ::readdir(dir))
             take(index, de->d_name);
@@ -98,7 +104,7 @@ FolderAddition::FolderAddition(const std::string &f) : folder(f), current(false)
 {
     auto it = indexes.find(folder);
     Stamp now;
-    current = it != indexes.end() && it->second.stamp.mtime_ns >= 0 && stamp_of(folder, now) && now == it->second.stamp;
+    current = it != indexes.end() && stamp_of(folder, now) && now == it->second.stamp;
 }
 
 void FolderAddition::added(const std::string &name)
@@ -108,8 +114,10 @@ void FolderAddition::added(const std::string &name)
         return;
     Stamp now;
     if (current && stamp_of(folder, now)) {
+        // The folder's new time is this program's own change.
         take(it->second, name);
         it->second.stamp = now;
+        it->second.racy = false;
     } else {
         indexes.erase(it);
     }

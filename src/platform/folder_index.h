@@ -14,8 +14,9 @@ std::string folder_entry_like(const std::string &folder, const std::string &name
 // A new name that this process gives an entry of a folder (a rename into
 // it). Made before the change; when the folder's index was current then,
 // added() keeps it current with the new name, without a new read. A
-// change by another program in the meantime is not seen until the folder
-// changes again.
+// change by another program between the two, or in the same tick of the
+// folder's clock as the rename, is not seen until the folder changes
+// again.
 class FolderAddition {
 public:
     explicit FolderAddition(const std::string &folder);
