@@ -8,8 +8,9 @@
 #   format an 800 KB image         tarnwick format     / dd (sector and whole)
 #   tokenise a 38 KB listing       tarnwick put .bas   / zmakebas
 #   10 files into a 20,000-file folder / the same into an empty one
-# The commands are the CLI ones that do the menus' jobs (get: menu 2,
-# put: menu 3, pack: menu 5, format: the utilities' format).
+# Menus 2 and 3 run headless (keys from a file, standard input not a
+# terminal), and also as the CLI commands that do their jobs (get, put);
+# pack, format and the tokenising are the CLI commands.
 #   bench/whole_disk.sh [TARNWICK] [PAIRS]
 # (TARNWICK default build/tarnwick, PAIRS default 15; mtools, zmakebas come
 # with scripts/setup.sh; the work folder is made under $TMPDIR.)
@@ -51,6 +52,25 @@ mkdir big empty
 (cd big && seq -f 'other%05g.dat' 1 20000 | xargs touch)
 ten=$(seq -f 'f%02g.bin' 1 10)
 
+# Keys for the menus: menu 2 selects the first N files (Enter on each, X),
+# takes each offered name and details (Enter, X), and leaves (X); menu 3
+# copies f*.bin with the names and details offered.
+menu2_keys() { # N
+  printf '2'
+  for i in $(seq "$1"); do printf '\r'; done
+  printf 'X'
+  for i in $(seq "$1"); do printf '\rX'; done
+  printf 'X'
+}
+menu2_keys 80 > keys2
+menu2_keys 10 > keys10
+{ printf '3f*.bin\n'; for i in $(seq 80); do printf '\nX'; done; printf 'X'; } > keys3
+mkdir m2
+# The menus with keys from a file, in a folder (C:).
+menu_in() { # DIR IMAGE KEYS
+  cd "$1" && "$bin" "$2" < "$3"
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The jobs: a setting-up step that is not timed, then the timed command.
@@ -59,6 +79,11 @@ prepare() {
     put_ours) cp blank.mgt put.mgt ;;
     put_theirs) cp blankfat.img put.img ;;
     ten_*) rm -f big/f??.bin empty/f??.bin ;;
+    menu2_ours) rm -f m2/* ;;
+    menu2_theirs) rm -f out/* ;;
+    menu3_ours) cp blank.mgt m3.mgt ;;
+    menu3_theirs) cp blankfat.img put.img ;;
+    menu2ten_*) rm -f big/F??.BIN empty/F??.BIN ;;
     *) ;;
   esac
 }
@@ -77,6 +102,12 @@ run() {
     basic_theirs) elapsed zmakebas -o prog.tap prog.bas ;;
     ten_ours) elapsed "$bin" get plusd.mgt $ten -d big ;;
     ten_theirs) elapsed "$bin" get plusd.mgt $ten -d empty ;;
+    menu2_ours) elapsed menu_in m2 ../plusd.mgt ../keys2 ;;
+    menu2_theirs) elapsed mcopy -i fat.img '::*' out/ ;;
+    menu3_ours) elapsed menu_in . m3.mgt keys3 ;;
+    menu3_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    menu2ten_ours) elapsed menu_in big ../plusd.mgt ../keys10 ;;
+    menu2ten_theirs) elapsed menu_in empty ../plusd.mgt ../keys10 ;;
   esac
 }
 
@@ -101,10 +132,13 @@ compare() {
 }
 
 echo "$pairs pairs each, medians (tarnwick, peer) and their ratio:"
-compare "menu 2 job: get 80 files / mcopy" get_ours get_theirs
-compare "menu 3 job: put 80 files on a blank / mcopy" put_ours put_theirs
+compare "menu 2 headless, 80 files / mcopy" menu2_ours menu2_theirs
+compare "menu 2's job: get 80 files / mcopy" get_ours get_theirs
+compare "menu 3 headless, 80 files on a blank / mcopy" menu3_ours menu3_theirs
+compare "menu 3's job: put 80 files on a blank / mcopy" put_ours put_theirs
 compare "pack 80 files / tar cf" pack_ours pack_theirs
 compare "format / dd bs=512 conv=fsync" format_ours format_theirs
 compare "format / dd bs=800K conv=fsync" format_ours format_whole
 compare "tokenise 38 KB (put .bas) / zmakebas" basic_ours basic_theirs
-compare "10 files into 20,000-file folder / into empty" ten_ours ten_theirs
+compare "menu 2, 10 files into 20,000 / into empty" menu2ten_ours menu2ten_theirs
+compare "get 10 files into 20,000 / into empty" ten_ours ten_theirs

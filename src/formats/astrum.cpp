@@ -13,7 +13,32 @@ constexpr uint8_t TAB = 0x09;
 
 namespace {
 
-bool put(ByteSink &out, uint8_t b) { return out.put(&b, 1); }
+// The converted bytes, held and put in pieces of the sink's run(): each
+// byte reaches the sink, and any failure of it, at the same point of the
+// input as when they are put one at a time.
+class HeldOutput {
+public:
+    explicit HeldOutput(ByteSink &s) : out(s) {}
+    bool put(uint8_t b)
+    {
+        if (held == 0)
+            limit = std::min(sizeof piece, out.run());
+        piece[held++] = b;
+        return held < limit || flush();
+    }
+    // Puts what is held; false when the sink fails.
+    bool flush()
+    {
+        size_t n = held;
+        held = 0;
+        return n == 0 || out.put(piece, n);
+    }
+
+private:
+    ByteSink &out;
+    uint8_t piece[512];
+    size_t held = 0, limit = 1;
+};
 
 // Byte for byte: the source's pieces (up to a sector's) go on as they
 // come, each no bigger than the sink takes before it writes out. `ended`
@@ -40,6 +65,7 @@ CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm 
     if (!form.astrum && !form.text)
         return copy_as_is(code, length, out, CodeResult::Source);
     ByteReader in(code);
+    HeldOutput held(out);
     // Spaces seen in the current line; a comment line counts as past the
     // two field separators. It never needs to count beyond 3.
     unsigned spaces = 0;
@@ -47,7 +73,7 @@ CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm 
     while (in.taken() < length) {
         int c = in.next();
         if (c < 0)
-            return CodeResult::Source;
+            return held.flush() ? CodeResult::Source : CodeResult::Sink;
         if (c == ';' && spaces == 0)
             spaces = 2;
         if (c == CR) {
@@ -61,14 +87,14 @@ CodeResult copy_code(ByteSource &code, uint32_t length, ByteSink &out, CodeForm 
             if (spaces < 3)
                 c = TAB;
         }
-        if (!put(out, static_cast<uint8_t>(c)))
+        if (!held.put(static_cast<uint8_t>(c)))
             return CodeResult::Sink;
         // An empty line ends an Astrum source.
         if (form.astrum && c == CR && previous == CR)
             break;
         previous = c;
     }
-    return CodeResult::Done;
+    return held.flush() ? CodeResult::Done : CodeResult::Sink;
 }
 
 CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form)
@@ -78,6 +104,7 @@ CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form
     // One byte at a time from the source, so that what it has handed over
     // is what has gone on.
     ByteReader in(pc, 1);
+    HeldOutput held(out);
     int last_char = -1; // the last byte written
     int spaces = 0;
     while (in.taken() < size) {
@@ -101,16 +128,16 @@ CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form
         if (form.text) {
             if (k == CR)
                 continue;
-            if (k == LF && form.astrum && last_char == CR && !put(out, ' '))
+            if (k == LF && form.astrum && last_char == CR && !held.put(' '))
                 return CodeResult::Sink;
             if (k == LF)
                 k = CR;
         }
-        if (!put(out, k))
+        if (!held.put(k))
             return CodeResult::Sink;
         last_char = k;
     }
-    if (form.astrum && (!put(out, CR) || (last_char != CR && !put(out, CR))))
+    if (form.astrum && (!held.put(CR) || (last_char != CR && !held.put(CR))))
         return CodeResult::Sink;
-    return CodeResult::Done;
+    return held.flush() ? CodeResult::Done : CodeResult::Sink;
 }

@@ -54,8 +54,8 @@ public:
         }
         return true;
     }
-    // A failed write loses the block in hand however the bytes came.
-    size_t run() const override { return SIZE_MAX; }
+    // The room left in the block; a full block is written at the next byte.
+    size_t run() const override { return used < sizeof block ? sizeof block - used : 1; }
     bool flush()
     {
         size_t n = used;

@@ -17,6 +17,14 @@ public:
     PcSource(FILE *f, uint32_t size) : left(size), file(f) {}
     size_t next(uint8_t *dest, size_t max) override
     {
+        if (max == 1) {
+            int c = std::getc(file);
+            if (c == EOF)
+                return 0;
+            --left;
+            *dest = static_cast<uint8_t>(c);
+            return 1;
+        }
         size_t n = std::fread(dest, 1, max, file);
         left -= static_cast<uint32_t>(n);
         return n;
