@@ -91,12 +91,12 @@ TEST(CopyData, StopsAtTheCount)
     EXPECT_EQ(copy_data(all, 6, full, {}), CodeResult::Sink);
 }
 
-// Raw copies in both directions move pieces as big as the sink says it
-// takes (a chain's room left in its sector, as here, with one byte on its
-// own where a sector is written), never one that reads beyond the count;
-// a sink that says nothing gets a byte at a time, and a failing one keeps
-// the bytes before the failure either way.
-TEST(CopyCode, RawCopiesPutWhatTheSinkTakesAtOnce)
+// Copies in both directions, raw or converted, put pieces as big as the
+// sink says it takes (a chain's room left in its sector, as here, with one
+// byte on its own where a sector is written), never one that reads beyond
+// the count; a sink that says nothing gets a byte at a time, and a failing
+// one keeps the bytes before the failure either way.
+TEST(CopyCode, CopiesPutWhatTheSinkTakesAtOnce)
 {
     class RunSink : public TestSink {
     public:
@@ -111,19 +111,22 @@ TEST(CopyCode, RawCopiesPutWhatTheSinkTakesAtOnce)
         }
     };
     std::vector<uint8_t> text = bytes_of("abcdefghijklmnopqrstuvwxyz");
-    for (bool in : {true, false}) {
-        SCOPED_TRACE(in ? "copy_data" : "copy_code");
+    for (int run = 0; run < 4; ++run) {
+        const bool in = run % 2;
+        const CodeForm form{run >= 2, false};
+        SCOPED_TRACE(testing::Message() << (in ? "copy_data" : "copy_code") << " text " << form.text);
         TestSource source(text);
         RunSink sink;
-        CodeResult r = in ? copy_data(source, 20, sink, {}) : copy_code(source, 20, sink, {});
+        CodeResult r = in ? copy_data(source, 20, sink, form) : copy_code(source, 20, sink, form);
         EXPECT_EQ(r, CodeResult::Done);
         EXPECT_EQ(text_of(sink.bytes), "abcdefghijklmnopqrst");
         EXPECT_EQ(sink.puts, (std::vector<size_t>{3, 1, 4, 1, 4, 1, 4, 1, 1}));
-        EXPECT_EQ(source.at, 20u);
+        // Converting on the way out reads the source in its own pieces.
+        EXPECT_EQ(source.at, in || !form.text ? 20u : text.size());
 
         TestSource again(text);
         TestSink plain(7);
-        r = in ? copy_data(again, 20, plain, {}) : copy_code(again, 20, plain, {});
+        r = in ? copy_data(again, 20, plain, form) : copy_code(again, 20, plain, form);
         EXPECT_EQ(r, CodeResult::Sink);
         EXPECT_EQ(text_of(plain.bytes), "abcdefg");
         EXPECT_EQ(plain.puts, std::vector<size_t>(7, 1));
