@@ -73,24 +73,27 @@ menu_in() { # DIR IMAGE KEYS
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# The jobs: a setting-up step that is not timed, then the timed command.
+# The jobs: a setting-up step that is not timed (a copy goes to an empty
+# folder or a blank disk), then the timed command.
 prepare() {
   case "$1" in
     put_ours) cp blank.mgt put.mgt ;;
     put_theirs) cp blankfat.img put.img ;;
     ten_*) rm -f big/f??.bin empty/f??.bin ;;
     menu2_ours) rm -f m2/* ;;
-    menu2_theirs) rm -f out/* ;;
+    menu2_theirs | get_*) rm -f out/* ;;
     menu3_ours) cp blank.mgt m3.mgt ;;
     menu3_theirs) cp blankfat.img put.img ;;
-    menu2ten_*) rm -f big/F??.BIN empty/F??.BIN ;;
+    # The folder as it is found, not changed the moment before: a folder
+    # read within a clock step of a change is read once more.
+    menu2ten_*) rm -f big/F??.BIN empty/F??.BIN && sleep 0.05 ;;
     *) ;;
   esac
 }
 run() {
   case "$1" in
-    get_ours) elapsed "$bin" get plusd.mgt '*' -d out --force ;;
-    get_theirs) elapsed mcopy -o -i fat.img '::*' out/ ;;
+    get_ours) elapsed "$bin" get plusd.mgt '*' -d out ;;
+    get_theirs) elapsed mcopy -i fat.img '::*' out/ ;;
     put_ours) elapsed "$bin" put put.mgt files/* ;;
     put_theirs) elapsed mcopy -i put.img files/* ::/ ;;
     pack_ours) elapsed "$bin" pack plusd.mgt out.pak '*' --force ;;
@@ -104,7 +107,7 @@ run() {
     ten_theirs) elapsed "$bin" get plusd.mgt $ten -d empty ;;
     menu2_ours) elapsed menu_in m2 ../plusd.mgt ../keys2 ;;
     menu2_theirs) elapsed mcopy -i fat.img '::*' out/ ;;
-    menu3_ours) elapsed menu_in . m3.mgt keys3 ;;
+    menu3_ours) elapsed menu_in files ../m3.mgt ../keys3 ;;
     menu3_theirs) elapsed mcopy -i put.img files/* ::/ ;;
     menu2ten_ours) elapsed menu_in big ../plusd.mgt ../keys10 ;;
     menu2ten_theirs) elapsed menu_in empty ../plusd.mgt ../keys10 ;;

@@ -3,11 +3,15 @@
 #include "platform/folder_index.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 
 #include <cctype>
 #include <map>
+
+#include "platform/hidden_files.h"
 
 namespace {
 
@@ -23,14 +27,24 @@ struct Index {
     // Read so soon after the folder's last change that a change just after
     // the read may have kept the time: not used until that time is past.
     bool racy = false;
+    long long racy_window = 0;
     std::map<std::string, std::string> names; // upper-case name -> first name in name order
 };
 
 std::map<std::string, Index> indexes;
 
-// A file system may keep a folder's time in coarse steps: a folder read
-// within this much of its last change may change again under the same time.
-constexpr long long RACY_NS = 50'000'000;
+// A file system keeps a folder's time in steps: a folder read within one
+// step of its last change may change again under the same time. The steps
+// are a clock tick (a few ms) but 2 s on FAT.
+constexpr unsigned long EXFAT_MAGIC_NUMBER = 0x2011BAB0; // not in every linux/magic.h
+
+long long racy_ns(const std::string &folder)
+{
+    struct statfs fs;
+    const bool fat = ::statfs(folder.c_str(), &fs) == 0 &&
+                     (fs.f_type == MSDOS_SUPER_MAGIC || static_cast<unsigned long>(fs.f_type) == EXFAT_MAGIC_NUMBER);
+    return fat ? 2'000'000'000 : 20'000'000;
+}
 
 bool stamp_of(const std::string &folder, Stamp &s)
 {
@@ -72,7 +86,7 @@ const Index *current_index(const std::string &folder)
     if (!stamp_of(folder, now))
         return nullptr;
     Index &index = indexes[folder];
-    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > RACY_NS)
+    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > index.racy_window)
         index.racy = false;
     if (index.stamp == now && !index.racy)
         return &index;
@@ -80,11 +94,15 @@ const Index *current_index(const std::string &folder)
     // The stamp is taken before the read: a change during it shows at the
     // next lookup.
     index.stamp = now;
-    index.racy = now_ns() - now.mtime_ns <= RACY_NS;
+    index.racy_window = racy_ns(folder);
+    index.racy = now_ns() - now.mtime_ns <= index.racy_window;
+    // The same read removes what killed runs left there, for this run.
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (dirent *de = ::readdir(dir))
-            take(index, de->d_name);
+            if (!remove_if_stale(folder, de->d_name))
+                take(index, de->d_name);
         ::closedir(dir);
+        note_cleaned(folder);
     }
     return &index;
 }

@@ -1,6 +1,7 @@
 // The PC drive layer: DOS path splitting, wildcards, drives, current
 // directories, the directory search and unique temporary names.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -193,16 +194,24 @@ TEST_F(PcDrive, NamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(pc_host_path("New.Bin"), root + "/Games/New.Bin");
 }
 
-// The case-blind lookup reads a folder once and follows its changes: the
-// files this program names, those it removes, and those that another
-// program makes (seen once the folder's time has moved on).
+// The case-blind lookup reads a folder once (removing what killed runs
+// left there) and follows its changes: the files this program names,
+// those it removes, and those that another program makes (seen once the
+// folder's time has moved on).
 TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
 {
     make_file("abc.TXT");
     make_file("ABC.txt");
+    // What a killed run left goes with the same read of the folder.
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    make_file(".HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef");
     // The first in name order of the names that differ only in case.
     EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/ABC.txt");
     EXPECT_EQ(pc_host_path("NONE.BIN"), root + "/NONE.BIN");
+    EXPECT_FALSE(pc_exists(("C:\\.HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef").c_str()));
     AtomicFile made(root + "/Zed.bin", AtomicFile::Sync::RenameOnly);
     ASSERT_NE(made.stream(), nullptr);
     ASSERT_TRUE(made.commit());
