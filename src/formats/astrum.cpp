@@ -26,6 +26,8 @@ public:
         piece[held++] = b;
         return held < limit || flush();
     }
+    // How many more bytes it takes before the sink next writes out.
+    size_t room() const { return held ? limit - held : std::min(sizeof piece, out.run()); }
     // Puts what is held; false when the sink fails.
     bool flush()
     {
@@ -57,6 +59,37 @@ CodeResult copy_as_is(ByteSource &from, uint32_t size, ByteSink &out, CodeResult
     }
     return CodeResult::Done;
 }
+
+// The PC's bytes for a conversion, `size` of them at most, in pieces too
+// small to reach the sink's next write-out (one byte gives at most two):
+// what the source has handed over when the sink writes out is what it is
+// when the bytes are read one at a time.
+class PacedInput {
+public:
+    PacedInput(ByteSource &s, uint32_t n, const HeldOutput &h) : source(s), size(n), held(h) {}
+    // The next byte, or -1 after the last (or when the source fails).
+    int next()
+    {
+        if (at == got) {
+            if (taken == size)
+                return -1;
+            size_t want = std::max<size_t>(1, std::min({sizeof piece, held.room() / 2, static_cast<size_t>(size - taken)}));
+            got = source.next(piece, want);
+            at = 0;
+            if (got == 0)
+                return -1;
+            taken += static_cast<uint32_t>(got);
+        }
+        return piece[at++];
+    }
+
+private:
+    ByteSource &source;
+    uint32_t size, taken = 0;
+    const HeldOutput &held;
+    uint8_t piece[512];
+    size_t at = 0, got = 0;
+};
 
 } // namespace
 
@@ -101,16 +134,11 @@ CodeResult copy_data(ByteSource &pc, uint32_t size, ByteSink &out, CodeForm form
 {
     if (!form.astrum && !form.text)
         return copy_as_is(pc, size, out, CodeResult::Done);
-    // One byte at a time from the source, so that what it has handed over
-    // is what has gone on.
-    ByteReader in(pc, 1);
     HeldOutput held(out);
+    PacedInput in(pc, size, held);
     int last_char = -1; // the last byte written
     int spaces = 0;
-    while (in.taken() < size) {
-        int c = in.next();
-        if (c < 0)
-            break;
+    for (int c; (c = in.next()) >= 0;) {
         uint8_t k = static_cast<uint8_t>(c);
         if (form.astrum) {
             if (k == ';' && spaces == 0)

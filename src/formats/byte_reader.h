@@ -10,10 +10,7 @@
 // worth, or one byte) and gives them one by one.
 class ByteReader {
 public:
-    // `most`: the largest piece to ask the source for (up to 512).
-    explicit ByteReader(ByteSource &s, size_t most = 512) : source(s), ask(most < sizeof piece ? most : sizeof piece)
-    {
-    }
+    explicit ByteReader(ByteSource &s) : source(s) {}
     // The next byte, or -1 when the source has no more (it ended, or
     // failed and has said why).
     int next() { return at < end ? piece[at++] : refill(); }
@@ -23,7 +20,7 @@ public:
 private:
     int refill()
     {
-        size_t n = source.next(piece, ask);
+        size_t n = source.next(piece, sizeof piece);
         if (n == 0)
             return -1;
         given += static_cast<uint32_t>(n);
@@ -34,7 +31,6 @@ private:
 
     ByteSource &source;
     uint8_t piece[512];
-    size_t ask;
     size_t at = 0, end = 0;
     uint32_t given = 0; // bytes the source has handed over
 };
