@@ -133,6 +133,55 @@ TEST(CopyCode, CopiesPutWhatTheSinkTakesAtOnce)
     }
 }
 
+// A conversion reads ahead no further than the sink's next write-out can
+// tell: at each byte where a sink of 5-byte sectors (after a first of 3)
+// writes out, the source has handed over what it has when read a byte at
+// a time, also where one byte gives two (an empty line in Astrum text).
+TEST(CopyData, ConversionsHandOverWhatOneByteAtATimeHasAtEachWriteOut)
+{
+    // A sector sink that notes what the source has handed over whenever a
+    // piece starts at a write-out (the first byte past a full sector).
+    class SectorSink : public TestSink {
+    public:
+        SectorSink(const TestSource &s, bool paced) : source(s), says_run(paced) {}
+        size_t run() const override
+        {
+            if (!says_run)
+                return 1;
+            size_t at = bytes.size();
+            if (at < 3)
+                return 3 - at;
+            return (at - 3) % 5 == 0 ? 1 : 5 - (at - 3) % 5;
+        }
+        bool put(const uint8_t *data, size_t n) override
+        {
+            size_t at = bytes.size();
+            if (at >= 3 && (at - 3) % 5 == 0)
+                handed.push_back(source.at);
+            return TestSink::put(data, n);
+        }
+        const TestSource &source;
+        bool says_run;
+        std::vector<size_t> handed;
+    };
+    const std::string pc = "A\tB  C\r\n\r\n;x\t y\n\n\nLD\tA,1\r\n  NOP\n" + std::string(40, 'z') + "\n";
+    for (CodeForm form : {CodeForm{true, false}, CodeForm{false, true}, CodeForm{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "text " << form.text << " astrum " << form.astrum);
+        std::vector<std::vector<size_t>> handed;
+        std::vector<std::vector<uint8_t>> stored;
+        for (bool paced : {false, true}) {
+            TestSource source(bytes_of(pc));
+            SectorSink sink(source, paced);
+            EXPECT_EQ(copy_data(source, static_cast<uint32_t>(pc.size()), sink, form), CodeResult::Done);
+            handed.push_back(sink.handed);
+            stored.push_back(sink.bytes);
+        }
+        EXPECT_GT(handed[0].size(), 5u);
+        EXPECT_EQ(handed[1], handed[0]);
+        EXPECT_EQ(stored[1], stored[0]);
+    }
+}
+
 // Astrum source with tabs goes out as it came in.
 TEST(CopyData, AstrumTextComesBackOut)
 {
