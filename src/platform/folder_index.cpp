@@ -1,5 +1,6 @@
 // One readdir per folder for the case-blind name lookups of the PC drive,
-// kept valid by the folder's identity and modification time.
+// kept valid by the folder's identity and modification time; the folder
+// is read again only for a name that has an entry like it.
 #include "platform/folder_index.h"
 
 #include <dirent.h>
@@ -8,8 +9,10 @@
 #include <sys/vfs.h>
 #include <time.h>
 
-#include <cctype>
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform/hidden_files.h"
 
@@ -28,7 +31,11 @@ struct Index {
     // the read may have kept the time: not used until that time is past.
     bool racy = false;
     long long racy_window = 0;
-    std::map<std::string, std::string> names; // upper-case name -> first name in name order
+    // A hash of every name in upper case, in order: a name not among them
+    // has no entry like it; one among them is looked for in the folder.
+    std::vector<uint64_t> names;
+    bool has(uint64_t h) const { return std::binary_search(names.begin(), names.end(), h); }
+    void add(uint64_t h) { names.insert(std::lower_bound(names.begin(), names.end(), h), h); }
 };
 
 std::map<std::string, Index> indexes;
@@ -64,19 +71,44 @@ long long now_ns()
     return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-std::string upper(const std::string &name)
+// Letters in upper case as toupper() gives them in the C locale the
+// program runs in.
+unsigned char upper(char c)
 {
-    std::string u = name;
-    for (char &c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
-void take(Index &index, const std::string &name)
+// FNV-1a of the name in upper case.
+uint64_t hash_of(const char *name)
 {
-    auto [it, fresh] = index.names.emplace(upper(name), name);
-    if (!fresh && name < it->second)
-        it->second = name;
+    uint64_t h = 14695981039346656037ull;
+    for (; *name; ++name) {
+        h ^= upper(*name);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool same_ignoring_case(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (upper(*a) != upper(*b))
+            return false;
+    return !*a && !*b;
+}
+
+// The first name in `folder` (in name order) equal to `name` but for case.
+std::string first_like(const std::string &folder, const std::string &name)
+{
+    std::string found;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (dirent *de = ::readdir(dir))
+            if (same_ignoring_case(name.c_str(), de->d_name) && (found.empty() || found > de->d_name))
+                found = de->d_name;
+        ::closedir(dir);
+    }
+    return found;
 }
 
 // The index of `folder`, read again unless its stamp still holds.
@@ -100,8 +132,9 @@ const Index *current_index(const std::string &folder)
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (dirent *de = ::readdir(dir))
             if (!remove_if_stale(folder, de->d_name))
-                take(index, de->d_name);
+                index.names.push_back(hash_of(de->d_name));
         ::closedir(dir);
+        std::sort(index.names.begin(), index.names.end());
         note_cleaned(folder);
     }
     return &index;
@@ -112,10 +145,9 @@ const Index *current_index(const std::string &folder)
 std::string folder_entry_like(const std::string &folder, const std::string &name)
 {
     const Index *index = current_index(folder);
-    if (!index)
+    if (!index || !index->has(hash_of(name.c_str())))
         return "";
-    auto it = index->names.find(upper(name));
-    return it == index->names.end() ? "" : it->second;
+    return first_like(folder, name);
 }
 
 FolderAddition::FolderAddition(const std::string &f) : folder(f), current(false)
@@ -133,7 +165,7 @@ void FolderAddition::added(const std::string &name)
     Stamp now;
     if (current && stamp_of(folder, now)) {
         // The folder's new time is this program's own change.
-        take(it->second, name);
+        it->second.add(hash_of(name.c_str()));
         it->second.stamp = now;
         it->second.racy = false;
     } else {
