@@ -9,43 +9,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$top/build/tarnwick}")
 pairs=${2:-20}
-for tool in mformat mcopy mdir; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/setup.sh installs mtools" >&2; exit 1; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-# 80 files of 1 to 9 KB under 8.3 names, so that both disks name them alike.
-mkdir files
-for i in $(seq -w 1 80); do
-  head -c $(( (10#$i * 1237) % 8192 + 1024 )) /dev/urandom > "files/f$i.bin"
-done
-"$bin" new plusd.mgt
-"$bin" put plusd.mgt files/*
-mformat -C -i fat.img -f 1440 ::
-mcopy -i fat.img files/* ::
-
-# Both copies must hold the files as they were.
-mkdir got_plusd got_fat
-"$bin" get plusd.mgt '*' -d got_plusd
-mcopy -i fat.img '::*' got_fat/
-for f in files/*; do
-  name=$(basename "$f")
-  cmp -s "$f" "got_plusd/$name" || { echo "tarnwick get: $name differs" >&2; exit 1; }
-  cmp -s "$f" "got_fat/$name" || { echo "mcopy: $name differs" >&2; exit 1; }
-done
+. "$top/bench/common.sh"
+need_tools mformat mcopy mdir
+enter_scratch
+# 80 files of 1 to 9 KB, so that both disks name them alike.
+make_disks 8192 1024
 [ "$("$bin" ls plusd.mgt | wc -l)" -eq 80 ] || { echo "tarnwick ls does not list 80 files" >&2; exit 1; }
 
-# Nanoseconds that a command takes, its output thrown away; a directory
-# for a copy is made empty before the clock starts.
-elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $((end - start))
-}
+# A directory for a copy is made empty before the clock starts.
 fresh() { rm -rf "$1" && mkdir "$1"; }
 
 ls_ours=0 ls_theirs=0 get_ours=0 get_theirs=0

@@ -30,6 +30,10 @@ public:
     // that put whole sector images and report each as it is written.
     DiskError end_sector();
     DiskError write(const uint8_t *data, size_t n);
+    // The most bytes that write() takes before a sector is written in the
+    // middle of them: a piece of this size makes a sector's write come at
+    // its first byte, as when the bytes come one at a time.
+    size_t run() const { return pos < SECTOR_DATA ? static_cast<size_t>(SECTOR_DATA - pos) : 1; }
     // finish_spec_file: the rest of the last sector is zeroed (so its link
     // is 0, 0), and the sector marked, written and counted.
     DiskError finish_spec_file();

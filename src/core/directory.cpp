@@ -1,6 +1,9 @@
 // The walk over the directory sectors and the map of files in use.
 #include "core/directory.h"
 
+#include <cstdint>
+#include <cstring>
+
 DiskError walk_directory(Volume &v, const DirectoryWalk &walk)
 {
     const unsigned sectors = v.geo.dir_size * 10u;
@@ -20,18 +23,40 @@ DiskError walk_directory(Volume &v, const DirectoryWalk &walk)
     return DiskError::None;
 }
 
+namespace {
+
+// The maps are compared and joined eight bytes at a time: every imported
+// file joins every entry's map.
+uint64_t word_at(const uint8_t *map, int k)
+{
+    uint64_t w;
+    std::memcpy(&w, map + k, sizeof w);
+    return w;
+}
+
+constexpr int WORDS_END = MAP_BYTES / 8 * 8;
+
+} // namespace
+
 bool add_to_map(uint8_t *map, const uint8_t *entry_map)
 {
     if (maps_share(map, entry_map))
         return false;
-    for (int k = 0; k < MAP_BYTES; ++k)
+    for (int k = 0; k < WORDS_END; k += 8) {
+        const uint64_t w = word_at(map, k) | word_at(entry_map, k);
+        std::memcpy(map + k, &w, sizeof w);
+    }
+    for (int k = WORDS_END; k < MAP_BYTES; ++k)
         map[k] |= entry_map[k];
     return true;
 }
 
 bool maps_share(const uint8_t *a, const uint8_t *b)
 {
-    for (int k = 0; k < MAP_BYTES; ++k)
+    for (int k = 0; k < WORDS_END; k += 8)
+        if (word_at(a, k) & word_at(b, k))
+            return true;
+    for (int k = WORDS_END; k < MAP_BYTES; ++k)
         if (a[k] & b[k])
             return true;
     return false;

@@ -18,6 +18,11 @@ public:
     virtual ~ByteSink() = default;
     // Takes n bytes; false when it could not.
     virtual bool put(const uint8_t *data, size_t n) = 0;
+    // The largest piece to put next for the same outcome as putting its
+    // bytes one at a time: the same bytes taken when the sink fails, and
+    // its write-outs at the same bytes (a progress figure counted by the
+    // bytes read). 1 unless the sink says more.
+    virtual size_t run() const { return 1; }
 };
 
 // How a streamed write ended.

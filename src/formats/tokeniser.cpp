@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <charconv>
 #include <cstring>
 
@@ -225,18 +226,28 @@ int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
 {
     // Statements and the spellings without a space first, so that FOR wins
     // over OR and LPRINT over PRINT; a function keyword never starts at the
-    // first position of the line.
+    // first position of the line. Only the entries whose spelling ends in
+    // the byte at `k` can match; they are kept by that byte, in that order.
     static const std::array<int, COMMAND_ENTRIES> lengths = [] {
         std::array<int, COMMAND_ENTRIES> l{};
         for (int i = 0; i < COMMAND_ENTRIES; ++i)
             l[i] = static_cast<int>(std::strlen(commands[i]));
         return l;
     }();
+    static const std::array<std::vector<uint8_t>, 256> by_last = [] {
+        std::array<std::vector<uint8_t>, 256> t;
+        auto add = [&t](int i) { t[static_cast<uint8_t>(commands[i][lengths[i] - 1])].push_back(static_cast<uint8_t>(i)); };
+        for (int i = FUNCTION_ENTRIES; i < COMMAND_ENTRIES; ++i)
+            add(i);
+        for (int i = 0; i < FUNCTION_ENTRIES; ++i)
+            add(i);
+        return t;
+    }();
     auto matches = [&](int i, int shortest_k) {
         int len = lengths[i];
         if (k < shortest_k + len)
             return false;
-        for (int j = 0; j < len; ++j) {
+        for (int j = 1; j < len; ++j) {
             uint8_t c = text[k - j];
             if (!case_sensitive)
                 c = upper(c);
@@ -245,11 +256,9 @@ int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
         }
         return true;
     };
-    for (int i = FUNCTION_ENTRIES; i < COMMAND_ENTRIES; ++i)
-        if (matches(i, -1))
-            return token_of_entry(i);
-    for (int i = 0; i < FUNCTION_ENTRIES; ++i)
-        if (matches(i, 0))
+    const uint8_t last = case_sensitive ? text[k] : upper(text[k]);
+    for (uint8_t i : by_last[last])
+        if (matches(i, i >= FUNCTION_ENTRIES ? -1 : 0))
             return token_of_entry(i);
     return 0;
 }

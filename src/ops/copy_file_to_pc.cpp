@@ -54,6 +54,8 @@ public:
         }
         return true;
     }
+    // The room left in the block; a full block is written at the next byte.
+    size_t run() const override { return used < sizeof block ? sizeof block - used : 1; }
     bool flush()
     {
         size_t n = used;

@@ -15,14 +15,19 @@ namespace {
 class PcSource : public ByteSource {
 public:
     PcSource(FILE *f, uint32_t size) : left(size), file(f) {}
-    size_t next(uint8_t *dest, size_t) override
+    size_t next(uint8_t *dest, size_t max) override
     {
-        int c = std::getc(file);
-        if (c == EOF)
-            return 0;
-        --left;
-        *dest = static_cast<uint8_t>(c);
-        return 1;
+        if (max == 1) {
+            int c = std::getc(file);
+            if (c == EOF)
+                return 0;
+            --left;
+            *dest = static_cast<uint8_t>(c);
+            return 1;
+        }
+        size_t n = std::fread(dest, 1, max, file);
+        left -= static_cast<uint32_t>(n);
+        return n;
     }
     uint32_t left; // bytes of the size not read
 

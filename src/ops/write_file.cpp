@@ -21,6 +21,7 @@ public:
         length += static_cast<uint32_t>(n);
         return true;
     }
+    size_t run() const override { return out.run(); }
     uint32_t length = 0;
 
 private:

@@ -15,25 +15,29 @@
 AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how)
 {
     struct stat st;
-    if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    bool exists = ::lstat(name.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
         if (char *real = ::realpath(name.c_str(), nullptr)) {
             path = real;
             std::free(real);
         }
+        exists = ::stat(path.c_str(), &st) == 0;
+    }
     // A name that stands for a device or a pipe is written as it is: renaming a new file over it
     // would replace the device itself.
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (exists && S_ISDIR(st.st_mode)) {
         failure = EISDIR;
         return;
     }
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (exists && !S_ISREG(st.st_mode)) {
         out = std::fopen(path.c_str(), "wb");
         if (!out)
             failure = errno;
         direct = true;
         return;
     }
-    remove_stale_hidden_files(directory_of(path));
+    remove_stale_hidden_files_once(directory_of(path));
+    addition.emplace(directory_of(path));
     temp = hidden_template(path, "new");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -120,6 +124,7 @@ bool AtomicFile::commit(bool replace)
         return false;
     }
     temp.clear();
+    addition->added(base_of(path));
     if (sync == Sync::RenameOnly)
         return true;
     // The rename itself is made durable with the directory.

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "platform/folder_index.h"
 
 class AtomicFile {
 public:
@@ -16,7 +19,8 @@ public:
     enum class Sync { Durable, RenameOnly };
     // Begins the file that `path` is to name (through a symbolic link, the
     // file the link points to). Hidden files that a killed run left in
-    // that directory are removed first. When the hidden file cannot be
+    // that directory are removed first (at the first file of a run in
+    // that directory). When the hidden file cannot be
     // made, or the name is a directory's, stream() is nullptr and
     // error_number() tells why.
     explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable);
@@ -51,4 +55,6 @@ private:
     bool direct = false; // written in place: not a regular file
     Sync sync;
     int failure = 0;
+    // The name's folder, told of the new name at the commit.
+    std::optional<FolderAddition> addition;
 };

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -60,19 +61,39 @@ std::string hidden_template(const std::string &path, const char *kind)
            std::string(UNIQUE_LETTERS, 'X');
 }
 
+bool remove_if_stale(const std::string &dir, const char *name)
+{
+    // Most names are not hidden: passed over before any string is made.
+    if (name[0] != '.')
+        return false;
+    pid_t owner = owner_of(name);
+    if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
+        return false;
+    std::string path = dir + "/" + name;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0;
+}
+
 void remove_stale_hidden_files(const std::string &dir)
 {
     DIR *d = ::opendir(dir.c_str());
     if (!d)
         return;
-    while (dirent *de = ::readdir(d)) {
-        pid_t owner = owner_of(de->d_name);
-        if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH)
-            continue;
-        std::string path = dir + "/" + de->d_name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.c_str());
-    }
+    while (dirent *de = ::readdir(d))
+        remove_if_stale(dir, de->d_name);
     ::closedir(d);
+}
+
+namespace {
+
+std::set<std::string> cleaned; // directories cleaned in this run
+
+} // namespace
+
+void note_cleaned(const std::string &dir) { cleaned.insert(dir); }
+
+void remove_stale_hidden_files_once(const std::string &dir)
+{
+    if (cleaned.insert(dir).second)
+        remove_stale_hidden_files(dir);
 }

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <map>
 
+#include "platform/folder_index.h"
+#include "platform/hidden_files.h"
+
 namespace {
 
 struct PcDrive {
@@ -65,15 +68,6 @@ bool resolve(const char *path, int &drive, std::vector<std::string> &parts)
     return true;
 }
 
-bool same_ignoring_case(const std::string &a, const char *b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && !b[i];
-}
-
 // The name in `folder` that `part` stands for: itself when it exists,
 // else the first entry (in name order) equal to it but for letter case,
 // as DOS names are; else itself (a file about to be made).
@@ -82,13 +76,7 @@ std::string entry_named(const std::string &folder, const std::string &part)
     struct stat st;
     if (::lstat((folder + "/" + part).c_str(), &st) == 0)
         return part;
-    std::string found;
-    if (DIR *dir = ::opendir(folder.c_str())) {
-        while (dirent *de = ::readdir(dir))
-            if (same_ignoring_case(part, de->d_name) && (found.empty() || found > de->d_name))
-                found = de->d_name;
-        ::closedir(dir);
-    }
+    std::string found = folder_entry_like(folder, part);
     return found.empty() ? part : found;
 }
 
@@ -323,6 +311,8 @@ FILE *pc_fopen(const char *path, const char *mode)
     std::string host = pc_host_path(path);
     if (host.empty() || is_directory(host))
         return nullptr;
+    if (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0)
+        folder_index_forget(directory_of(host));
     return std::fopen(host.c_str(), mode);
 }
 
@@ -335,7 +325,10 @@ bool pc_exists(const char *path)
 int pc_remove(const char *path)
 {
     std::string host = pc_host_path(path);
-    return host.empty() ? -1 : std::remove(host.c_str());
+    if (host.empty())
+        return -1;
+    folder_index_forget(directory_of(host));
+    return std::remove(host.c_str());
 }
 
 int pc_mkstemp(char *name_template)
@@ -346,6 +339,7 @@ int pc_mkstemp(char *name_template)
     std::string host = pc_host_path(name_template);
     if (host.size() < 6)
         return -1;
+    folder_index_forget(directory_of(host));
     int fd = ::mkstemp(host.data());
     if (fd < 0)
         return -1;

@@ -1,5 +1,6 @@
-// Raw image files through pread/pwrite, synced when a command ends, with
-// the file's size checked at every access.
+// Raw image files held in memory: sector accesses are copies, and the
+// sectors written go to the file, then fsync, when a command ends. The
+// file's size is checked once per command.
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
@@ -73,7 +74,31 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<RawImage>(new RawImage(path, fd, std::move(lock), writable, order, c, h));
+    std::unique_ptr<RawImage> image(new RawImage(path, fd, std::move(lock), writable, order, c, h));
+    if (!image->load()) {
+        error = path + ": " + std::strerror(errno ? errno : EIO);
+        return nullptr;
+    }
+    return image;
+}
+
+bool RawImage::load()
+{
+    const size_t size = static_cast<size_t>(cyls) * static_cast<size_t>(hds) * SECTORS_PER_TRACK * SECTOR_BYTES;
+    // Not zeroed first: every byte is read from the file.
+    if (!bytes)
+        bytes.reset(new uint8_t[size]);
+    changed.assign(size / SECTOR_BYTES, 0);
+    changed_order.clear();
+    errno = 0;
+    for (size_t done = 0; done < size;) {
+        ssize_t n = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(done));
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    stale = false;
+    return true;
 }
 
 bool RawImage::inside(int head, int cylinder, int sector) const
@@ -95,17 +120,35 @@ bool RawImage::size_holds()
     if (::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(cyls) * hds * SECTORS_PER_TRACK * SECTOR_BYTES)
         return true;
     size_changed = true;
+    stale = true;
     return false;
+}
+
+bool RawImage::usable()
+{
+    if (size_changed)
+        return false;
+    if (!size_checked) {
+        if (!size_holds())
+            return false;
+        size_checked = true;
+    }
+    // The file was another size for a while: what it holds now counts.
+    if (stale && !load()) {
+        size_changed = true;
+        return false;
+    }
+    return true;
 }
 
 int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
 {
     if (!inside(head, cylinder, sector))
         return STATUS_NOT_FOUND;
-    if (!size_holds())
+    if (!usable())
         return STATUS_CONTROLLER;
-    ssize_t n = ::pread(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
-    return n == SECTOR_BYTES ? STATUS_OK : STATUS_BAD_SECTOR;
+    std::memcpy(data, bytes.get() + offset(head, cylinder, sector), SECTOR_BYTES);
+    return STATUS_OK;
 }
 
 // A read-only image is tried again for writing, so that a user who makes
@@ -136,13 +179,15 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
         return STATUS_WRITE_PROTECTED;
     // A write into a shortened file would make it a size that no start
     // takes.
-    if (!size_holds())
+    if (!usable())
         return STATUS_CONTROLLER;
-    ssize_t n = ::pwrite(fd, data, SECTOR_BYTES, offset(head, cylinder, sector));
-    if (n != SECTOR_BYTES)
-        return n < 0 && (errno == EROFS || errno == EACCES || errno == EPERM) ? STATUS_WRITE_PROTECTED
-                                                                             : STATUS_CONTROLLER;
-    dirty = true;
+    const long long at = offset(head, cylinder, sector);
+    std::memcpy(bytes.get() + at, data, SECTOR_BYTES);
+    const auto index = static_cast<uint32_t>(at / SECTOR_BYTES);
+    if (!changed[index]) {
+        changed[index] = 1;
+        changed_order.push_back(index);
+    }
     return STATUS_OK;
 }
 
@@ -155,13 +200,46 @@ int RawImage::format_track(int head, int cylinder, const uint8_t *)
     return STATUS_OK;
 }
 
+bool RawImage::write_back()
+{
+    for (size_t i = 0; i < changed_order.size();) {
+        // A run of sectors that follow each other in the file.
+        size_t end = i + 1;
+        while (end < changed_order.size() && changed_order[end] == changed_order[end - 1] + 1)
+            ++end;
+        const size_t at = static_cast<size_t>(changed_order[i]) * SECTOR_BYTES;
+        const size_t length = (end - i) * SECTOR_BYTES;
+        for (size_t done = 0; done < length;) {
+            ssize_t n = ::pwrite(fd, bytes.get() + at + done, length - done, static_cast<off_t>(at + done));
+            if (n <= 0) {
+                if (n == 0)
+                    errno = EIO;
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        i = end;
+    }
+    return ::fsync(fd) == 0;
+}
+
 bool RawImage::flush(std::string &error)
 {
-    if (dirty && ::fsync(fd) != 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
+    if (!changed_order.empty()) {
+        // Never written into a file of another size: the writes since the
+        // last flush are then dropped, and the file is read again once it
+        // has its size back.
+        if (!size_changed)
+            size_holds();
+        if (!size_changed && !write_back()) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        for (uint32_t index : changed_order)
+            changed[index] = 0;
+        changed_order.clear();
     }
-    dirty = false;
+    size_checked = false;
     // Told once for the accesses that found it, so that the disk can still
     // be taken out.
     if (size_changed) {

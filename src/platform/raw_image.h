@@ -1,9 +1,12 @@
 // A raw disk image file (.mgt: sides alternating per cylinder; .img: all
-// of side 0, then side 1), read and written in place.
+// of side 0, then side 1), held in memory while it is open and written
+// back in place, sector by sector, at each flush.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/diskette.h"
 #include "platform/image_lock.h"
@@ -15,8 +18,10 @@ public:
     // returns nullptr with a reason. An image that cannot be opened for
     // writing is opened read-only. The image is locked (exclusively when
     // writable) for as long as this lives. A file that another program
-    // makes shorter or longer is noticed at the next access, which fails
-    // (and is never written to), and told by the next flush.
+    // makes shorter or longer is noticed at the first access after a flush
+    // (and at a flush with writes to make), which fails (and the file is
+    // never written to), and told by the next flush; once the file has its
+    // size again it is read afresh.
     static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
     // The geometry of a raw image of `size` bytes (80x2, 80x1 or 40x1);
     // false for any other size.
@@ -39,6 +44,14 @@ private:
     // Whether the file still has the size of the geometry; false (noted
     // for the next flush) when another program changed it.
     bool size_holds();
+    // The size check of the first access after a flush, and the reload of
+    // a file that has its size again; false while the size is wrong.
+    bool usable();
+    // Reads the whole file into `bytes`.
+    bool load();
+    // Writes the changed sectors in the order of their first change since
+    // the last flush, consecutive ones in one call.
+    bool write_back();
 
     std::string path;
     int fd;
@@ -46,6 +59,10 @@ private:
     bool writable;
     Order order;
     int cyls, hds;
-    bool dirty = false;
     bool size_changed = false;
+    bool size_checked = false; // since the last flush
+    bool stale = false;        // `bytes` no longer mirror the file
+    std::unique_ptr<uint8_t[]> bytes;      // the whole image, in file order
+    std::vector<uint8_t> changed;          // per sector: written since the flush
+    std::vector<uint32_t> changed_order;   // those sectors, first change first
 };

@@ -25,9 +25,10 @@ void on_signal(int sig)
 {
     if (caught) {
         // The program did not reach a key wait since the first signal:
-        // give the terminal back and stop now. Every image write already
-        // made is in its file; an image rewritten through a working copy
-        // keeps the state of the last finished command.
+        // give the terminal back and stop now. An image keeps the state
+        // of the last finished command: a raw image's writes since then
+        // are in memory only, and an image rewritten through a working
+        // copy is replaced only when a command ends.
         if (restore_fd >= 0 && restore_len) {
             [[maybe_unused]] ssize_t n = write(restore_fd, restore_bytes, restore_len);
         }

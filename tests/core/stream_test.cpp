@@ -294,6 +294,36 @@ TEST_F(Stream, FigureIsRightAlignedInThreePlaces)
     EXPECT_EQ(disk->sector_data(4, 1)[1], 0);
 }
 
+// Pieces of the writer's run() write each sector at the same byte as one
+// byte at a time does: the first byte after a full sector comes alone,
+// so a figure counted by the bytes handed over stays the same.
+TEST_F(Stream, PiecesOfTheRunWriteEachSectorAtTheSameByte)
+{
+    const std::vector<uint8_t> data = pattern(3 * SECTOR_DATA + 100, 9);
+    std::vector<size_t> bytewise, pieces;
+    std::vector<uint8_t> first_image;
+    for (bool by_run : {false, true}) {
+        std::memset(vol().map, 0, sizeof vol().map);
+        SectorAddr first;
+        ASSERT_FALSE(vol().get_sec(first));
+        ChainWriter w(vol(), first);
+        size_t handed = 0;
+        std::vector<size_t> &at = by_run ? pieces : bytewise;
+        w.on_sector = [&] { at.push_back(handed); };
+        while (handed < data.size()) {
+            size_t n = by_run ? std::min(w.run(), data.size() - handed) : 1;
+            handed += n;
+            ASSERT_FALSE(w.write(data.data() + handed - n, n));
+        }
+        ASSERT_FALSE(w.finish_spec_file());
+        if (!by_run)
+            first_image = disk->image();
+    }
+    EXPECT_EQ(bytewise, (std::vector<size_t>{SECTOR_DATA + 1, 2 * SECTOR_DATA + 1, 3 * SECTOR_DATA + 1}));
+    EXPECT_EQ(pieces, bytewise);
+    EXPECT_EQ(disk->image(), first_image);
+}
+
 class CorruptChain : public Stream {
 protected:
     // A four-sector file of 2000 bytes on 4/1, 4/2, 4/3, 4/4.

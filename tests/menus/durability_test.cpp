@@ -45,4 +45,34 @@ TEST_F(Durability, FormattedEdskImageIsInItsFileBackAtEitherMenu)
     }
 }
 
+// A raw image is worked on in memory: what the format wrote is in the
+// file back at either menu; with the keys ending at the format's question
+// nothing was written and the file is as it was.
+TEST_F(Durability, FormattedRawImageIsInItsFileBackAtEitherMenu)
+{
+    struct Case {
+        const char *keys;
+        char left;
+    };
+    for (const Case c : {Case{"81", '\x55'}, Case{"81Y", '\0'}, Case{"81YX", '\0'}}) {
+        SCOPED_TRACE(c.keys);
+        std::string image = pc_path("d.mgt");
+        {
+            std::ofstream out(image, std::ios::binary | std::ios::trunc);
+            out << std::string(819200, '\x55');
+        }
+        std::string error;
+        auto disk_a = open_disk_image(image, "", error);
+        ASSERT_NE(disk_a, nullptr) << error;
+        bay.insert(0, std::move(disk_a), false);
+        keys(c.keys);
+        EXPECT_THROW(tarnwick(session()), KeyboardEnded);
+        ASSERT_NE(bay.disk_in(0), nullptr);
+        std::ifstream in(image, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(bytes, std::string(819200, c.left));
+        bay.insert(0, nullptr, false);
+    }
+}
+
 } // namespace

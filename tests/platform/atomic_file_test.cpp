@@ -107,6 +107,29 @@ TEST_F(AtomicFileTest, WhatAKilledWriterLeftInTheDirectoryGoes)
     EXPECT_EQ(names()[0].rfind(".OTHER.TXT.tarnwick-new-", 0), 0u);
 }
 
+// The folder is cleaned at the first file of a run there, not at every
+// file: what a process that ended since left stays for the next run.
+TEST_F(AtomicFileTest, EachFolderIsCleanedOnceARun)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const std::string left = ".HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef";
+    std::ofstream(path(left)) << "half";
+    {
+        AtomicFile first(path("ONE.TXT"));
+        ASSERT_TRUE(first.commit());
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"ONE.TXT"}));
+    std::ofstream(path(left)) << "half";
+    {
+        AtomicFile second(path("TWO.TXT"));
+        ASSERT_TRUE(second.commit());
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{left, "ONE.TXT", "TWO.TXT"}));
+}
+
 TEST_F(AtomicFileTest, AReplacedFileStaysUntilCommitAndLeavesItsMode)
 {
     const std::string p = path("OLD.BIN");

@@ -125,6 +125,36 @@ TEST_F(ImageKinds, RawImagesPutEachSectorWhereTheirKindSays)
     }
 }
 
+// A raw image is worked on in memory: its file is as it was until the
+// flush, and then holds every sector written, the last write of a sector
+// counting; a sector written and read back in between reads its new bytes.
+TEST_F(ImageKinds, ARawImageFileChangesOnlyAtTheFlush)
+{
+    std::string p = make("mem.mgt", 819200, 0x44);
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    const auto first = pattern(1), second = pattern(2), third = pattern(3);
+    // Sectors out of file order, one written twice, two next to each other.
+    ASSERT_EQ(disk->write(1, 5, 3, first.data()), STATUS_OK);
+    ASSERT_EQ(disk->write(0, 0, 1, second.data()), STATUS_OK);
+    ASSERT_EQ(disk->write(0, 0, 2, first.data()), STATUS_OK);
+    ASSERT_EQ(disk->write(1, 5, 3, third.data()), STATUS_OK);
+    std::vector<uint8_t> back(SECTOR_BYTES);
+    ASSERT_EQ(disk->read(1, 5, 3, back.data()), STATUS_OK);
+    EXPECT_EQ(back, third);
+    EXPECT_EQ(bytes_of(p), std::vector<uint8_t>(819200, 0x44));
+    ASSERT_TRUE(disk->flush(error)) << error;
+    std::vector<uint8_t> expected(819200, 0x44);
+    std::copy(second.begin(), second.end(), expected.begin());
+    std::copy(first.begin(), first.end(), expected.begin() + SECTOR_BYTES);
+    std::copy(third.begin(), third.end(), expected.begin() + ((5 * 2 + 1) * 10 + 2) * SECTOR_BYTES);
+    EXPECT_EQ(bytes_of(p), expected);
+    // A flush with nothing new leaves the file alone.
+    ASSERT_TRUE(disk->flush(error)) << error;
+    EXPECT_EQ(bytes_of(p), expected);
+}
+
 TEST_F(ImageKinds, AddressesOutsideTheImageAreNotFoundAndWriteNothing)
 {
     std::string one_side = make("single.mgt", 409600);

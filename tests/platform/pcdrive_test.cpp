@@ -1,15 +1,19 @@
 // The PC drive layer: DOS path splitting, wildcards, drives, current
 // directories, the directory search and unique temporary names.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/atomic_file.h"
 #include "platform/pcdrive.h"
 
 namespace {
@@ -188,6 +192,38 @@ TEST_F(PcDrive, NamesAreFoundWithoutRegardToCase)
     EXPECT_TRUE(pc_exists("C:\\games\\MANIC.TXT"));
     // A new file keeps the case it was given.
     EXPECT_EQ(pc_host_path("New.Bin"), root + "/Games/New.Bin");
+}
+
+// The case-blind lookup reads a folder once (removing what killed runs
+// left there) and follows its changes: the files this program names,
+// those it removes, and those that another program makes (seen once the
+// folder's time has moved on).
+TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
+{
+    make_file("abc.TXT");
+    make_file("ABC.txt");
+    // What a killed run left goes with the same read of the folder.
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    make_file(".HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef");
+    // The first in name order of the names that differ only in case.
+    EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/ABC.txt");
+    EXPECT_EQ(pc_host_path("NONE.BIN"), root + "/NONE.BIN");
+    EXPECT_FALSE(pc_exists(("C:\\.HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef").c_str()));
+    AtomicFile made(root + "/Zed.bin", AtomicFile::Sync::RenameOnly);
+    ASSERT_NE(made.stream(), nullptr);
+    ASSERT_TRUE(made.commit());
+    EXPECT_EQ(pc_host_path("ZED.BIN"), root + "/Zed.bin");
+    EXPECT_TRUE(pc_exists("zed.BIN"));
+    EXPECT_EQ(pc_remove("abc.txt"), 0);
+    EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/abc.TXT");
+    EXPECT_FALSE(pc_exists("NEW.DAT"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    make_file("new.Dat");
+    EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
+    EXPECT_TRUE(pc_exists("NEW.DAT"));
 }
 
 TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
