@@ -53,18 +53,19 @@ mkdir big empty
 ten=$(seq -f 'f%02g.bin' 1 10)
 
 # Keys for the menus: menu 2 selects the first N files (Enter on each, X),
-# takes each offered name and details (Enter, X), and leaves (X); menu 3
-# copies f*.bin with the names and details offered.
+# takes each offered name and details (Enter, X), passes the closing
+# tally (a space) and leaves (X); menu 3 copies f*.bin with the names and
+# details offered, and the same.
 menu2_keys() { # N
   printf '2'
   for i in $(seq "$1"); do printf '\r'; done
   printf 'X'
   for i in $(seq "$1"); do printf '\rX'; done
-  printf 'X'
+  printf ' X'
 }
 menu2_keys 80 > keys2
 menu2_keys 10 > keys10
-{ printf '3f*.bin\n'; for i in $(seq 80); do printf '\nX'; done; printf 'X'; } > keys3
+{ printf '3f*.bin\n'; for i in $(seq 80); do printf '\nX'; done; printf ' X'; } > keys3
 mkdir m2
 # The menus with keys from a file, in a folder (C:).
 menu_in() { # DIR IMAGE KEYS
