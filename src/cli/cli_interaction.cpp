@@ -16,6 +16,12 @@ std::string format(const char *fmt, unsigned a, unsigned b = 0, unsigned c = 0)
     return text;
 }
 
+// The system's reason after a PC file's failure, when the core gave one.
+std::string system_reason(unsigned err)
+{
+    return err ? std::string(": ") + std::strerror(static_cast<int>(err)) : std::string();
+}
+
 } // namespace
 
 std::string CliInteraction::reason(const Report &r)
@@ -43,7 +49,7 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b);
     case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b);
 
-    case Problem::CannotOpenOutput: return r.name + ": cannot be made";
+    case Problem::CannotOpenOutput: return r.name + ": cannot be made" + system_reason(r.a);
     case Problem::CannotWritePc:
         return r.name + ": " + std::strerror(static_cast<int>(r.a)) +
                (r.b ? "" : " (and the incomplete file could not be deleted)");
@@ -92,8 +98,8 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::SnapshotStackLost: return "no sector of the new file holds the stack bytes";
 
     case Problem::ArchiveNoMemory: return format("not enough memory (%uK needed)", r.a);
-    case Problem::ArchiveCantOpen: return r.name + ": cannot be opened";
-    case Problem::ArchiveCantWrite: return r.name + ": cannot be written";
+    case Problem::ArchiveCantOpen: return r.name + ": cannot be opened" + system_reason(r.a);
+    case Problem::ArchiveCantWrite: return r.name + ": cannot be written" + system_reason(r.a);
     case Problem::ArchiveUnhandled: return "not a packed archive that can be unpacked";
     case Problem::ArchiveEnded: return "the archive ends inside a record";
     case Problem::BlockTooLarge: return format("a block of the archive is too long (%u bytes)", r.a);

@@ -118,6 +118,12 @@ TEST_F(Get, Refusals)
     Outcome forced = tarnwick({"get", "a.mgt", "game", "-d", "out", "--force"});
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(difference(read_file("out/game"), std::string(1000, '\xC9')), "");
+    // A name the PC file cannot take says the system's reason.
+    ASSERT_EQ(unlink(path("out/notes").c_str()), 0);
+    ASSERT_EQ(mkdir(path("out/notes").c_str(), 0755), 0);
+    Outcome isdir = tarnwick({"get", "a.mgt", "notes", "-d", "out", "--force"});
+    EXPECT_EQ(isdir.status, 1);
+    EXPECT_EQ(isdir.err, "tarnwick: a.mgt: notes: out/notes: cannot be made: Is a directory\n");
 
     // A form the kind has not.
     Outcome form = tarnwick({"get", "a.mgt", "game", "hello", "-d", "out", "--as", "listing", "--force"});
