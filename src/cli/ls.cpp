@@ -1,5 +1,6 @@
 // tarnwick ls: one line a file (or a JSON array), with -l the erased
-// entries, the free space and a mark on the files get can show as PNG.
+// entries, the free space and a mark on the files get can show as PNG;
+// a disk formatted for another system is named as such on standard error.
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -32,6 +33,9 @@ int cmd_ls(const CommandLine &cl)
     }
     if (listing.error)
         return EXIT_FAILED;
+    // A disk formatted for another system lists as empty; say why.
+    if (listing.foreign_blank)
+        image->ui().say("not formatted for +D/DISCiPLE (its directory is all 0xE5)");
     if (all && !json)
         std::printf("%u free Kbytes\n", listing.free_kbytes);
     return patterns.all_matched(image->ui(), "file") ? EXIT_DONE : EXIT_FAILED;

@@ -168,6 +168,19 @@ TEST_F(Ls, BlankDisksOfEachGeometry)
     EXPECT_EQ(tarnwick({"ls", "-l", "c.mgt"}).out, "380 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "d.mgt"}).out, "180 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "--dir-tracks", "8", "b.mgt"}).out, "760 free Kbytes\n");
+    EXPECT_EQ(tarnwick({"ls", "b.mgt"}).err, "");
+}
+
+// A disk made by a formatter for another system (every directory byte
+// 0xE5) lists its entries as they read, as the menu does, and standard
+// error says why they make no sense; the status is 0.
+TEST_F(Ls, ADiskFormattedForAnotherSystemIsNamed)
+{
+    write_file("e5.mgt", std::string(819200, '\xE5'));
+    Outcome r = tarnwick({"ls", "-l", "e5.mgt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(r.out.size() - 15), "\n0 free Kbytes\n");
+    EXPECT_EQ(r.err, "tarnwick: e5.mgt: not formatted for +D/DISCiPLE (its directory is all 0xE5)\n");
 }
 
 // The same disk as .img (all of side 0 first), as .dsk and .edsk, and
