@@ -16,7 +16,13 @@ mkdir -p "$out/obj"
 CXX=${CXX:-clang++}
 FLAGS="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 FLAGS="$FLAGS -Wall -Wextra -Wconversion -Wno-sign-conversion -Wshadow -I$top/src -I$top/fuzz $(pkg-config --cflags libspectrum libpng)"
-LIBS="-ldsk $(pkg-config --libs libspectrum libpng)"
+# The tape reader opens libspectrum by its soname, as the CMake build
+# does; linking it as well changes nothing for the fuzzer.
+soname=$(LC_ALL=C readelf -d "$(pkg-config --variable=libdir libspectrum)/libspectrum.so" |
+  sed -n 's/.*Library soname: \[\(.*\)\].*/\1/p')
+[[ -n $soname ]] || { echo "libspectrum.so names no SONAME" >&2; exit 1; }
+FLAGS="$FLAGS -DTARNWICK_LIBSPECTRUM_SONAME=\"$soname\""
+LIBS="-ldsk $(pkg-config --libs libspectrum libpng) -ldl"
 export CXX FLAGS
 
 # The core's sources, compiled with coverage for the fuzzer; everything is

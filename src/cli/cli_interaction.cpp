@@ -90,6 +90,7 @@ std::string CliInteraction::reason(const Report &r)
         return format("block %u ", r.a) + (r.b < std::size(why) ? why[r.b] : why[0]) + ": not copied";
     }
     case Problem::TapeDirectoryFull: return "the directory is full";
+    case Problem::TapeLibraryMissing: return "tapes cannot be read: libspectrum cannot be loaded (" + r.name + ")";
     case Problem::SnapshotImportNoMemory: return "not enough memory for the snapshot";
     case Problem::SnapshotPagesCorrupt: return "the .Z80 file's memory pages are corrupt";
     case Problem::SnapshotDataCorrupt:

@@ -15,15 +15,23 @@ void set_f2_handler(std::function<void()> handler) { f2_handler = std::move(hand
 
 void vcprintf(const char *fmt, va_list ap)
 {
+    // Formatted once into a buffer that holds any line of the screen;
+    // only a longer text is formatted again into one of its own size.
+    char line[512];
     va_list copy;
     va_copy(copy, ap);
-    int n = vsnprintf(nullptr, 0, fmt, copy);
+    const int n = vsnprintf(line, sizeof line, fmt, copy);
     va_end(copy);
     if (n <= 0)
         return;
-    std::vector<char> text(static_cast<size_t>(n) + 1);
+    const size_t len = static_cast<size_t>(n);
+    if (len < sizeof line) {
+        current_console->write(line, len);
+        return;
+    }
+    std::vector<char> text(len + 1);
     vsnprintf(text.data(), text.size(), fmt, ap);
-    current_console->write(text.data(), static_cast<size_t>(n));
+    current_console->write(text.data(), len);
 }
 
 void cprintf(const char *fmt, ...)

@@ -16,8 +16,7 @@ HeadlessConsole::HeadlessConsole(std::string k) : keys(std::move(k)) {}
 
 void HeadlessConsole::write(const char *text, size_t len)
 {
-    for (size_t i = 0; i < len; ++i)
-        screen.put(text[i]);
+    screen.write(text, len);
     if (out) {
         fwrite(text, 1, len, out);
     } else {

@@ -21,29 +21,42 @@ void ScreenBuffer::line_feed()
     cells[SCREEN_ROWS - 1].fill(' ');
 }
 
-void ScreenBuffer::put(char c)
+void ScreenBuffer::write(const char *text, size_t len)
 {
-    switch (c) {
-    case '\n':
-        cx = 0;
-        line_feed();
-        return;
-    case '\r':
-        cx = 0;
-        return;
-    case '\b':
-        if (cx > 0)
-            --cx;
-        return;
-    case '\a':
-        return;
-    default:
-        // A zero byte shows as a blank, as on the DOS screen.
-        cells[cy][cx] = c ? c : ' ';
-        if (++cx == SCREEN_COLS) {
+    const char *const end = text + len;
+    while (text != end) {
+        switch (*text) {
+        case '\n':
             cx = 0;
             line_feed();
+            break;
+        case '\r': cx = 0; break;
+        case '\b':
+            if (cx > 0)
+                --cx;
+            break;
+        case '\a': break;
+        default: {
+            // The drawn bytes up to the next control byte or the row's end
+            // go in as one run; a zero byte shows as a blank, as on the DOS
+            // screen.
+            char *cell = cells[cy].data() + cx;
+            char *const row_end = cells[cy].data() + SCREEN_COLS;
+            for (; cell != row_end && text != end; ++cell, ++text) {
+                const char c = *text;
+                if (c == '\n' || c == '\r' || c == '\b' || c == '\a')
+                    break;
+                *cell = c ? c : ' ';
+            }
+            cx = static_cast<int>(cell - cells[cy].data());
+            if (cx == SCREEN_COLS) {
+                cx = 0;
+                line_feed();
+            }
+            continue;
         }
+        }
+        ++text;
     }
 }
 

@@ -3,14 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 class ScreenBuffer {
 public:
     ScreenBuffer() { clear(); }
     void clear();
-    // Puts one byte as the DOS console would: '\n' starts the next line,
+    // Puts bytes as the DOS console would: '\n' starts the next line,
     // '\r' returns to column 1, '\b' steps left, others are drawn.
-    void put(char c);
+    void write(const char *text, size_t len);
+    void put(char c) { write(&c, 1); }
     void delete_line();
     void go_to(int x, int y);
     int x() const { return cx + 1; }

@@ -116,8 +116,7 @@ void TerminalConsole::end()
 
 void TerminalConsole::write(const char *text, size_t len)
 {
-    for (size_t i = 0; i < len; ++i)
-        screen.put(text[i]);
+    screen.write(text, len);
     changed = true;
     // Drawn at the next key wait; output that goes on without one (a slow
     // disk's progress) is shown now and then.

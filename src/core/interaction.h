@@ -75,6 +75,7 @@ enum class Problem : uint8_t {
     TapeOtherFlag,       // name: the code file made, a: the block, b: its flag
     TapeBlockDamaged,    // name: the tape, a: the block, b: the TapeEvent
     TapeDirectoryFull,   // no entry left for the next file of the tape
+    TapeLibraryMissing,  // name: why libspectrum, which reads tapes, cannot be opened
 
     // Packed archives: pack, unpack, view, copies between disks.
     ArchiveNoMemory,     // a: kilobytes the operation needs

@@ -4,12 +4,13 @@
 // as header and data block pairs.
 #include "formats/tape.h"
 
+#include <dlfcn.h>
 #include <libspectrum.h>
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -35,20 +36,94 @@ constexpr size_t SCAN_BACK = 1 + 0x12 + MAX_DATA + tape_block::OVERHEAD;
 // error by default; the reasons are given as values here instead.
 libspectrum_error quiet(libspectrum_error error, const char *, va_list) { return error; }
 
-void start_libspectrum()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
+// A member of Libspectrum named after what it points to in the library:
+// `tape_alloc` is libspectrum_tape_alloc, of the type the header gives it.
+#define LIBSPECTRUM_SYMBOL(name) decltype(&::libspectrum_##name) name = nullptr
+#define LIBSPECTRUM_BIND(name) bind(name, "libspectrum_" #name)
+
+// libspectrum opened by name, with the functions read here and its error
+// hook; set up (its init, the quiet hook) once they are all found. The
+// library's header gives the types; nothing is linked against it.
+class Libspectrum {
+public:
+    // RTLD_NODELETE: closing the handle leaves the library mapped, as a
+    // linked one stays, so what it and its own libraries (gcrypt) hold
+    // from their set-up is not torn away under them at exit.
+    explicit Libspectrum(const char *soname) : handle(dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+    {
+        if (!handle) {
+            const char *e = dlerror();
+            why = e ? e : std::string(soname) + ": cannot be opened";
+            return;
+        }
+        LIBSPECTRUM_BIND(init);
+        LIBSPECTRUM_BIND(error_function);
+        LIBSPECTRUM_BIND(identify_file_raw);
+        LIBSPECTRUM_BIND(identify_class);
+        LIBSPECTRUM_BIND(tape_alloc);
+        LIBSPECTRUM_BIND(tape_free);
+        LIBSPECTRUM_BIND(tape_read);
+        LIBSPECTRUM_BIND(tape_iterator_init);
+        LIBSPECTRUM_BIND(tape_iterator_next);
+        LIBSPECTRUM_BIND(tape_block_type);
+        LIBSPECTRUM_BIND(tape_block_bits_in_last_byte);
+        LIBSPECTRUM_BIND(tape_block_data_length);
+        LIBSPECTRUM_BIND(tape_block_data);
+        if (!why.empty())
+            return;
         // What it sets up beyond the tape functions (a cryptography
         // library for signed snapshots) is not needed here, so its result
         // does not matter.
-        libspectrum_init();
-        libspectrum_error_function = quiet;
-    });
-}
+        init();
+        *error_function = quiet;
+    }
+    // Why the library cannot be used (the loader's words); empty when it can.
+    const std::string &failure() const { return why; }
+
+    LIBSPECTRUM_SYMBOL(identify_file_raw);
+    LIBSPECTRUM_SYMBOL(identify_class);
+    LIBSPECTRUM_SYMBOL(tape_alloc);
+    LIBSPECTRUM_SYMBOL(tape_free);
+    LIBSPECTRUM_SYMBOL(tape_read);
+    LIBSPECTRUM_SYMBOL(tape_iterator_init);
+    LIBSPECTRUM_SYMBOL(tape_iterator_next);
+    LIBSPECTRUM_SYMBOL(tape_block_type);
+    LIBSPECTRUM_SYMBOL(tape_block_bits_in_last_byte);
+    LIBSPECTRUM_SYMBOL(tape_block_data_length);
+    LIBSPECTRUM_SYMBOL(tape_block_data);
+
+private:
+    // The symbol of this name, or the reason in `why` (the first missing
+    // one is named).
+    template <typename T> void bind(T &to, const char *name)
+    {
+        if (!why.empty())
+            return;
+        dlerror();
+        void *at = dlsym(handle.get(), name);
+        if (!at) {
+            const char *e = dlerror();
+            why = e ? e : std::string(name) + ": not found";
+            return;
+        }
+        to = reinterpret_cast<T>(at);
+    }
+
+    struct Close {
+        void operator()(void *h) const { dlclose(h); }
+    };
+    std::unique_ptr<void, Close> handle;
+    std::string why;
+    LIBSPECTRUM_SYMBOL(init);
+    LIBSPECTRUM_SYMBOL(error_function);
+};
+
+#undef LIBSPECTRUM_SYMBOL
+#undef LIBSPECTRUM_BIND
 
 struct TapeFree {
-    void operator()(libspectrum_tape *t) const { libspectrum_tape_free(t); }
+    const Libspectrum *lib;
+    void operator()(libspectrum_tape *t) const { lib->tape_free(t); }
 };
 using TapePtr = std::unique_ptr<libspectrum_tape, TapeFree>;
 
@@ -57,20 +132,19 @@ using TapePtr = std::unique_ptr<libspectrum_tape, TapeFree>;
 // signature it would unpack them by, whatever the type asked for) are no
 // tape file and are refused before it unpacks them: a small file must not
 // grow into any amount of memory.
-TapePtr read_blocks(std::span<const uint8_t> bytes, TapeKind kind)
+TapePtr read_blocks(const Libspectrum &lib, std::span<const uint8_t> bytes, TapeKind kind)
 {
     static const uint8_t nothing = 0;
     const uint8_t *data = bytes.empty() ? &nothing : bytes.data();
     libspectrum_id_t raw;
     libspectrum_class_t raw_class;
-    if (libspectrum_identify_file_raw(&raw, nullptr, data, bytes.size()) != LIBSPECTRUM_ERROR_NONE ||
-        libspectrum_identify_class(&raw_class, raw) != LIBSPECTRUM_ERROR_NONE ||
-        raw_class == LIBSPECTRUM_CLASS_COMPRESSED)
-        return nullptr;
-    TapePtr tape(libspectrum_tape_alloc());
+    if (lib.identify_file_raw(&raw, nullptr, data, bytes.size()) != LIBSPECTRUM_ERROR_NONE ||
+        lib.identify_class(&raw_class, raw) != LIBSPECTRUM_ERROR_NONE || raw_class == LIBSPECTRUM_CLASS_COMPRESSED)
+        return TapePtr(nullptr, TapeFree{&lib});
+    TapePtr tape(lib.tape_alloc(), TapeFree{&lib});
     const libspectrum_id_t id = kind == TapeKind::Tap ? LIBSPECTRUM_ID_TAPE_TAP : LIBSPECTRUM_ID_TAPE_TZX;
-    if (libspectrum_tape_read(tape.get(), data, bytes.size(), id, nullptr) != LIBSPECTRUM_ERROR_NONE)
-        return nullptr;
+    if (lib.tape_read(tape.get(), data, bytes.size(), id, nullptr) != LIBSPECTRUM_ERROR_NONE)
+        tape.reset();
     return tape;
 }
 
@@ -79,9 +153,9 @@ TapePtr read_blocks(std::span<const uint8_t> bytes, TapeKind kind)
 // texts, archive and hardware information, stops).
 enum class Carries { Bytes, Signal, Nothing };
 
-Carries carries(libspectrum_tape_block *b)
+Carries carries(const Libspectrum &lib, libspectrum_tape_block *b)
 {
-    switch (libspectrum_tape_block_type(b)) {
+    switch (lib.tape_block_type(b)) {
     case LIBSPECTRUM_TAPE_BLOCK_ROM:
         return Carries::Bytes; // its length field is 16 bits
     case LIBSPECTRUM_TAPE_BLOCK_TURBO:
@@ -89,8 +163,8 @@ Carries carries(libspectrum_tape_block *b)
         // The bytes matter, not the speed they were recorded at; a last
         // byte of fewer than 8 bits is no ROM byte, and these blocks'
         // 24-bit lengths allow more than a ROM loader takes in.
-        return libspectrum_tape_block_bits_in_last_byte(b) == 8 &&
-                       libspectrum_tape_block_data_length(b) <= MAX_DATA + tape_block::OVERHEAD
+        return lib.tape_block_bits_in_last_byte(b) == 8 &&
+                       lib.tape_block_data_length(b) <= MAX_DATA + tape_block::OVERHEAD
                    ? Carries::Bytes
                    : Carries::Signal;
     case LIBSPECTRUM_TAPE_BLOCK_PURE_TONE:
@@ -179,16 +253,19 @@ struct PendingHeader {
 // Turns the blocks libspectrum read into files and reasons, block by block.
 class BlockReader {
 public:
-    BlockReader(TapeContents &contents, const std::string &name) : out(contents), tape_name(name) {}
+    BlockReader(const Libspectrum &library, TapeContents &contents, const std::string &name)
+        : lib(library), out(contents), tape_name(name)
+    {
+    }
 
     void add(unsigned number, libspectrum_tape_block *b)
     {
-        switch (carries(b)) {
+        switch (carries(lib, b)) {
         case Carries::Nothing: return;
         case Carries::Signal: ++out.skipped; return;
         case Carries::Bytes: break;
         }
-        const std::span<const uint8_t> block(libspectrum_tape_block_data(b), libspectrum_tape_block_data_length(b));
+        const std::span<const uint8_t> block(lib.tape_block_data(b), lib.tape_block_data_length(b));
         if (pending && pair_with(number, block))
             return;
         if (!checksum_ok(block))
@@ -245,6 +322,7 @@ private:
                              make_file(KIND_CODE, block_name(tape_name, number), h, body_of(block))});
     }
 
+    const Libspectrum &lib;
     TapeContents &out;
     const std::string &tape_name;
     std::optional<PendingHeader> pending;
@@ -314,21 +392,41 @@ DiskFile make_file(uint8_t type, const std::array<uint8_t, entry::NAME_LEN> &nam
     return f;
 }
 
-TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name)
+const char *const tape_library = TARNWICK_LIBSPECTRUM_SONAME;
+
+namespace {
+
+// The library the program was built against, opened at the first tape and
+// kept; a static's set-up runs once even when threads race to it.
+const Libspectrum &built_library()
 {
-    start_libspectrum();
+    static const Libspectrum lib(tape_library);
+    return lib;
+}
+
+} // namespace
+
+TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name,
+                       const char *library)
+{
+    std::optional<Libspectrum> other;
+    const Libspectrum &lib = std::strcmp(library, tape_library) == 0 ? built_library() : other.emplace(library);
     TapeContents out;
+    if (!lib.failure().empty()) {
+        out.unreadable = lib.failure();
+        return out;
+    }
     // A file libspectrum refuses whole is read up to the end of the last
     // block it can read: the blocks before the damage are still given.
-    TapePtr tape = read_blocks(bytes, kind);
+    TapePtr tape = read_blocks(lib, bytes, kind);
     const bool damaged = !tape;
     for (size_t n = bytes.size(); !tape && n > 0 && bytes.size() - n < SCAN_BACK;)
-        tape = read_blocks(bytes.first(--n), kind);
-    BlockReader reader(out, tape_name);
+        tape = read_blocks(lib, bytes.first(--n), kind);
+    BlockReader reader(lib, out, tape_name);
     unsigned number = 0;
     if (tape) {
         libspectrum_tape_iterator it;
-        for (auto *b = libspectrum_tape_iterator_init(&it, tape.get()); b; b = libspectrum_tape_iterator_next(&it))
+        for (auto *b = lib.tape_iterator_init(&it, tape.get()); b; b = lib.tape_iterator_next(&it))
             reader.add(++number, b);
     }
     reader.end(damaged ? number + 1 : 0);

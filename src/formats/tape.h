@@ -1,5 +1,7 @@
 // Tape files (.TAP and .TZX, read with libspectrum) as the files a
-// +D/DISCiPLE disk holds, and such files written as a .TAP.
+// +D/DISCiPLE disk holds, and such files written as a .TAP. libspectrum
+// is opened when the first tape is read, not at start-up: it brings a
+// score of libraries that every other command would load for nothing.
 #pragma once
 
 #include <array>
@@ -103,14 +105,24 @@ struct TapeItem {
 // are read whatever their timings: their bytes are what the disk holds.
 // Blocks that carry no signal (pauses, groups, loops, texts, archive and
 // hardware information) are neither read nor counted.
+// When libspectrum cannot be opened no block is read: `unreadable` then
+// holds the loader's reason, and there are no items.
 struct TapeContents {
     std::vector<TapeItem> items;
     unsigned skipped = 0;
+    std::string unreadable;
 };
+
+// The name libspectrum is opened by: the soname of the library the
+// program was built against.
+extern const char *const tape_library;
 
 // Reads a tape file's bytes. `tape_name` (the PC file's name without its
 // directory and extension) names the files of blocks without a header.
-TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name);
+// `library` is the name libspectrum is opened by (opened once and kept
+// for tape_library; opened for this call alone under any other name).
+TapeContents read_tape(std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name,
+                       const char *library = tape_library);
 
 // Why a file cannot go to tape.
 enum class TapeRefusal {

@@ -163,6 +163,9 @@ void MenuInteraction::problem(const Report &r)
         break;
     }
     case Problem::TapeDirectoryFull: told("\nFile information area is full.\nPress any key"); break;
+    case Problem::TapeLibraryMissing:
+        toldf("\nTapes cannot be read: libspectrum cannot be loaded (%s).\nPress any key.", r.name.c_str());
+        break;
 
     // Packed archives: pack, unpack, view, copies between disks.
     case Problem::ArchiveNoMemory: toldf("Need %uK for this function.\nPress any key.", r.a); break;

@@ -73,6 +73,11 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
 {
     const TapeContents tape = read_tape(bytes, kind, tape_name);
     TapeImported out;
+    if (!tape.unreadable.empty()) {
+        v.ui().problem({Problem::TapeLibraryMissing, tape.unreadable});
+        out.failed = true;
+        return out;
+    }
     out.skipped = tape.skipped;
     for (const TapeItem &item : tape.items) {
         if (!item.file) {

@@ -28,7 +28,7 @@ struct TapeImported {
     unsigned stored = 0;
     unsigned not_stored = 0; // damaged blocks, and names the user kept
     unsigned skipped = 0;    // blocks a ROM loader could not read
-    bool failed = false;     // a disk error or a full disk, reported: stopped there
+    bool failed = false;     // a disk error, a full disk or no libspectrum, reported: stopped there
 };
 
 // import_tape: each file of the tape (read_tape) written through
@@ -38,7 +38,9 @@ struct TapeImported {
 // steps.admit turns away. A block without a
 // header or of another flag is stored with a warning (TapeNoHeader,
 // TapeOtherFlag); a damaged block is reported (TapeBlockDamaged, naming
-// the tape and the block) and nothing is written for it.
+// the tape and the block) and nothing is written for it. When libspectrum
+// cannot be opened nothing is read: TapeLibraryMissing gives the reason,
+// and the import fails.
 TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kind, const std::string &tape_name,
                          const TapeImportSteps &steps);
 

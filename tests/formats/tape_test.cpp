@@ -118,6 +118,31 @@ TEST(TapeRead, StandardPairsBecomeFilesOfTheirTypes)
     }
 }
 
+// libspectrum is opened only when a tape is read: a library that is not
+// there, or one that is no libspectrum, reads no block and says why in the
+// loader's words; the library the program was built against still reads.
+TEST(TapeRead, ALibspectrumThatCannotBeOpenedReadsNothingAndSaysWhy)
+{
+    const Bytes tap = tap_of_pairs(standard_pairs());
+    const struct {
+        const char *library;
+        const char *reason_names;
+    } cases[] = {
+        {"libtarnwick-no-such-library.so.8", "libtarnwick-no-such-library.so.8"},
+        {"libc.so.6", "libspectrum_init"}, // opens, but holds none of its functions
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library);
+        const TapeContents got = read_tape(tap, TapeKind::Tap, "pairs", c.library);
+        EXPECT_TRUE(got.items.empty());
+        EXPECT_EQ(got.skipped, 0u);
+        EXPECT_NE(got.unreadable.find(c.reason_names), std::string::npos) << got.unreadable;
+    }
+    const TapeContents built = read_tape(tap, TapeKind::Tap, "pairs");
+    EXPECT_EQ(built.unreadable, "");
+    EXPECT_EQ(built.items.size(), standard_pairs().size());
+}
+
 TEST(TapeRead, TapeToFilesToTapeGivesTheSameBytes)
 {
     const Bytes tap = tap_of_pairs(standard_pairs());
