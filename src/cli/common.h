@@ -61,6 +61,13 @@ struct ImageOptions {
 // False after a usage line when --dir-tracks is not a number of tracks.
 bool read_image_options(const CommandLine &cl, ImageOptions &options);
 
+// What the operands of a command on one image are: that image alone, or
+// the image and the patterns of the files to work on.
+enum class Operands { OneImage, ImageAndFiles };
+// False after the usage line ("which image?", "one image only", "which
+// files?") when the operands are not what `want` names.
+bool operands_are(const CommandLine &cl, Operands want);
+
 // An image in drive A: as a volume of the geometry the image has and the
 // directory tracks asked for, its reports going to standard error under
 // the image's name.
@@ -71,20 +78,23 @@ public:
     // whether to replace a file.
     static std::unique_ptr<OpenImage> open(const std::string &path, const ImageOptions &options,
                                            bool force = false);
+    // The same for a command that reads the directory: nullptr too, said,
+    // for an MS-DOS disk, as the menus refuse one before such a command.
+    static std::unique_ptr<OpenImage> open_plusd(const std::string &path, const ImageOptions &options,
+                                                 bool force = false);
     OpenImage(const OpenImage &) = delete;
     OpenImage &operator=(const OpenImage &) = delete;
 
     Volume &vol() { return volume; }
     CliInteraction &ui() { return asker; }
     const std::string &path() const { return name; }
-    // The MS-DOS disk test that the menus make before a command reads a
-    // directory: true, said, on an MS-DOS disk.
-    bool refuse_msdos();
     // Makes what was written durable; false, said, when it cannot be.
     bool save();
 
 private:
     OpenImage(std::string path, bool force) : name(std::move(path)), asker(force) {}
+    // The MS-DOS disk test: true, said, on an MS-DOS disk.
+    bool refuse_msdos();
 
     std::string name;
     DriveBay bay;

@@ -195,8 +195,8 @@ int cmd_get(const CommandLine &cl)
     const bool to_tape = cl.has("tap");
     if (to_tape && (cl.has("as") || cl.has("dir")))
         return usage_error(cl, "--tap writes all the files as one tape: -d and --as are not for it");
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    if (!operands_are(cl, Operands::ImageAndFiles))
+        return EXIT_USAGE;
     const std::string dir = cl.has("dir") ? cl.value("dir") : ".";
     const bool to_output = dir == "-", force = cl.has("force");
     struct stat st;
@@ -208,10 +208,8 @@ int cmd_get(const CommandLine &cl)
         std::fprintf(stderr, "tarnwick: %s: not a directory\n", dir.c_str());
         return EXIT_USAGE;
     }
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
     // A tape and a picture take kinds that have no other PC form.

@@ -173,14 +173,12 @@ int cmd_put(const CommandLine &cl)
     const std::string given_name = cl.value("name");
     if (cl.has("name") && (given_name.empty() || given_name.size() > entry::NAME_LEN))
         return usage_error(cl, "--name wants 1 to 10 characters, not '" + given_name + "'");
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    if (!operands_are(cl, Operands::ImageAndFiles))
+        return EXIT_USAGE;
     if (cl.has("name") && cl.operands.size() > 2)
         return usage_error(cl, "--name names one file only");
-    auto image = OpenImage::open(cl.operands[0], options, cl.has("force"));
+    auto image = OpenImage::open_plusd(cl.operands[0], options, cl.has("force"));
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
 
     Volume &v = image->vol();
