@@ -18,23 +18,12 @@
 #include "ops/target_scan.h"
 #include "ops/write_file.h"
 #include "platform/memory_diskette.h"
-#include "support/report_log.h"
+#include "support/blank_disk_test.h"
 
 namespace {
 
-class TapeFiles : public ::testing::Test {
+class TapeFiles : public BlankDiskTest {
 protected:
-    void SetUp() override { new_disk(); }
-    void new_disk()
-    {
-        auto d = std::make_unique<MemoryDiskette>();
-        disk = d.get();
-        bay.insert(0, std::move(d), false);
-        vol.forget_cache();
-        ui.reports.clear();
-    }
-    void TearDown() override { bay.close(); }
-
     TapeImported import(const Bytes &tap, TapeKind kind = TapeKind::Tap)
     {
         TapeImportSteps steps;
@@ -43,28 +32,15 @@ protected:
         steps.written = [] {};
         return import_tape(vol, tap, kind, "game", steps);
     }
-    StoredFile read(unsigned n)
-    {
-        StoredFile f;
-        EXPECT_EQ(read_file(vol, n, f), ReadResult::Read) << n;
-        return f;
-    }
     // A file written straight onto the disk.
     void store(const char *name, uint8_t type, const Bytes &bytes, uint16_t start = 0)
     {
-        NewFile f;
-        std::memset(f.name, ' ', sizeof f.name);
-        std::memcpy(f.name, name, std::strlen(name));
-        f.type = type;
+        NewFile f = file_named(name, type);
         f.start = start;
         Target target;
         ASSERT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Done);
         ASSERT_EQ(write_file(vol, f, target, bytes), StoreResult::Stored);
     }
-    DriveBay bay;
-    MemoryDiskette *disk = nullptr;
-    ReportLog ui{true}; // yes to every question not answered beforehand
-    Volume vol{bay, ui};
     std::vector<std::string> lines;
 };
 

@@ -14,31 +14,12 @@
 #include "ops/target_scan.h"
 #include "ops/write_file.h"
 #include "platform/memory_diskette.h"
-#include "support/report_log.h"
+#include "support/blank_disk_test.h"
 
 namespace {
 
-class WriteRead : public ::testing::Test {
+class WriteRead : public BlankDiskTest {
 protected:
-    void SetUp() override { new_disk(); }
-    // A blank disk in the drive, nothing of the last one in hand.
-    void new_disk()
-    {
-        auto d = std::make_unique<MemoryDiskette>();
-        disk = d.get();
-        bay.insert(0, std::move(d), false);
-        vol.forget_cache();
-    }
-    void TearDown() override { bay.close(); }
-
-    static NewFile file_named(const char *name, uint8_t type)
-    {
-        NewFile f;
-        std::memset(f.name, ' ', sizeof f.name);
-        std::memcpy(f.name, name, std::strlen(name));
-        f.type = type;
-        return f;
-    }
     // The scan and the write of one file; the scan must find its entry.
     StoreResult store(const NewFile &f, const std::vector<uint8_t> &bytes)
     {
@@ -47,17 +28,6 @@ protected:
         EXPECT_NE(target.entry, 0u);
         return write_file(vol, f, target, bytes);
     }
-    StoredFile read(unsigned n)
-    {
-        StoredFile f;
-        EXPECT_EQ(read_file(vol, n, f), ReadResult::Read) << n;
-        return f;
-    }
-
-    DriveBay bay;
-    MemoryDiskette *disk = nullptr;
-    ReportLog ui{true}; // yes to every question not answered beforehand
-    Volume vol{bay, ui};
 };
 
 std::vector<uint8_t> pattern(size_t n, unsigned seed)
