@@ -2,6 +2,7 @@
 // opened as a volume, +D name patterns, and the words for file types.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,24 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
 int usage_error(const CommandLine &cl, const std::string &text);
 // A whole decimal number (or hexadecimal after 0x) from `lo` to `hi`.
 bool parse_number(const std::string &text, unsigned long lo, unsigned long hi, unsigned long &value);
+
+// A word that an option takes, and what it gives.
+template <typename T>
+struct WordValue {
+    const char *word;
+    T value;
+};
+// Into `value`: what `word` gives in `table`; false when it gives nothing.
+template <typename T, size_t N>
+bool value_of_word(const WordValue<T> (&table)[N], const std::string &word, T &value)
+{
+    for (const WordValue<T> &w : table)
+        if (word == w.word) {
+            value = w.value;
+            return true;
+        }
+    return false;
+}
 
 // The image options as read from a command line.
 struct ImageOptions {

@@ -26,18 +26,10 @@ enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna, Png };
 
 bool form_of_word(const std::string &word, Form &form)
 {
-    static const struct {
-        const char *word;
-        Form form;
-    } forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
-                 {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
-                 {"png", Form::Png}};
-    for (const auto &f : forms)
-        if (word == f.word) {
-            form = f.form;
-            return true;
-        }
-    return false;
+    static const WordValue<Form> forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
+                                            {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
+                                            {"png", Form::Png}};
+    return value_of_word(forms, word, form);
 }
 
 // How a file of `kind` is copied in `form` (Default: raw for code and

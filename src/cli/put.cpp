@@ -30,20 +30,12 @@ enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
 bool as_of_word(const std::string &word, As &as)
 {
-    static const struct {
-        const char *word;
-        As as;
-    } kinds[] = {{"auto", As::Auto},
-                 {"basic", As::Basic},
-                 {"code", As::Code},
-                 {"opentype", As::Opentype},
-                 {"snapshot", As::Snapshot}};
-    for (const auto &k : kinds)
-        if (word == k.word) {
-            as = k.as;
-            return true;
-        }
-    return false;
+    static const WordValue<As> kinds[] = {{"auto", As::Auto},
+                                          {"basic", As::Basic},
+                                          {"code", As::Code},
+                                          {"opentype", As::Opentype},
+                                          {"snapshot", As::Snapshot}};
+    return value_of_word(kinds, word, as);
 }
 
 bool has_extension(const std::string &name, const char *ext)
