@@ -31,14 +31,10 @@ std::string fault_text(const CheckFinding &f)
 int cmd_check(const CommandLine &cl)
 {
     ImageOptions options;
-    if (!read_image_options(cl, options))
+    if (!read_image_options(cl, options) || !operands_are(cl, Operands::OneImage))
         return EXIT_USAGE;
-    if (cl.operands.size() != 1)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "one image only");
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns every({});
     Selection files = select_by_patterns(*image, SELECT_ERASE, every, "file");

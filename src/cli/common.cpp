@@ -111,6 +111,19 @@ bool read_image_options(const CommandLine &cl, ImageOptions &options)
     return true;
 }
 
+bool operands_are(const CommandLine &cl, Operands want)
+{
+    if (cl.operands.empty())
+        usage_error(cl, "which image?");
+    else if (want == Operands::OneImage && cl.operands.size() != 1)
+        usage_error(cl, "one image only");
+    else if (want == Operands::ImageAndFiles && cl.operands.size() < 2)
+        usage_error(cl, "which files?");
+    else
+        return true;
+    return false;
+}
+
 std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageOptions &options, bool force)
 {
     std::string error;
@@ -134,6 +147,14 @@ std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageO
     image->volume.geo = g;
     image->bay.insert(0, std::move(disk), false);
     image->asker.set_image(path);
+    return image;
+}
+
+std::unique_ptr<OpenImage> OpenImage::open_plusd(const std::string &path, const ImageOptions &options, bool force)
+{
+    auto image = open(path, options, force);
+    if (image && image->refuse_msdos())
+        image.reset();
     return image;
 }
 

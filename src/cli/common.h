@@ -2,6 +2,7 @@
 // opened as a volume, +D name patterns, and the words for file types.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,24 @@ int usage_error(const CommandLine &cl, const std::string &text);
 // A whole decimal number (or hexadecimal after 0x) from `lo` to `hi`.
 bool parse_number(const std::string &text, unsigned long lo, unsigned long hi, unsigned long &value);
 
+// A word that an option takes, and what it gives.
+template <typename T>
+struct WordValue {
+    const char *word;
+    T value;
+};
+// Into `value`: what `word` gives in `table`; false when it gives nothing.
+template <typename T, size_t N>
+bool value_of_word(const WordValue<T> (&table)[N], const std::string &word, T &value)
+{
+    for (const WordValue<T> &w : table)
+        if (word == w.word) {
+            value = w.value;
+            return true;
+        }
+    return false;
+}
+
 // The image options as read from a command line.
 struct ImageOptions {
     std::string driver;
@@ -60,6 +79,13 @@ struct ImageOptions {
 };
 // False after a usage line when --dir-tracks is not a number of tracks.
 bool read_image_options(const CommandLine &cl, ImageOptions &options);
+
+// What the operands of a command on one image are: that image alone, or
+// the image and the patterns of the files to work on.
+enum class Operands { OneImage, ImageAndFiles };
+// False after the usage line ("which image?", "one image only", "which
+// files?") when the operands are not what `want` names.
+bool operands_are(const CommandLine &cl, Operands want);
 
 // An image in drive A: as a volume of the geometry the image has and the
 // directory tracks asked for, its reports going to standard error under
@@ -71,20 +97,23 @@ public:
     // whether to replace a file.
     static std::unique_ptr<OpenImage> open(const std::string &path, const ImageOptions &options,
                                            bool force = false);
+    // The same for a command that reads the directory: nullptr too, said,
+    // for an MS-DOS disk, as the menus refuse one before such a command.
+    static std::unique_ptr<OpenImage> open_plusd(const std::string &path, const ImageOptions &options,
+                                                 bool force = false);
     OpenImage(const OpenImage &) = delete;
     OpenImage &operator=(const OpenImage &) = delete;
 
     Volume &vol() { return volume; }
     CliInteraction &ui() { return asker; }
     const std::string &path() const { return name; }
-    // The MS-DOS disk test that the menus make before a command reads a
-    // directory: true, said, on an MS-DOS disk.
-    bool refuse_msdos();
     // Makes what was written durable; false, said, when it cannot be.
     bool save();
 
 private:
     OpenImage(std::string path, bool force) : name(std::move(path)), asker(force) {}
+    // The MS-DOS disk test: true, said, on an MS-DOS disk.
+    bool refuse_msdos();
 
     std::string name;
     DriveBay bay;

@@ -19,11 +19,11 @@ int cmd_copy(const CommandLine &cl)
         std::fprintf(stderr, "tarnwick: %s: the same disk as %s\n", to_path.c_str(), from_path.c_str());
         return EXIT_USAGE;
     }
-    auto from = OpenImage::open(from_path, options);
-    if (!from || from->refuse_msdos())
+    auto from = OpenImage::open_plusd(from_path, options);
+    if (!from)
         return EXIT_USAGE;
-    auto to = OpenImage::open(to_path, options, force);
-    if (!to || to->refuse_msdos())
+    auto to = OpenImage::open_plusd(to_path, options, force);
+    if (!to)
         return EXIT_USAGE;
 
     Patterns patterns({cl.operands.begin() + 2, cl.operands.end()});

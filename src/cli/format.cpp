@@ -5,10 +5,8 @@
 int cmd_format(const CommandLine &cl)
 {
     ImageOptions options;
-    if (!read_image_options(cl, options))
+    if (!read_image_options(cl, options) || !operands_are(cl, Operands::OneImage))
         return EXIT_USAGE;
-    if (cl.operands.size() != 1)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "one image only");
     auto image = OpenImage::open(cl.operands[0], options);
     if (!image)
         return EXIT_USAGE;

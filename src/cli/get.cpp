@@ -26,18 +26,10 @@ enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna, Png };
 
 bool form_of_word(const std::string &word, Form &form)
 {
-    static const struct {
-        const char *word;
-        Form form;
-    } forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
-                 {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
-                 {"png", Form::Png}};
-    for (const auto &f : forms)
-        if (word == f.word) {
-            form = f.form;
-            return true;
-        }
-    return false;
+    static const WordValue<Form> forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
+                                            {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
+                                            {"png", Form::Png}};
+    return value_of_word(forms, word, form);
 }
 
 // How a file of `kind` is copied in `form` (Default: raw for code and
@@ -195,8 +187,8 @@ int cmd_get(const CommandLine &cl)
     const bool to_tape = cl.has("tap");
     if (to_tape && (cl.has("as") || cl.has("dir")))
         return usage_error(cl, "--tap writes all the files as one tape: -d and --as are not for it");
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    if (!operands_are(cl, Operands::ImageAndFiles))
+        return EXIT_USAGE;
     const std::string dir = cl.has("dir") ? cl.value("dir") : ".";
     const bool to_output = dir == "-", force = cl.has("force");
     struct stat st;
@@ -208,10 +200,8 @@ int cmd_get(const CommandLine &cl)
         std::fprintf(stderr, "tarnwick: %s: not a directory\n", dir.c_str());
         return EXIT_USAGE;
     }
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
     // A tape and a picture take kinds that have no other PC form.

@@ -16,10 +16,8 @@ int cmd_ls(const CommandLine &cl)
     if (cl.operands.empty())
         return usage_error(cl, "which image?");
     const bool all = cl.has("long"), json = cl.has("json");
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
 

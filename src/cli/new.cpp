@@ -22,8 +22,8 @@ int cmd_new(const CommandLine &cl)
         return usage_error(cl, std::to_string(dir_tracks) + " directory tracks on " + std::to_string(tracks) +
                                    " tracks and " + std::to_string(sides) +
                                    " sides leave more data tracks than a file's map can name");
-    if (cl.operands.size() != 1)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "one image only");
+    if (!operands_are(cl, Operands::OneImage))
+        return EXIT_USAGE;
     const std::string &path = cl.operands[0];
     const bool force = cl.has("force");
     struct stat st;

@@ -21,10 +21,8 @@ int cmd_pack(const CommandLine &cl)
         return usage_error(cl, cl.operands.size() < 2 ? "which image and archive?" : "which files?");
     const std::string &archive = cl.operands[1];
     const bool force = cl.has("force");
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     struct stat st;
     if (!force && ::lstat(archive.c_str(), &st) == 0) {

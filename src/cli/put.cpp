@@ -30,20 +30,12 @@ enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
 bool as_of_word(const std::string &word, As &as)
 {
-    static const struct {
-        const char *word;
-        As as;
-    } kinds[] = {{"auto", As::Auto},
-                 {"basic", As::Basic},
-                 {"code", As::Code},
-                 {"opentype", As::Opentype},
-                 {"snapshot", As::Snapshot}};
-    for (const auto &k : kinds)
-        if (word == k.word) {
-            as = k.as;
-            return true;
-        }
-    return false;
+    static const WordValue<As> kinds[] = {{"auto", As::Auto},
+                                          {"basic", As::Basic},
+                                          {"code", As::Code},
+                                          {"opentype", As::Opentype},
+                                          {"snapshot", As::Snapshot}};
+    return value_of_word(kinds, word, as);
 }
 
 bool has_extension(const std::string &name, const char *ext)
@@ -173,14 +165,12 @@ int cmd_put(const CommandLine &cl)
     const std::string given_name = cl.value("name");
     if (cl.has("name") && (given_name.empty() || given_name.size() > entry::NAME_LEN))
         return usage_error(cl, "--name wants 1 to 10 characters, not '" + given_name + "'");
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
+    if (!operands_are(cl, Operands::ImageAndFiles))
+        return EXIT_USAGE;
     if (cl.has("name") && cl.operands.size() > 2)
         return usage_error(cl, "--name names one file only");
-    auto image = OpenImage::open(cl.operands[0], options, cl.has("force"));
+    auto image = OpenImage::open_plusd(cl.operands[0], options, cl.has("force"));
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
 
     Volume &v = image->vol();

@@ -5,14 +5,10 @@
 int cmd_rm(const CommandLine &cl)
 {
     ImageOptions options;
-    if (!read_image_options(cl, options))
+    if (!read_image_options(cl, options) || !operands_are(cl, Operands::ImageAndFiles))
         return EXIT_USAGE;
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
-    auto image = OpenImage::open(cl.operands[0], options);
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
     Selection chosen = select_by_patterns(*image, SELECT_ERASE, patterns, "file");

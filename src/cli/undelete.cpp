@@ -41,12 +41,10 @@ int cmd_undelete(const CommandLine &cl)
                                    cl.value("filetype") + "'");
     if (given_type > KIND_EXECUTE)
         return usage_error(cl, "an erased file cannot be brought back as " + cl.value("filetype"));
-    if (cl.operands.size() < 2)
-        return usage_error(cl, cl.operands.empty() ? "which image?" : "which files?");
-    auto image = OpenImage::open(cl.operands[0], options);
-    if (!image)
+    if (!operands_are(cl, Operands::ImageAndFiles))
         return EXIT_USAGE;
-    if (image->refuse_msdos())
+    auto image = OpenImage::open_plusd(cl.operands[0], options);
+    if (!image)
         return EXIT_USAGE;
     Volume &v = image->vol();
     CliInteraction &ui = image->ui();

@@ -18,10 +18,8 @@ int cmd_unpack(const CommandLine &cl)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
     const bool force = cl.has("force");
-    auto image = OpenImage::open(cl.operands[0], options, force);
+    auto image = OpenImage::open_plusd(cl.operands[0], options, force);
     if (!image)
-        return EXIT_USAGE;
-    if (image->refuse_msdos())
         return EXIT_USAGE;
     FileSource in(std::fopen(archive.c_str(), "rb"));
     if (!in.is_open()) {

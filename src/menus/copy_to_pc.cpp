@@ -2,13 +2,11 @@
 #include "menus/copy_to_pc.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "console/console.h"
 #include "core/directory.h"
 #include "formats/names.h"
-#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "menus/session.h"
@@ -58,11 +56,11 @@ void snapshot_name(char *outfile, uint8_t snap_type)
 }
 
 // The chosen files in turn, until one stops the command.
-void copy_chosen(Session &s, const file_info *list, int chosen, CopyTally &tally)
+void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
 {
     Volume &v = s.vol;
-    for (int i = 0; i < chosen; ++i) {
-        const file_info &f = list[i];
+    for (int i = 0; i < chosen.count; ++i) {
+        const file_info &f = chosen.list[i];
         if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {
             ++tally.failed;
             return;
@@ -101,20 +99,7 @@ void copy_chosen(Session &s, const file_info *list, int chosen, CopyTally &tally
 
 } // namespace
 
-void spec_to_pc(Session &s)
-{
-    Volume &v = s.vol;
-    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_TO_PC);
-    if (chosen == 0)
-        return;
-    clrscr();
-    CopyTally tally;
-    copy_chosen(s, list.get(), chosen, tally);
-    tell_tally(tally);
-}
+void spec_to_pc(Session &s) { copy_chosen_files(s, SELECT_TO_PC, copy_chosen); }
 
 int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
 {

@@ -2,8 +2,6 @@
 // disc.", with one drive: the chosen files packed into a temporary archive
 // on the PC drive, the disk changed, the archive unpacked onto the new one.
 #include <cerrno>
-#include <memory>
-#include <utility>
 
 #include "menus/archive_menus.h"
 #include "console/console.h"
@@ -28,10 +26,10 @@ struct TempFile {
 
 // The copy once files are chosen: each file is counted in `tally`, all
 // of them as failed when the copy fails before it unpacks.
-void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, CopyTally &tally)
+void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
 {
     Volume &v = s.vol;
-    tally.failed = static_cast<unsigned>(chosen);
+    tally.failed = static_cast<unsigned>(chosen.count);
 
     // Made and created at once in the current directory of the PC drive,
     // so no other program can take the name in between.
@@ -39,13 +37,13 @@ void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, Copy
     temp.made = pc_mkstemp(temp.name) == 0;
     if (!temp.made) {
         const char *why = reason(static_cast<unsigned>(errno));
-        list.reset();
+        chosen.list.reset();
         cprintf("Cannot make temporary file on %c: (%s).\nPress any key.", 'A' + s.pc_drive, why);
         getch();
         return;
     }
-    int packed = pack_file(s, temp.name, list.get(), 0, chosen, 1);
-    list.reset();
+    int packed = pack_file(s, temp.name, chosen.list.get(), 0, chosen.count, 1);
+    chosen.list.reset();
     if (packed != 0)
         return;
 
@@ -61,17 +59,4 @@ void copy_chosen(Session &s, std::unique_ptr<file_info[]> list, int chosen, Copy
 
 } // namespace
 
-void spec_to_spec(Session &s)
-{
-    Volume &v = s.vol;
-    std::unique_ptr<file_info[]> list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_DISK_COPY);
-    if (chosen == 0)
-        return;
-    clrscr();
-    CopyTally tally;
-    copy_chosen(s, std::move(list), chosen, tally);
-    tell_tally(tally);
-}
+void spec_to_spec(Session &s) { copy_chosen_files(s, SELECT_DISK_COPY, copy_chosen); }

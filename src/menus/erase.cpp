@@ -9,15 +9,9 @@
 void erase(Volume &v)
 {
     clrscr();
-    auto list = reserve_selection_list(v.geo);
-    if (!list)
-        return;
-    int chosen = select_files(v, list.get(), SELECT_ERASE);
-    if (chosen <= 0)
-        return;
-    clrscr();
-    for (int i = 0; i < chosen; ++i) {
-        const file_info &f = list[i];
+    const ChosenFiles chosen = choose_files(v, SELECT_ERASE);
+    for (int i = 0; i < chosen.count; ++i) {
+        const file_info &f = chosen.list[i];
         EraseResult r = erase_file(v, f.filenumber, [&] {
             cprintf("Erase '%s' ?(Y/N)", f.filename);
             return menu_key("YN") == 'Y';

@@ -32,19 +32,16 @@ void tell(const CheckFinding &f)
 void file_check(Volume &v)
 {
     clrscr();
-    auto list = reserve_selection_list(v.geo);
-    if (!list)
+    ChosenFiles chosen = choose_files(v, SELECT_ERASE);
+    if (chosen.count == 0)
         return;
-    int chosen = select_files(v, list.get(), SELECT_ERASE);
-    if (chosen <= 0)
-        return;
-    clrscr();
     LinePager pager;
     int damaged = 0;
-    for (int i = 0; i < chosen; ++i) {
-        cprintf("Checking '%s'....\n", list[i].filename);
+    for (int i = 0; i < chosen.count; ++i) {
+        const file_info &file = chosen.list[i];
+        cprintf("Checking '%s'....\n", file.filename);
         pager.line_shown();
-        CheckResult r = check_file(v, list[i].filenumber, [&](const CheckFinding &f) {
+        CheckResult r = check_file(v, file.filenumber, [&](const CheckFinding &f) {
             tell(f);
             pager.line_shown();
         });
@@ -58,10 +55,10 @@ void file_check(Volume &v)
             ++damaged;
         }
     }
-    list.reset();
+    chosen.list.reset();
     // The summary and the closing lines are seen together.
     pager.make_room(3);
-    cprintf("%d file(s) checked, %d damaged.\n", chosen, damaged);
+    cprintf("%d file(s) checked, %d damaged.\n", chosen.count, damaged);
     cputs("All done.\nPress any key.\n");
     getch();
 }

@@ -2,7 +2,6 @@
 // archive's name and the overwrite question, and the progress lines of
 // packing.
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "menus/archive_menus.h"
@@ -38,14 +37,10 @@ int pack_file(Session &s, const char *filename, const file_info *data, uint8_t c
 
 void pack(Session &s)
 {
-    std::unique_ptr<file_info[]> list = reserve_selection_list(s.vol.geo);
-    if (!list)
-        return;
-    int chosen = select_files(s.vol, list.get(), SELECT_PACK);
-    if (chosen == 0)
+    const ChosenFiles chosen = choose_files(s.vol, SELECT_PACK);
+    if (chosen.count == 0)
         return;
 
-    clrscr();
     char text[NAME_MAX_LEN + 1];
     do {
         cputs("Enter filename to pack +D/Disciple files into :");
@@ -68,5 +63,5 @@ void pack(Session &s)
     // An archive that fails is never put under its name: the old file, if
     // any, stays as it was.
     if (go_on)
-        pack_file(s, filename, list.get(), PLAIN, chosen, 0);
+        pack_file(s, filename, chosen.list.get(), PLAIN, chosen.count, 0);
 }

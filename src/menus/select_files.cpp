@@ -4,6 +4,8 @@
 #include <new>
 
 #include "formats/names.h"
+#include "menus/menu_interaction.h"
+#include "menus/session.h"
 #include "menus/type_column.h"
 #include "console/console.h"
 
@@ -50,6 +52,28 @@ std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g)
         getch();
     }
     return list;
+}
+
+ChosenFiles choose_files(Volume &v, uint8_t caller)
+{
+    ChosenFiles chosen;
+    chosen.list = reserve_selection_list(v.geo);
+    if (!chosen.list)
+        return chosen;
+    chosen.count = select_files(v, chosen.list.get(), caller);
+    if (chosen.count > 0)
+        clrscr();
+    return chosen;
+}
+
+void copy_chosen_files(Session &s, uint8_t caller, void (*copy)(Session &, ChosenFiles &, CopyTally &))
+{
+    ChosenFiles chosen = choose_files(s.vol, caller);
+    if (chosen.count == 0)
+        return;
+    CopyTally tally;
+    copy(s, chosen, tally);
+    tell_tally(tally);
 }
 
 int select_files(Volume &v, file_info *to_data, uint8_t caller)

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "core/volume.h"
+#include "ops/copy_tally.h"
 #include "ops/select.h"
+
+struct Session;
 
 // A selection list of one record per directory entry, or nullptr after
 // telling the user that memory is short.
@@ -15,6 +18,19 @@ std::unique_ptr<file_info[]> reserve_selection_list(const Geometry &g);
 // chosen. Returns how many (0 also after a failed read, short memory or no
 // file to offer, each told).
 int select_files(Volume &v, file_info *to_data, uint8_t caller);
+// The files chosen for a command, in the order chosen: `count` records
+// of `list` (0 when none were chosen, the list maybe not reserved).
+struct ChosenFiles {
+    std::unique_ptr<file_info[]> list;
+    int count = 0;
+};
+// The frame of a command on chosen files: the list reserved, the files
+// chosen among those offered to `caller` (select_files), and the screen
+// cleared for the command when any were.
+ChosenFiles choose_files(Volume &v, uint8_t caller);
+// A copy command on chosen files: `copy` counts each file in the tally,
+// which ends the command (tell_tally); nothing when none are chosen.
+void copy_chosen_files(Session &s, uint8_t caller, void (*copy)(Session &, ChosenFiles &, CopyTally &));
 // Draws `size` records from column x_pos + 1, rows 4 to 23, the marker on
 // record `pos` (-1: none), the window of 20 rows following it.
 void show_array(const file_info *info, int pos, int x_pos, int size);

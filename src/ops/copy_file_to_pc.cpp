@@ -12,26 +12,11 @@
 #include "core/chain.h"
 #include "core/directory.h"
 #include "formats/listing.h"
+#include "ops/chain_source.h"
 #include "ops/snapshot_export.h"
 #include "platform/atomic_file.h"
 
 namespace {
-
-// The file's data along its chain, the rest of the sector in hand at most
-// at a time: the next sector is read only when a byte of it is needed, as
-// byte_from_spec reads it (and reports what stops it).
-class ChainSource : public ByteSource {
-public:
-    explicit ChainSource(ChainReader &r) : in(r) {}
-    size_t next(uint8_t *dest, size_t max) override
-    {
-        size_t rest = in.pos < SECTOR_DATA ? std::min(static_cast<size_t>(SECTOR_DATA - in.pos), size_t{in.length}) : 0;
-        return in.read(dest, std::min(max, rest ? rest : 1));
-    }
-
-private:
-    ChainReader &in;
-};
 
 // The PC file as a sink, in blocks; the error of a failed write is kept.
 class PcFileSink : public ByteSink {

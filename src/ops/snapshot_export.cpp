@@ -9,24 +9,9 @@
 #include "core/snapshot_layout.h"
 #include "formats/sna.h"
 #include "formats/z80.h"
+#include "ops/chain_source.h"
 
 namespace {
-
-// The file's bytes along its chain, a sector's worth at most at a time
-// (so the PC file gets them as each sector is read).
-class ChainSource : public ByteSource {
-public:
-    explicit ChainSource(ChainReader &r) : in(r) {}
-    size_t next(uint8_t *dest, size_t max) override
-    {
-        const size_t in_hand = in.pos < SECTOR_DATA ? static_cast<size_t>(SECTOR_DATA - in.pos) : SECTOR_DATA;
-        const size_t n = std::min(max, in_hand);
-        return in.read(dest, n) == n ? n : 0;
-    }
-
-private:
-    ChainReader &in;
-};
 
 class FileSink : public ByteSink {
 public:

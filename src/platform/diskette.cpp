@@ -2,6 +2,24 @@
 // drives and the disk-changed status after a swap.
 #include "platform/diskette.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool stat_image_path(const std::string &path, struct stat &st, std::string &error)
+{
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = path + ": is a directory, not a disk image";
+        return false;
+    }
+    return true;
+}
+
 int Diskette::verify(int head, int cylinder, int first, int count)
 {
     uint8_t data[SECTOR_BYTES];

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+struct stat;
+
 // BIOS diskette commands.
 enum : int {
     BIOS_RESET = 0,
@@ -61,6 +63,11 @@ public:
     // The name shown to the user (the image path).
     virtual std::string name() const = 0;
 };
+
+// What a back end's image path names, as stat() gives it into `st`; false
+// with "PATH: reason" when nothing can be found there, or with "PATH: is a
+// directory, not a disk image".
+bool stat_image_path(const std::string &path, struct stat &st, std::string &error);
 
 // The drive parameter table in use (the BIOS's diskette parameters).
 using DriveParams = std::array<uint8_t, 11>;

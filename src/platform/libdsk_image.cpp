@@ -154,14 +154,8 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     std::unique_ptr<LibdskImage> img(new LibdskImage());
     dg_stdformat(&img->geom, FMT_MGT800, nullptr, nullptr);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
+    if (!stat_image_path(path, st, error))
         return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = path + ": is a directory, not a disk image";
-        return nullptr;
-    }
     if (!driver.empty() && !driver_exists(driver)) {
         error = path + ": libdsk has no driver named '" + driver + "'";
         return nullptr;

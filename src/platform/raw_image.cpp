@@ -35,14 +35,8 @@ bool RawImage::geometry_of_size(long long size, int &cylinders, int &heads)
 std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, std::string &error)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
+    if (!stat_image_path(path, st, error))
         return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = path + ": is a directory, not a disk image";
-        return nullptr;
-    }
     if (!S_ISREG(st.st_mode)) {
         error = path + ": not a disk image file";
         return nullptr;

@@ -32,6 +32,18 @@ protected:
         expect_sound_chain(n);
         EXPECT_EQ(data_of(n), data_of_images(imgs)) << "entry " << n;
     }
+    // BIG, an opentype file in entry `n`, on the data sectors from block
+    // `first` to the last but 6.
+    void put_big(unsigned n, int first)
+    {
+        std::vector<Sec> big;
+        for (int b = first; b < 1554; ++b) {
+            uint8_t t, s;
+            DiskBuilder::track_sector_of(b, t, s);
+            big.push_back({t, s});
+        }
+        put_file(*disk, n, KIND_OPENTYPE, "BIG", big);
+    }
 };
 
 TEST_F(Unpack, StoredRecordBecomesAnEntryWithANewChain)
@@ -158,13 +170,7 @@ TEST_P(UnpackFailedReplacement, LeavesTheOldFileWhole)
     const FailedReplacement &c = GetParam();
     // Every data sector but 6 is taken: GAME's 4 and BIG's 1550.
     put_file(*disk, 1, KIND_CODE, "GAME", {{4, 1}, {4, 2}, {4, 3}, {4, 4}});
-    std::vector<Sec> big;
-    for (int b = 4; b < 1554; ++b) {
-        uint8_t t, s;
-        DiskBuilder::track_sector_of(b, t, s);
-        big.push_back({t, s});
-    }
-    put_file(*disk, 2, KIND_OPENTYPE, "BIG", big);
+    put_big(2, 4);
     const Bytes directory = directory_tracks();
     const Bytes game = data_of(1);
     keys("y ");
@@ -191,13 +197,7 @@ TEST_F(Unpack, ReplacementThatFitsBesideTheOldFileReplacesIt)
 {
     // The same disk with room for exactly the new copy: 6 free sectors.
     put_file(*disk, 1, KIND_CODE, "GAME", {{4, 1}, {4, 2}, {4, 3}, {4, 4}});
-    std::vector<Sec> big;
-    for (int b = 4; b < 1554; ++b) {
-        uint8_t t, s;
-        DiskBuilder::track_sector_of(b, t, s);
-        big.push_back({t, s});
-    }
-    put_file(*disk, 2, KIND_OPENTYPE, "BIG", big);
+    put_big(2, 4);
     Bytes imgs = images(6, 3);
     keys("y");
     EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "GAME", 6), {stored_block(imgs)})})), 0);
@@ -278,13 +278,7 @@ TEST_F(Unpack, RecordWithoutSectorsGetsAnEmptyMap)
 TEST_F(Unpack, FileThatFillsTheDiskExactlyFitsAndOneMoreDoesNot)
 {
     // All data sectors but 6 taken by one big file in entry 1.
-    std::vector<Sec> big;
-    for (int b = 0; b < 1554; ++b) {
-        uint8_t t, s;
-        DiskBuilder::track_sector_of(b, t, s);
-        big.push_back({t, s});
-    }
-    put_file(*disk, 1, KIND_OPENTYPE, "BIG", big);
+    put_big(1, 0);
     Bytes seven = images(7, 7);
     Bytes before = directory_tracks();
     keys(" ");

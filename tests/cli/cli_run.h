@@ -6,50 +6,34 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/memory_diskette.h"
+#include "support/real_program.h"
 
-struct Outcome {
-    int status = -1; // exit status, or 128 + signal
-    std::string out, err;
-};
-
-class CliRun : public ::testing::Test {
+class CliRun : public RealProgramTest {
 protected:
+    CliRun() : RealProgramTest("cli") {}
     void SetUp() override
     {
-        const char *bin = std::getenv("TARNWICK_BIN");
-        if (!bin)
-            GTEST_SKIP() << "TARNWICK_BIN not set";
-        program = bin;
-        std::signal(SIGPIPE, SIG_IGN);
-        char tmpl[] = "/tmp/tarnwick-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        dir = root + "/work";
+        RealProgramTest::SetUp();
+        if (!ready())
+            return;
+        dir = scratch + "/work";
         mkdir(dir.c_str(), 0777);
         // Open to the unprivileged user of runs as nobody.
-        chmod(root.c_str(), 0755);
+        chmod(scratch.c_str(), 0755);
         chmod(dir.c_str(), 0777);
-    }
-    void TearDown() override
-    {
-        if (!root.empty())
-            (void)!std::system(("rm -rf '" + root + "'").c_str());
     }
 
     // `tarnwick ARGS...` in the scratch directory, standard input closed;
@@ -83,7 +67,7 @@ protected:
     // end by itself (X at the main menu).
     Outcome menu(const std::vector<std::string> &args, const std::string &keys)
     {
-        std::string keys_file = root + "/keys";
+        std::string keys_file = scratch + "/keys";
         std::ofstream(keys_file, std::ios::binary) << keys;
         int in = open(keys_file.c_str(), O_RDONLY);
         pid_t pid = launch(args, in, false, "menu");
@@ -100,7 +84,7 @@ protected:
         menu_pid = launch({image}, keys[0], false, "held");
         close(keys[0]);
         menu_keys = keys[1];
-        auto shown = [&] { return contents(root + "/held.out").find("X) Exit utility.") != std::string::npos; };
+        auto shown = [&] { return contents_of(scratch + "/held.out").find("X) Exit utility.") != std::string::npos; };
         for (int i = 0; i < 1000 && !shown(); ++i)
             usleep(10000);
         ASSERT_TRUE(shown());
@@ -113,12 +97,7 @@ protected:
     }
 
     std::string path(const std::string &name) const { return dir + "/" + name; }
-    static std::string contents(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string read_file(const std::string &name) const { return contents(path(name)); }
+    std::string read_file(const std::string &name) const { return contents_of(path(name)); }
     void write_file(const std::string &name, const std::string &bytes) const
     {
         std::ofstream(path(name), std::ios::binary) << bytes;
@@ -175,7 +154,7 @@ protected:
         return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
     }
 
-    std::string program, root, dir;
+    std::string dir; // the scratch directory's work/, where the program runs
 
 private:
     // Output and errors go to ROOT/TAG.out and ROOT/TAG.err.
@@ -188,8 +167,8 @@ private:
                 dup2(in, 0);
             else
                 close(0);
-            int out = open((root + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open((root + "/" + tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = open((scratch + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open((scratch + "/" + tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (!error_terminal.empty()) {
                 setsid();
                 close(err);
@@ -214,13 +193,7 @@ private:
     }
     Outcome finish(pid_t pid, const std::string &tag)
     {
-        int status;
-        waitpid(pid, &status, 0);
-        Outcome r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = contents(root + "/" + tag + ".out");
-        r.err = contents(root + "/" + tag + ".err");
-        return r;
+        return outcome_of(pid, scratch + "/" + tag + ".out", scratch + "/" + tag + ".err");
     }
 
     pid_t menu_pid = -1;

@@ -52,7 +52,7 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
     EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\TEXT\\ONE.BAS'"), std::string::npos);
     EXPECT_EQ(name_of(1), "ONE       ");
     EXPECT_EQ(name_of(2), "TWO       ");
-    EXPECT_EQ(file_data(2, 1), text_bytes("2"));
+    EXPECT_EQ(file_data(2, 1), bytes_of("2"));
     EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
     EXPECT_EQ(current_dir(), "SUB");
 

@@ -18,7 +18,7 @@ TEST(PlainText, OnlyPrintableBytesAndTheLayoutControlsAreText)
         bool text;
     } cases[] = {
         {"empty", {}, true},
-        {"letters, CR LF, TAB, FF", text_bytes("A\tB\r\n\fC\n"), true},
+        {"letters, CR LF, TAB, FF", bytes_of("A\tB\r\n\fC\n"), true},
         {"bytes above 0x7F", {0x41, 0xA3, 0xFF, 0x80}, true},
         {"a NUL", {0x41, 0x00, 0x42}, false},
         {"ESC", {0x1B, 0x5B}, false},
@@ -80,12 +80,12 @@ TEST_F(DefaultForm, TextFileStillGetsTheTextConversion)
     write_pc_file("NOTES.TXT", "first line\r\n\tsecond\f\r\n");
     copy_in("NOTES.TXT");
     EXPECT_NE(output().find("2) File is text."), std::string::npos);
-    EXPECT_EQ(file_data(1, 20), text_bytes("first line\r\tsecond\f\r"));
+    EXPECT_EQ(file_data(1, 20), bytes_of("first line\r\tsecond\f\r"));
     std::remove(pc_path("NOTES.TXT").c_str());
     con->clear_output();
     copy_out();
     EXPECT_NE(output().find("1) File is text."), std::string::npos);
-    EXPECT_EQ(read_pc_file("NOTES.TXT"), text_bytes("first line\n\tsecond\f\n"));
+    EXPECT_EQ(read_pc_file("NOTES.TXT"), bytes_of("first line\n\tsecond\f\n"));
 }
 
 } // namespace

@@ -1,33 +1,20 @@
 // Test support for the copy from the PC: running the import of one PC file
-// with scripted keys, reading a stored file back from the disk in memory,
-// and bytes written as hexadecimal text.
+// with scripted keys and reading a stored file back from the disk in
+// memory; bytes as text or hexadecimal come from formats/codec_bytes.h.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/chain.h"
+#include "formats/codec_bytes.h"
 #include "menus/copy_from_pc.h"
 #include "platform/pcdrive.h"
 #include "support/scenario.h"
-
-// "00 0A f5" as bytes.
-inline std::vector<uint8_t> hex(const std::string &text)
-{
-    std::vector<uint8_t> out;
-    std::istringstream in(text);
-    std::string pair;
-    while (in >> pair)
-        out.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
-    return out;
-}
-
-inline std::vector<uint8_t> text_bytes(const std::string &text) { return {text.begin(), text.end()}; }
 
 inline std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts)
 {

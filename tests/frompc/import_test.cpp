@@ -113,7 +113,7 @@ TEST_F(PcImport, AstrumTextFoldsTabsAndSpaces)
     write_pc_file("LOOP.ASM", "LOOP\tLD\tA,(HL)\t;x\r\n\r\n\t\tRET\r\n");
     EXPECT_EQ(run_import("LOOP.ASM", "LOOP\r" "11" "3" "X"), 0);
     EXPECT_FALSE(con->keys_left()); // Astrum code asks for no start
-    std::vector<uint8_t> text = text_bytes("LOOP LD A,(HL)\t;x\r \r  RET\r\r");
+    std::vector<uint8_t> text = bytes_of("LOOP LD A,(HL)\t;x\r \r  RET\r\r");
     const uint8_t *e = entry_at(1);
     EXPECT_EQ(std::vector<uint8_t>(e + entry::HEADER, e + entry::HEADER + 9),
               join({hex("03"), {static_cast<uint8_t>(text.size()), 0}, hex("B8 88 00 00 00 00")}));
@@ -124,7 +124,7 @@ TEST_F(PcImport, AstrumTextFoldsTabsAndSpaces)
     new_disk();
     write_pc_file("END.ASM", "  NOP");
     EXPECT_EQ(run_import("END.ASM", "END\r" "3X"), 0);
-    EXPECT_EQ(file_data(1, 6), text_bytes(" NOP\r\r"));
+    EXPECT_EQ(file_data(1, 6), bytes_of(" NOP\r\r"));
     EXPECT_EQ(opentype_length(entry_at(1)), 6u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(PcImport, NewFileTakesTheLowestFreeEntryAndSector)
     EXPECT_EQ(disk->sector_data(4, 3)[LINK_SECTOR], 5);
     EXPECT_EQ(entry_sectors(e), 2u);
     EXPECT_EQ(e[entry::MAP], 0x14); // sectors 3 and 5 of track 4
-    EXPECT_EQ(file_data(2, 600), text_bytes(std::string(600, 'n')));
+    EXPECT_EQ(file_data(2, 600), bytes_of(std::string(600, 'n')));
     EXPECT_EQ(disk->sector_data(4, 4)[0], 0x55); // THREE untouched
 }
 
@@ -397,7 +397,7 @@ TEST_F(PcImport, FailedReplacementKeepsTheOldFile)
     // The first free sector was written; everything else is as it was.
     std::vector<uint8_t> after = disk->image();
     const auto written = after.begin() + static_cast<long>(disk->offset(0, 12, 1));
-    EXPECT_EQ(std::vector<uint8_t>(written, written + 510), text_bytes(std::string(510, 'n')));
+    EXPECT_EQ(std::vector<uint8_t>(written, written + 510), bytes_of(std::string(510, 'n')));
     std::copy_n(image.begin() + (written - after.begin()), 512, written);
     EXPECT_TRUE(after == image);
 }
@@ -416,7 +416,7 @@ TEST_F(PcImport, ReplacementTakesTheOldEntry)
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(e + entry::NAME), 10), "OLD       ");
     EXPECT_EQ(e[entry::FIRST_TRACK], 4);
     EXPECT_EQ(e[entry::FIRST_SECTOR], 3);
-    EXPECT_EQ(file_data(1, 3), text_bytes("new"));
+    EXPECT_EQ(file_data(1, 3), bytes_of("new"));
     EXPECT_EQ(std::vector<uint8_t>(entry_at(2), entry_at(2) + entry::SIZE), other);
     EXPECT_EQ(entry_at(3)[entry::TYPE], 0);
     EXPECT_EQ(disk->sector_data(4, 1)[0], 0x77);

@@ -52,7 +52,7 @@ TEST_F(Tokeniser, KeywordSpellings)
         {"GOTO 1", false, join({hex("EC 31"), small(1), cr})},
         {"GO TO 1", true, join({hex("EC 31"), small(1), cr})},
         {"go to 1", false, join({hex("EC 31"), small(1), cr})},
-        {"go to 1", true, join({text_bytes("goto1"), small(1), cr})},
+        {"go to 1", true, join({bytes_of("goto1"), small(1), cr})},
         {"GO SUB 1", true, join({hex("ED 31"), small(1), cr})},
         {"DEF FN f()=1", true, join({hex("CE 66 28 29 3D 31"), small(1), cr})},
         {"DEFFN f()=1", true, join({hex("CE 66 28 29 3D 31"), small(1), cr})},
@@ -61,7 +61,7 @@ TEST_F(Tokeniser, KeywordSpellings)
         {"CLOSE #4", true, join({hex("D4 34"), small(4), cr})},
         // A name holding a keyword text is broken up unless case counts.
         {"LET total=1", false, join({hex("F1 CC 74 61 6C 3D 31"), small(1), cr})},
-        {"LET total=1", true, join({hex("F1"), text_bytes("total=1"), small(1), cr})},
+        {"LET total=1", true, join({hex("F1"), bytes_of("total=1"), small(1), cr})},
         // BIN with binary digits after it is BIN, the digits read in
         // binary; without them it is B and IN.
         {"PRINT BIN 101", true, join({hex("F5 C4 31 30 31"), small(5), cr})},
@@ -75,9 +75,9 @@ TEST_F(Tokeniser, KeywordSpellings)
         {"PRINT POINT (1,2)", true, join({hex("F5 A9 28 31"), small(1), hex("2C 32"), small(2), hex("29"), cr})},
         {"IF a<=b THEN STOP", true, join({hex("FA 61 C7 62 CB E2"), cr})},
         // Keywords inside strings stay text, spaces in them too.
-        {"PRINT \"GO TO 10\"", false, join({hex("F5"), text_bytes("\"GO TO 10\""), cr})},
+        {"PRINT \"GO TO 10\"", false, join({hex("F5"), bytes_of("\"GO TO 10\""), cr})},
         // A function keyword never starts a line: PLAY here stays text.
-        {"PLAY \"a\"", true, join({text_bytes("PLAY\"a\""), cr})},
+        {"PLAY \"a\"", true, join({bytes_of("PLAY\"a\""), cr})},
     };
     for (const Case &c : cases) {
         new_disk();
@@ -93,14 +93,14 @@ TEST_F(Tokeniser, RemCommentsAndEscapes)
         std::vector<uint8_t> body;
     } cases[] = {
         // The one space after REM is the listing's; further spaces are the comment's.
-        {"REM a b 12", true, join({hex("EA"), text_bytes("a b 12"), cr})},
-        {"REM  a", true, join({hex("EA"), text_bytes(" a"), cr})},
-        {"REM x^41y", true, join({hex("EA"), text_bytes("xAy"), cr})},
-        {"PRINT 1: REM PRINT 2", true, join({hex("F5 31"), small(1), hex("3A EA"), text_bytes("PRINT 2"), cr})},
+        {"REM a b 12", true, join({hex("EA"), bytes_of("a b 12"), cr})},
+        {"REM  a", true, join({hex("EA"), bytes_of(" a"), cr})},
+        {"REM x^41y", true, join({hex("EA"), bytes_of("xAy"), cr})},
+        {"PRINT 1: REM PRINT 2", true, join({hex("F5 31"), small(1), hex("3A EA"), bytes_of("PRINT 2"), cr})},
         // A lower-case rem in a word ends space removal and keyword
         // recognition, though it is no token; numbers still get their bytes.
         {"LET remainder=5: PRINT 1", true,
-         join({hex("F1"), text_bytes("remainder=5"), small(5), text_bytes(": PRINT 1"), small(1), cr})},
+         join({hex("F1"), bytes_of("remainder=5"), small(5), bytes_of(": PRINT 1"), small(1), cr})},
         {"PRINT \"^10^02x\"", true, join({hex("F5 22 10 02 78 22"), cr})},
         // A ^ and one space is the ^ alone, in a string, a comment or
         // outside; so it never reads as the start of an escape.
@@ -136,7 +136,7 @@ TEST_F(Tokeniser, ParameterSlotsOfDefFn)
 TEST_F(Tokeniser, NumbersAreStoredAsTyped)
 {
     EXPECT_EQ(tokenise("10 PRINT 1e5;1E-5\n"),
-              line(10, join({hex("F5"), text_bytes("1E5"), hex("0E 91 43 50 00 00 3B"), text_bytes("1E-5"),
+              line(10, join({hex("F5"), bytes_of("1E5"), hex("0E 91 43 50 00 00 3B"), bytes_of("1E-5"),
                              hex("0E 70 27 C5 AC 47 0D")})));
 }
 
@@ -202,7 +202,7 @@ TEST_F(Tokeniser, NumberTextOf99CharactersIsAccepted)
     std::string digits = "1." + std::string(97, '0');
     auto stored = tokenise("10 PRINT " + digits + "\n");
     ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(stored, line(10, join({hex("F5"), text_bytes(digits), small(1), cr})));
+    EXPECT_EQ(stored, line(10, join({hex("F5"), bytes_of(digits), small(1), cr})));
 }
 
 } // namespace

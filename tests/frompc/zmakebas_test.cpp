@@ -106,7 +106,7 @@ TEST_F(AgainstZmakebas, DeliberateDifferences)
         {"10 print 1\n", true, hex("00 0A 0D 00 70 72 69 6E 74 31 0E 00 00 01 00 00 0D"),
          "case-sensitive, lower-case keywords stay text"},
         {"10 LET remain=5: PRINT 1\n", true,
-         join({hex("00 0A 1F 00 F1"), text_bytes("remain=5"), hex("0E 00 00 05 00 00"), text_bytes(": PRINT 1"),
+         join({hex("00 0A 1F 00 F1"), bytes_of("remain=5"), hex("0E 00 00 05 00 00"), bytes_of(": PRINT 1"),
                hex("0E 00 00 01 00 00 0D")}),
          "the letters rem in any case end keyword recognition and space removal for the rest of the line"},
         {"10 PRINT 1E-39\n", true, hex("00 0A 0D 00 F5 31 45 2D 33 39 0E 00 00 00 00 00 0D"),

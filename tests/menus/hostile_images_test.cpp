@@ -50,7 +50,7 @@ TEST_F(HostileAtStart, EachIsRefusedInEitherDriveWithOneLineAndNoFileWritten)
             EXPECT_EQ(r.err, "tarnwick: " + name + ": cannot use this .dsk image: track-information block of " +
                                  h.problem + "\n");
             EXPECT_EQ(files(), before);
-            EXPECT_EQ(files_in(dir + "/tmp"), (std::map<std::string, std::string>{}));
+            EXPECT_EQ(files_in(scratch + "/tmp"), (std::map<std::string, std::string>{}));
         }
     }
 }

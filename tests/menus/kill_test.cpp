@@ -63,7 +63,7 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
     ASSERT_NE(after.find("first file"), std::string::npos);
     ASSERT_NE(after.find("second file"), std::string::npos);
     put("e.dsk", before);
-    const std::string log = dir + "/writes";
+    const std::string log = scratch + "/writes";
     ASSERT_EQ(run({"e.dsk"}, keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"})).status, 0);
     int writes = 0;
     {
@@ -97,7 +97,7 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
         r = run({"e.dsk"}, "X");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(names(files()), files_before);
-        EXPECT_EQ(names(files_in(dir + "/tmp")), std::vector<std::string>{});
+        EXPECT_EQ(names(files_in(scratch + "/tmp")), std::vector<std::string>{});
         EXPECT_EQ(file(work + "/e.dsk"), image);
     }
     EXPECT_GT(old_images, 0);
@@ -127,7 +127,7 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
         const std::string whole = file(work + "/" + c.name);
         ASSERT_GT(whole.size(), data.size() / 2);
         std::remove((work + "/" + c.name).c_str());
-        const std::string log = dir + "/writes";
+        const std::string log = scratch + "/writes";
         ASSERT_EQ(run({"d.mgt"}, c.keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"}))
                       .status,
                   0);

@@ -7,24 +7,18 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-struct Outcome {
-    int status = -1; // exit status, or 128 + signal
-    std::string out, err;
-};
+#include "support/real_program.h"
 
 // How a run is started: Launch() for a plain one, or with the changes
 // chained, as in Launch().as_nobody().tagged("2").
@@ -61,12 +55,6 @@ struct Launch {
     }
 };
 
-inline std::string contents_of(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every file of a directory (hidden ones too) with its contents.
 inline std::map<std::string, std::string> files_in(const std::string &folder)
 {
@@ -83,28 +71,17 @@ inline std::map<std::string, std::string> files_in(const std::string &folder)
     return all;
 }
 
-class ProgramRun : public ::testing::Test {
+class ProgramRun : public RealProgramTest {
 protected:
+    ProgramRun() : RealProgramTest("start") {}
     void SetUp() override
     {
-        const char *bin = std::getenv("TARNWICK_BIN");
-        if (!bin)
-            GTEST_SKIP() << "TARNWICK_BIN not set";
-        program = bin;
-        // Keys written to a program that has already ended (a refused
-        // start) must not end the test.
-        std::signal(SIGPIPE, SIG_IGN);
-        char tmpl[] = "/tmp/tarnwick-start-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        work = dir + "/work";
+        RealProgramTest::SetUp();
+        if (!ready())
+            return;
+        work = scratch + "/work";
         mkdir(work.c_str(), 0755);
-        mkdir((dir + "/tmp").c_str(), 0755);
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            (void)!std::system(("rm -rf '" + dir + "'").c_str());
+        mkdir((scratch + "/tmp").c_str(), 0755);
     }
 
     // Starts the program in the work directory with `args`; its standard
@@ -115,7 +92,7 @@ protected:
         // Made empty before the program starts, so that no output of an
         // earlier run is taken for its own.
         for (const char *name : {"/out", "/err"})
-            std::ofstream(dir + name + how.tag, std::ios::trunc);
+            std::ofstream(scratch + name + how.tag, std::ios::trunc);
         int in[2];
         EXPECT_EQ(pipe(in), 0);
         pid_t pid = fork();
@@ -123,8 +100,8 @@ protected:
             dup2(in[0], 0);
             close(in[0]);
             close(in[1]);
-            int out = open((dir + "/out" + how.tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = open((dir + "/err" + how.tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = open((scratch + "/out" + how.tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open((scratch + "/err" + how.tag).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
             if (chdir(work.c_str()) != 0)
@@ -143,7 +120,7 @@ protected:
             for (const auto &a : args)
                 argv.push_back(const_cast<char *>(a.c_str()));
             argv.push_back(nullptr);
-            setenv("TMPDIR", (dir + "/tmp").c_str(), 1);
+            setenv("TMPDIR", (scratch + "/tmp").c_str(), 1);
             // LeakSanitizer cannot run under ptrace (strace).
             if (!how.under.empty()) {
                 const char *asan = std::getenv("ASAN_OPTIONS");
@@ -158,13 +135,7 @@ protected:
     }
     Outcome finish(pid_t pid, const std::string &tag = "")
     {
-        int status;
-        waitpid(pid, &status, 0);
-        Outcome r;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = file(dir + "/out" + tag);
-        r.err = file(dir + "/err" + tag);
-        return r;
+        return outcome_of(pid, scratch + "/out" + tag, scratch + "/err" + tag);
     }
     Outcome run(const std::vector<std::string> &args, const std::string &keys = "", const Launch &how = Launch())
     {
@@ -179,7 +150,7 @@ protected:
     bool wait_for_output(const std::string &text, const std::string &tag = "") const
     {
         for (int i = 0; i < 1000; ++i) {
-            if (file(dir + "/out" + tag).find(text) != std::string::npos)
+            if (file(scratch + "/out" + tag).find(text) != std::string::npos)
                 return true;
             usleep(10000);
         }
@@ -193,5 +164,5 @@ protected:
     // Every file of the work directory (hidden ones too) with its contents.
     std::map<std::string, std::string> files() const { return files_in(work); }
 
-    std::string program, dir, work;
+    std::string work; // the scratch directory's work/, where the program runs
 };

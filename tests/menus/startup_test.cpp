@@ -121,7 +121,7 @@ TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
     std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
     if (geteuid() == 0) {
         ASSERT_EQ(chown((work + "/ro.mgt").c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
     }
     ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0444), 0);
     int keys;
@@ -130,10 +130,10 @@ TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
     const std::string typed = "1 3prog.txt\rPROG\r2X";
     ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     const std::string question = "\n\nDisk is write-protected. Try again (Y/N)?\n";
-    for (int i = 0; i < 500 && file(dir + "/out").find(question) == std::string::npos; ++i)
+    for (int i = 0; i < 500 && file(scratch + "/out").find(question) == std::string::npos; ++i)
         usleep(10000);
-    ASSERT_NE(file(dir + "/out").find(question), std::string::npos) << file(dir + "/out");
-    EXPECT_NE(file(dir + "/out").find("Press any key to continue."), std::string::npos);
+    ASSERT_NE(file(scratch + "/out").find(question), std::string::npos) << file(scratch + "/out");
+    EXPECT_NE(file(scratch + "/out").find("Press any key to continue."), std::string::npos);
     EXPECT_EQ(file(work + "/ro.mgt"), std::string(819200, '\0'));
     // Made writable, Y writes.
     ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0644), 0);
@@ -165,15 +165,15 @@ TEST_F(Startup, SignalEndsTheProgramWithItsImagesClosed)
         int keys;
         pid_t pid = start({"e.dsk"}, keys);
         // Wait until the menu is out: the program then waits for a key.
-        for (int i = 0; i < 500 && file(dir + "/out").size() < MENU.size(); ++i)
+        for (int i = 0; i < 500 && file(scratch + "/out").size() < MENU.size(); ++i)
             usleep(10000);
-        ASSERT_EQ(file(dir + "/out"), MENU);
+        ASSERT_EQ(file(scratch + "/out"), MENU);
         kill(pid, sig);
         Outcome r = finish(pid);
         close(keys);
         EXPECT_EQ(r.status, 128 + sig);
         // The working copy of the image is gone.
-        DIR *d = opendir((dir + "/tmp").c_str());
+        DIR *d = opendir((scratch + "/tmp").c_str());
         int entries = 0;
         while (readdir(d))
             ++entries;

@@ -35,7 +35,7 @@ TEST_F(TwoPrograms, SecondStartOnAnImageInUseIsRefusedAndTheFirstImportIsWhole)
         GTEST_SKIP() << "dsktrans missing";
     make_images();
     // Nobody may reach the images (to be refused).
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
     make("other.mgt", 819200);
     std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
     for (const std::string image : {"d.mgt", "e.dsk"}) {

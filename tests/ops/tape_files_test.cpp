@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,41 +18,12 @@
 #include "ops/target_scan.h"
 #include "ops/write_file.h"
 #include "platform/memory_diskette.h"
+#include "support/blank_disk_test.h"
 
 namespace {
 
-class Recorder : public Interaction {
-public:
-    bool retry(const Report &r) override { return answer(r); }
-    void problem(const Report &r) override { seen.push_back(r); }
-    bool confirm(const Report &r) override { return answer(r); }
-    std::vector<Report> seen;
-    std::deque<bool> answers; // yes when none are left
-
-private:
-    bool answer(const Report &r)
-    {
-        seen.push_back(r);
-        bool yes = answers.empty() || answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return yes;
-    }
-};
-
-class TapeFiles : public ::testing::Test {
+class TapeFiles : public BlankDiskTest {
 protected:
-    void SetUp() override { new_disk(); }
-    void new_disk()
-    {
-        auto d = std::make_unique<MemoryDiskette>();
-        disk = d.get();
-        bay.insert(0, std::move(d), false);
-        vol.forget_cache();
-        ui.seen.clear();
-    }
-    void TearDown() override { bay.close(); }
-
     TapeImported import(const Bytes &tap, TapeKind kind = TapeKind::Tap)
     {
         TapeImportSteps steps;
@@ -62,36 +32,15 @@ protected:
         steps.written = [] {};
         return import_tape(vol, tap, kind, "game", steps);
     }
-    StoredFile read(unsigned n)
-    {
-        StoredFile f;
-        EXPECT_EQ(read_file(vol, n, f), ReadResult::Read) << n;
-        return f;
-    }
     // A file written straight onto the disk.
     void store(const char *name, uint8_t type, const Bytes &bytes, uint16_t start = 0)
     {
-        NewFile f;
-        std::memset(f.name, ' ', sizeof f.name);
-        std::memcpy(f.name, name, std::strlen(name));
-        f.type = type;
+        NewFile f = file_named(name, type);
         f.start = start;
         Target target;
         ASSERT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Done);
         ASSERT_EQ(write_file(vol, f, target, bytes), StoreResult::Stored);
     }
-    std::vector<Problem> problems() const
-    {
-        std::vector<Problem> p;
-        for (const Report &r : ui.seen)
-            p.push_back(r.what);
-        return p;
-    }
-
-    DriveBay bay;
-    MemoryDiskette *disk = nullptr;
-    Recorder ui;
-    Volume vol{bay, ui};
     std::vector<std::string> lines;
 };
 
@@ -103,7 +52,7 @@ TEST_F(TapeFiles, StandardPairsBecomeFilesOfTheirTypesAndGoBackAsTheSameTape)
     EXPECT_EQ(done.stored, pairs.size());
     EXPECT_EQ(done.not_stored, 0u);
     EXPECT_FALSE(done.failed);
-    EXPECT_TRUE(ui.seen.empty());
+    EXPECT_TRUE(ui.reports.empty());
     ASSERT_EQ(lines.size(), pairs.size());
 
     std::vector<unsigned> entries;
@@ -168,11 +117,11 @@ TEST_F(TapeFiles, ADamagedBlockWritesNothingAndTheOthersAreStored)
         const TapeImported done = import(tap_of(blocks));
         EXPECT_EQ(done.stored, pairs.size() - 1);
         EXPECT_EQ(done.not_stored, 1u);
-        ASSERT_EQ(ui.seen.size(), 1u);
-        EXPECT_EQ(ui.seen[0].what, Problem::TapeBlockDamaged);
-        EXPECT_EQ(ui.seen[0].name, "game");
-        EXPECT_EQ(ui.seen[0].b, static_cast<unsigned>(c.event));
-        EXPECT_TRUE(ui.seen[0].a == 5 || ui.seen[0].a == 6) << ui.seen[0].a; // the pair's blocks
+        ASSERT_EQ(ui.reports.size(), 1u);
+        EXPECT_EQ(ui.reports[0].what, Problem::TapeBlockDamaged);
+        EXPECT_EQ(ui.reports[0].name, "game");
+        EXPECT_EQ(ui.reports[0].b, static_cast<unsigned>(c.event));
+        EXPECT_TRUE(ui.reports[0].a == 5 || ui.reports[0].a == 6) << ui.reports[0].a; // the pair's blocks
         EXPECT_TRUE(disk->image() == expected);
     }
 }
@@ -182,15 +131,15 @@ TEST_F(TapeFiles, BlocksWithoutAHeaderOrOfAnotherFlagAreCodeWithAWarning)
     const Bytes tap = tap_of({rom_block(0xFF, pattern(100, 1)), rom_block(0x42, pattern(50, 2))});
     const TapeImported done = import(tap);
     EXPECT_EQ(done.stored, 2u);
-    ASSERT_EQ(problems(), (std::vector<Problem>{Problem::TapeNoHeader, Problem::TapeOtherFlag}));
-    EXPECT_EQ(ui.seen[0].a, 1u);
-    EXPECT_EQ(ui.seen[1].a, 2u);
-    EXPECT_EQ(ui.seen[1].b, 0x42u);
+    ASSERT_EQ(ui.kinds(), (std::vector<Problem>{Problem::TapeNoHeader, Problem::TapeOtherFlag}));
+    EXPECT_EQ(ui.reports[0].a, 1u);
+    EXPECT_EQ(ui.reports[1].a, 2u);
+    EXPECT_EQ(ui.reports[1].b, 0x42u);
     const StoredFile first = read(1), second = read(2);
     EXPECT_EQ(first.type, KIND_CODE);
-    EXPECT_EQ(first.name, ui.seen[0].name);
+    EXPECT_EQ(first.name, ui.reports[0].name);
     EXPECT_EQ(first.data, pattern(100, 1));
-    EXPECT_EQ(second.name, ui.seen[1].name);
+    EXPECT_EQ(second.name, ui.reports[1].name);
     EXPECT_EQ(second.data, pattern(50, 2));
 }
 
@@ -220,12 +169,12 @@ TEST_F(TapeFiles, ANameOnTheDiskIsAskedAboutAndReplacedOnceTheNewFileIsWritten)
     TapeImported done = import(tap);
     EXPECT_EQ(done.stored, 0u);
     EXPECT_EQ(done.not_stored, 1u);
-    EXPECT_EQ(problems(), std::vector<Problem>{Problem::FileExists});
+    EXPECT_EQ(ui.kinds(), std::vector<Problem>{Problem::FileExists});
     EXPECT_TRUE(disk->image() == before);
 
     // Yes: while the new file is written the old one is whole; then the new
     // entry takes its place.
-    ui.seen.clear();
+    ui.reports.clear();
     bool old_whole_when_written = false;
     TapeImportSteps steps;
     steps.copying = [](const std::string &) {};

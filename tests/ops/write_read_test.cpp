@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,49 +14,12 @@
 #include "ops/target_scan.h"
 #include "ops/write_file.h"
 #include "platform/memory_diskette.h"
+#include "support/blank_disk_test.h"
 
 namespace {
 
-class Recorder : public Interaction {
-public:
-    bool retry(const Report &r) override { return answer(r); }
-    void problem(const Report &r) override { seen.push_back(r.what); }
-    bool confirm(const Report &r) override { return answer(r); }
-    std::vector<Problem> seen;
-    std::deque<bool> answers; // yes when none are left
-
-private:
-    bool answer(const Report &r)
-    {
-        seen.push_back(r.what);
-        bool yes = answers.empty() || answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return yes;
-    }
-};
-
-class WriteRead : public ::testing::Test {
+class WriteRead : public BlankDiskTest {
 protected:
-    void SetUp() override { new_disk(); }
-    // A blank disk in the drive, nothing of the last one in hand.
-    void new_disk()
-    {
-        auto d = std::make_unique<MemoryDiskette>();
-        disk = d.get();
-        bay.insert(0, std::move(d), false);
-        vol.forget_cache();
-    }
-    void TearDown() override { bay.close(); }
-
-    static NewFile file_named(const char *name, uint8_t type)
-    {
-        NewFile f;
-        std::memset(f.name, ' ', sizeof f.name);
-        std::memcpy(f.name, name, std::strlen(name));
-        f.type = type;
-        return f;
-    }
     // The scan and the write of one file; the scan must find its entry.
     StoreResult store(const NewFile &f, const std::vector<uint8_t> &bytes)
     {
@@ -66,17 +28,6 @@ protected:
         EXPECT_NE(target.entry, 0u);
         return write_file(vol, f, target, bytes);
     }
-    StoredFile read(unsigned n)
-    {
-        StoredFile f;
-        EXPECT_EQ(read_file(vol, n, f), ReadResult::Read) << n;
-        return f;
-    }
-
-    DriveBay bay;
-    MemoryDiskette *disk = nullptr;
-    Recorder ui;
-    Volume vol{bay, ui};
 };
 
 std::vector<uint8_t> pattern(size_t n, unsigned seed)
@@ -104,7 +55,7 @@ TEST_F(WriteRead, FilesOfEachKindReadBackAsWritten)
                  {file_named("EMPTY", KIND_OPENTYPE), {}}};
     for (const auto &f : files)
         ASSERT_EQ(store(f.file, f.data), StoreResult::Stored) << f.file.name;
-    EXPECT_TRUE(ui.seen.empty());
+    EXPECT_TRUE(ui.reports.empty());
 
     unsigned n = 1;
     for (const auto &f : files) {
@@ -137,7 +88,7 @@ TEST_F(WriteRead, ReplacingAFile)
     ASSERT_EQ(store(f, pattern(2000, 5)), StoreResult::Stored);
     ASSERT_EQ(store(file_named("OTHER", KIND_CODE), pattern(100, 9)), StoreResult::Stored);
     ASSERT_EQ(store(f, pattern(3000, 13)), StoreResult::Stored);
-    EXPECT_EQ(ui.seen, std::vector<Problem>{Problem::FileExists});
+    EXPECT_EQ(ui.kinds(), std::vector<Problem>{Problem::FileExists});
     EXPECT_EQ(read(1).data, pattern(3000, 13));
     EXPECT_EQ(read(2).data, pattern(100, 9));
     StoredFile none;
@@ -146,7 +97,7 @@ TEST_F(WriteRead, ReplacingAFile)
     EXPECT_EQ(disk->sector_data(0, 1)[entry::FIRST_SECTOR], 6);
 
     // A no keeps everything as it was.
-    ui.seen.clear();
+    ui.reports.clear();
     ui.answers = {false};
     Target target;
     EXPECT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Declined);
@@ -163,9 +114,9 @@ TEST_F(WriteRead, ReplacementThatDoesNotFitKeepsTheOldFile)
     ASSERT_EQ(store(file_named("FILL", KIND_OPENTYPE), pattern((1560 - 10 - 2) * SECTOR_DATA, 1)),
               StoreResult::Stored);
     const std::vector<uint8_t> directory(disk->image().begin(), disk->image().begin() + 40 * 512);
-    ui.seen.clear();
+    ui.reports.clear();
     EXPECT_EQ(store(f, pattern(5000, 7)), StoreResult::Failed);
-    EXPECT_EQ(ui.seen, (std::vector<Problem>{Problem::FileExists, Problem::DiskFull}));
+    EXPECT_EQ(ui.kinds(), (std::vector<Problem>{Problem::FileExists, Problem::DiskFull}));
     EXPECT_TRUE(std::equal(directory.begin(), directory.end(), disk->image().begin()));
     EXPECT_EQ(read(1).data, pattern(5000, 3));
 }
@@ -173,9 +124,9 @@ TEST_F(WriteRead, ReplacementThatDoesNotFitKeepsTheOldFile)
 TEST_F(WriteRead, DataTooLongForTheHeaderIsNotStored)
 {
     ASSERT_EQ(store(file_named("BIG", KIND_CODE), pattern(65535, 1)), StoreResult::Stored);
-    ui.seen.clear();
+    ui.reports.clear();
     EXPECT_EQ(store(file_named("BIG", KIND_CODE), pattern(65536, 1)), StoreResult::NotStored);
-    EXPECT_EQ(ui.seen, (std::vector<Problem>{Problem::FileExists, Problem::TooBigForHeader}));
+    EXPECT_EQ(ui.kinds(), (std::vector<Problem>{Problem::FileExists, Problem::TooBigForHeader}));
     EXPECT_EQ(read(1).data, pattern(65535, 1));
     StoredFile none;
     EXPECT_EQ(read_file(vol, 2, none), ReadResult::NoFile);
@@ -203,10 +154,10 @@ TEST_F(WriteRead, DamagedFilesFailTheRead)
         ASSERT_EQ(store(file_named("DATA", KIND_OPENTYPE), pattern(1500, 3)), StoreResult::Stored);
         c.damage(*disk);
         vol.forget_cache();
-        ui.seen.clear();
+        ui.reports.clear();
         StoredFile f;
         EXPECT_EQ(read_file(vol, 1, f), ReadResult::Failed);
-        EXPECT_EQ(ui.seen, std::vector<Problem>{c.report});
+        EXPECT_EQ(ui.kinds(), std::vector<Problem>{c.report});
     }
 }
 

@@ -83,6 +83,11 @@ protected:
         return bytes_of(out);
     }
     std::vector<std::string> names_in_dir() const { return names_in(dir); }
+    // Runs `body` on each kind of image made read-only to the user that
+    // without_privileges() runs it as: a raw image filled with 0x11, and an
+    // .edsk image when dskform is there. The body returns an empty text
+    // when all went well.
+    void on_read_only_images(const std::function<std::string(const std::string &)> &body);
     std::string dir;
 };
 
@@ -423,7 +428,7 @@ std::string without_privileges(const std::function<std::string()> &body)
     return result;
 }
 
-TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
+void ImageKinds::on_read_only_images(const std::function<std::string(const std::string &)> &body)
 {
     std::vector<std::string> images = {make("ro.mgt", 819200, 0x11)};
     if (have_tool("dskform"))
@@ -435,33 +440,37 @@ TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
         if (geteuid() == 0) {
             ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
         }
-        std::string failure = without_privileges([&]() -> std::string {
-            std::string error;
-            auto disk = open_disk_image(p, "", error);
-            if (!disk)
-                return "open: " + error;
-            uint8_t data[SECTOR_BYTES];
-            if (disk->read(0, 0, 1, data) != STATUS_OK)
-                return "read failed";
-            if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
-                return "write to a read-only image not refused";
-            if (!disk->flush(error))
-                return "flush: " + error;
-            if (chmod(p.c_str(), 0644) != 0)
-                return "chmod failed";
-            data[0] = 0x99;
-            if (disk->write(0, 4, 1, data) != STATUS_OK)
-                return "write after chmod failed";
-            if (!disk->flush(error))
-                return "flush after chmod: " + error;
-            disk.reset();
-            auto again = open_disk_image(p, "", error);
-            if (!again || again->read(0, 4, 1, data) != STATUS_OK || data[0] != 0x99)
-                return "written sector not read back";
-            return "";
-        });
-        EXPECT_EQ(failure, "");
+        EXPECT_EQ(without_privileges([&] { return body(p); }), "");
     }
+}
+
+TEST_F(ImageKinds, ReadOnlyImagesReadAndAnswerWriteProtectedUntilMadeWritable)
+{
+    on_read_only_images([](const std::string &p) -> std::string {
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        if (!disk)
+            return "open: " + error;
+        uint8_t data[SECTOR_BYTES];
+        if (disk->read(0, 0, 1, data) != STATUS_OK)
+            return "read failed";
+        if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
+            return "write to a read-only image not refused";
+        if (!disk->flush(error))
+            return "flush: " + error;
+        if (chmod(p.c_str(), 0644) != 0)
+            return "chmod failed";
+        data[0] = 0x99;
+        if (disk->write(0, 4, 1, data) != STATUS_OK)
+            return "write after chmod failed";
+        if (!disk->flush(error))
+            return "flush after chmod: " + error;
+        disk.reset();
+        auto again = open_disk_image(p, "", error);
+        if (!again || again->read(0, 4, 1, data) != STATUS_OK || data[0] != 0x99)
+            return "written sector not read back";
+        return "";
+    });
 }
 
 TEST_F(ImageKinds, AnOpenImageIsLockedAgainstEveryOtherOpenUntilClosed)
@@ -531,40 +540,28 @@ TEST(ImageLocks, SharedLocksGoTogetherAndAnExclusiveOneGoesAlone)
 
 TEST_F(ImageKinds, ReadOnlyImagesTakeASharedLockAndWriteOnceNoOtherReaderIsLeft)
 {
-    std::vector<std::string> images = {make("ro.mgt", 819200, 0x11)};
-    if (have_tool("dskform"))
-        images.push_back(dskform("ro.dsk", "edsk"));
-    for (const auto &p : images) {
-        SCOPED_TRACE(p);
-        ASSERT_EQ(chown(p.c_str(), 65534, 65534), geteuid() == 0 ? 0 : -1);
-        ASSERT_EQ(chmod(p.c_str(), 0444), 0);
-        if (geteuid() == 0) {
-            ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-        }
-        std::string failure = without_privileges([&]() -> std::string {
-            std::string error;
-            auto disk = open_disk_image(p, "", error);
-            if (!disk)
-                return "open: " + error;
-            auto other = open_disk_image(p, "", error);
-            if (!other)
-                return "second reader refused: " + error;
-            if (ImageLock::take(p, true, error))
-                return "exclusive lock granted beside a reader";
-            if (chmod(p.c_str(), 0644) != 0)
-                return "chmod failed";
-            uint8_t data[SECTOR_BYTES] = {0x42};
-            if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
-                return "write beside another reader not refused";
-            other.reset();
-            if (disk->write(0, 4, 1, data) != STATUS_OK)
-                return "write once alone failed";
-            if (ImageLock::take(p, false, error))
-                return "shared lock granted beside the writer";
-            return "";
-        });
-        EXPECT_EQ(failure, "");
-    }
+    on_read_only_images([](const std::string &p) -> std::string {
+        std::string error;
+        auto disk = open_disk_image(p, "", error);
+        if (!disk)
+            return "open: " + error;
+        auto other = open_disk_image(p, "", error);
+        if (!other)
+            return "second reader refused: " + error;
+        if (ImageLock::take(p, true, error))
+            return "exclusive lock granted beside a reader";
+        if (chmod(p.c_str(), 0644) != 0)
+            return "chmod failed";
+        uint8_t data[SECTOR_BYTES] = {0x42};
+        if (disk->write(0, 4, 1, data) != STATUS_WRITE_PROTECTED)
+            return "write beside another reader not refused";
+        other.reset();
+        if (disk->write(0, 4, 1, data) != STATUS_OK)
+            return "write once alone failed";
+        if (ImageLock::take(p, false, error))
+            return "shared lock granted beside the writer";
+        return "";
+    });
 }
 
 TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/interaction.h"
 #include "core/volume.h"
 #include "ops/select.h"
 #include "platform/memory_diskette.h"
+#include "support/report_log.h"
 
 struct Sec {
     uint8_t t, s;
@@ -60,31 +60,6 @@ public:
     unsigned resets = 0;
     int media_cylinder = -1, media_sectors = -1;
     std::vector<std::array<uint8_t, 40>> fields_seen;
-};
-
-// Keeps every report and question in order; questions are answered with
-// `answer`.
-class ReportLog : public Interaction {
-public:
-    bool retry(const Report &r) override
-    {
-        reports.push_back(r);
-        return answer;
-    }
-    void problem(const Report &r) override { reports.push_back(r); }
-    bool confirm(const Report &r) override { return retry(r); }
-
-    // The kinds of the reports kept so far.
-    std::vector<Problem> kinds() const
-    {
-        std::vector<Problem> k;
-        for (const Report &r : reports)
-            k.push_back(r.what);
-        return k;
-    }
-
-    std::vector<Report> reports;
-    bool answer = false;
 };
 
 // A volume over a disk in memory in drive A:, its reports kept in a log,

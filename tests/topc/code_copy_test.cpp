@@ -1,6 +1,7 @@
 // Code and opentype copies: the details menu, raw, text and Astrum source.
 #include <unistd.h>
 
+#include "formats/codec_bytes.h"
 #include "topc_fixture.h"
 
 namespace {
@@ -14,7 +15,6 @@ Bytes every_byte(size_t n)
         b[i] = static_cast<uint8_t>(i * 7 + i / 256);
     return b;
 }
-Bytes text_bytes(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
 TEST_F(CodeCopy, DetailsMenuStartsAsCodeForCodeAndCopiesRaw)
 {
@@ -71,7 +71,7 @@ TEST_F(CodeCopy, AstrumSource)
     unsigned n = 1;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        files->add_code(n, "SRC", text_bytes(source));
+        files->add_code(n, "SRC", bytes_of(source));
         keys(c.keys);
         EXPECT_EQ(copy(n, "SRC.TXT"), 0);
         EXPECT_EQ(pc_text("SRC.TXT"), c.expected);
