@@ -14,6 +14,7 @@
 
 #include "core/layout.h"
 #include "formats/names.h"
+#include "ops/drive_geometry.h"
 #include "platform/disk_image.h"
 
 std::string CommandLine::value(const std::string &key) const
@@ -132,20 +133,17 @@ std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageO
         std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
         return nullptr;
     }
-    Geometry g;
-    g.tracks = static_cast<uint8_t>(disk->cylinders());
-    g.sides = static_cast<uint8_t>(disk->heads());
-    g.dir_size = options.dir_tracks;
-    if (!capacity_ok(g.tracks, g.sides, g.dir_size)) {
+    const unsigned cylinders = disk->cylinders(), heads = disk->heads();
+    std::unique_ptr<OpenImage> image(new OpenImage(path, force));
+    image->bay.insert(0, std::move(disk), false);
+    image->volume.geo.dir_size = options.dir_tracks;
+    if (!take_disk_geometry(image->volume)) {
         std::fprintf(stderr,
                      "tarnwick: %s: %u tracks on %u sides with %u directory tracks leave more data tracks "
                      "than a file's map can name\n",
-                     path.c_str(), g.tracks, g.sides, g.dir_size);
+                     path.c_str(), cylinders, heads, options.dir_tracks);
         return nullptr;
     }
-    std::unique_ptr<OpenImage> image(new OpenImage(path, force));
-    image->volume.geo = g;
-    image->bay.insert(0, std::move(disk), false);
     image->asker.set_image(path);
     return image;
 }

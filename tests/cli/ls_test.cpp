@@ -169,6 +169,13 @@ TEST_F(Ls, BlankDisksOfEachGeometry)
     EXPECT_EQ(tarnwick({"ls", "-l", "d.mgt"}).out, "180 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "--dir-tracks", "8", "b.mgt"}).out, "760 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "b.mgt"}).err, "");
+    // Too few directory tracks for the disk: more data tracks than a
+    // file's sector map can name.
+    Outcome few = tarnwick({"ls", "--dir-tracks", "1", "b.mgt"});
+    EXPECT_EQ(few.status, 2);
+    EXPECT_EQ(few.err, "tarnwick: b.mgt: 80 tracks on 2 sides with 1 directory tracks leave more data tracks than "
+                       "a file's map can name\n");
+    EXPECT_EQ(tarnwick({"ls", "-l", "--dir-tracks", "1", "d.mgt"}).out, "195 free Kbytes\n");
 }
 
 // A disk made by a formatter for another system (every directory byte
