@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menus/session.h"
+#include "menus/menu_interaction.h"
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
@@ -144,7 +145,7 @@ int main()
         start = Clock::now();
         vol.forget_cache();
         FILE *o = std::fopen(out.c_str(), "wb");
-        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, snapshot_figure) : -1;
+        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, progress_figure) : -1;
         if (o)
             std::fclose(o);
         export_ms += ms_since(start);

@@ -136,7 +136,7 @@ int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, 
         cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, dir, pc_name,
                 name.c_str());
     };
-    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
     const TapeImported done = import_tape(ses.vol, bytes, has_extension(pc_name, ".TZX") ? TapeKind::Tzx : TapeKind::Tap,
                                           tape_name, steps);
@@ -261,7 +261,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
 
     cputs("\n\n\nReading target disk information.    0%\b");
     Target target;
-    ScanResult scan = target_scan(v, name, target, [](unsigned percent) { cprintf("\b\b\b%3u", percent); });
+    ScanResult scan = target_scan(v, name, target, progress_figure);
     if (scan != ScanResult::Done) {
         if (scan == ScanResult::Declined)
             counted = &CopyTally::skipped;
@@ -308,7 +308,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
         cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
                 name);
     };
-    steps.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
     const StoreResult stored = import_pc_file(v, source.get(), file.ff_fsize, target, d, steps);
     if (stored == StoreResult::Stored)

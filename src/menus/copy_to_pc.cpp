@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "core/directory.h"
 #include "formats/names.h"
+#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "menus/session.h"
@@ -151,7 +152,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
     progress.opened = [&] {
         cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", name.c_str(), to.shown.c_str());
     };
-    progress.figure = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    progress.figure = progress_figure;
     ToPcResult result = copy_file_to_pc(v, offset, to, progress);
     count_file(tally, result == ToPcResult::Copied ? &CopyTally::copied : &CopyTally::failed);
     if (result == ToPcResult::Copied)

@@ -36,6 +36,23 @@ __attribute__((format(printf, 1, 2))) void toldf(const char *fmt, ...)
 
 const char *reason(unsigned error) { return std::strerror(error ? static_cast<int>(error) : EIO); }
 
+void progress_figure(unsigned percent)
+{
+    // Formatted by hand: a copy shows one for every sector it moves.
+    char text[3 + 10];
+    char *const end = text + sizeof text;
+    char *p = end;
+    do {
+        *--p = static_cast<char>('0' + percent % 10);
+        percent /= 10;
+    } while (percent != 0);
+    while (end - p < 3)
+        *--p = ' ';
+    p -= 3;
+    std::memcpy(p, "\b\b\b", 3);
+    console().write(p, static_cast<size_t>(end - p));
+}
+
 void tell_tally(const CopyTally &t)
 {
     toldf("\n%u file%s copied, %u skipped, %u failed.\nPress any key.", t.copied, t.copied == 1 ? "" : "s", t.skipped,

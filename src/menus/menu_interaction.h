@@ -9,6 +9,9 @@
 // 0, where none was kept, as an input/output error).
 const char *reason(unsigned error);
 
+// A progress figure in place of the last: "\b\b\b%3u".
+void progress_figure(unsigned percent);
+
 // The closing line of a copy command, "3 files copied, 1 skipped, 0
 // failed.", on a line of its own, and a key.
 void tell_tally(const CopyTally &t);

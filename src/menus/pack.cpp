@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "menus/archive_menus.h"
+#include "menus/menu_interaction.h"
 #include "ops/pack.h"
 #include "console/console.h"
 #include "platform/pcdrive.h"
@@ -30,7 +31,7 @@ int pack_file(Session &s, const char *filename, const file_info *data, uint8_t c
         else
             cprintf("Reading '%10s' :   0%%\b", data[i].filename);
     };
-    progress.sector_read = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    progress.sector_read = progress_figure;
     progress.file_done = [] { cputs("\b\b\b100\n"); };
     return static_cast<int>(pack_file(s.vol, PcArchive{filename, s.pc_drive}, entries, compression, progress));
 }

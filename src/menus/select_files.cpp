@@ -1,6 +1,7 @@
 // The two-list file selection screen: the offered entries left, the chosen ones right.
 #include "menus/select_files.h"
 
+#include <cstdio>
 #include <new>
 
 #include "formats/names.h"
@@ -26,8 +27,23 @@ void move_record(file_info *from, int &from_size, int pos, file_info *to, int &t
 
 } // namespace
 
-void show_array(const file_info *info, int pos, int x_pos, int size)
+const std::string &RowTexts::of(const file_info &f)
 {
+    if (f.filenumber >= texts.size())
+        texts.resize(f.filenumber + 1u);
+    std::string &text = texts[f.filenumber];
+    if (text.empty()) {
+        char head[64];
+        // The first column is the marker's, written with the row.
+        std::snprintf(head, sizeof head, " %2d %10s %s", f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
+        text = head + type_column(f, f.start != 0) + "\n";
+    }
+    return text;
+}
+
+void show_array(const file_info *info, int pos, int x_pos, int size, RowTexts &rows)
+{
+    static const std::string blank_row = std::string(40, ' ') + "\n";
     int start = size - pos < 10 ? size - 20 : pos - 10;
     if (start < 0)
         start = 0;
@@ -35,12 +51,13 @@ void show_array(const file_info *info, int pos, int x_pos, int size)
         int i = start + row - 1;
         gotoxy(x_pos + 1, row + 3);
         if (i >= size) {
-            cprintf("%40s\n", "");
+            console().write(blank_row.data(), blank_row.size());
             continue;
         }
-        const file_info &f = info[i];
-        cprintf("%c%2d %10s %s", i == pos ? '>' : ' ', f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
-        cputs((type_column(f, f.start != 0) + "\n").c_str());
+        const char marker = i == pos ? '>' : ' ';
+        const std::string &text = rows.of(info[i]);
+        console().write(&marker, 1);
+        console().write(text.data() + 1, text.size() - 1);
     }
 }
 
@@ -85,7 +102,7 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
 
     cprintf("Reading %sdisk information :   0%% complete\b\b\b\b\b\b\b\b\b\b", caller == SELECT_ERASE ? "" : "source ");
     int left_size = 0;
-    if (read_offered(v, caller, left.get(), left_size, [](unsigned percent) { cprintf("\b\b\b%3u", percent); }))
+    if (read_offered(v, caller, left.get(), left_size, progress_figure))
         return 0;
     cputs("\b\b\b100\n");
     if (left_size == 0) {
@@ -106,20 +123,21 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
     cputs(title[0]);
     gotoxy(40, 3);
     cputs(title[1]);
-    show_array(left.get(), 0, 0, left_size);
+    RowTexts rows;
+    show_array(left.get(), 0, 0, left_size, rows);
 
     int right_size = 0;
     bool on_left = true;
     int pos = 0;
     auto redraw_both = [&] {
-        show_array(left.get(), on_left ? pos : -1, 0, left_size);
-        show_array(to_data, on_left ? -1 : pos, 39, right_size);
+        show_array(left.get(), on_left ? pos : -1, 0, left_size, rows);
+        show_array(to_data, on_left ? -1 : pos, 39, right_size, rows);
     };
     auto redraw_active = [&] {
         if (on_left)
-            show_array(left.get(), pos, 0, left_size);
+            show_array(left.get(), pos, 0, left_size, rows);
         else
-            show_array(to_data, pos, 39, right_size);
+            show_array(to_data, pos, 39, right_size, rows);
     };
 
     // The cursor put on record `to` of the active list, kept inside it.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/volume.h"
 #include "ops/copy_tally.h"
@@ -31,6 +33,15 @@ ChosenFiles choose_files(Volume &v, uint8_t caller);
 // A copy command on chosen files: `copy` counts each file in the tally,
 // which ends the command (tell_tally); nothing when none are chosen.
 void copy_chosen_files(Session &s, uint8_t caller, void (*copy)(Session &, ChosenFiles &, CopyTally &));
+// The row text of each record but its marker, made once for a screen:
+// the lists draw their 20 rows again at every key.
+class RowTexts {
+public:
+    const std::string &of(const file_info &f);
+
+private:
+    std::vector<std::string> texts; // by entry number
+};
 // Draws `size` records from column x_pos + 1, rows 4 to 23, the marker on
 // record `pos` (-1: none), the window of 20 rows following it.
-void show_array(const file_info *info, int pos, int x_pos, int size);
+void show_array(const file_info *info, int pos, int x_pos, int size, RowTexts &rows);

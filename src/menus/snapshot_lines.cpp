@@ -2,8 +2,7 @@
 #include "menus/snapshot_lines.h"
 
 #include "console/console.h"
-
-void snapshot_figure(unsigned percent) { cprintf("\b\b\b%3u", percent); }
+#include "menus/menu_interaction.h"
 
 SnapshotImportLines snapshot_import_lines(char drive_letter, const std::string &dir, const std::string &pc_name)
 {
@@ -13,7 +12,7 @@ SnapshotImportLines snapshot_import_lines(char drive_letter, const std::string &
         cprintf("Copying '%c:\\%s\\%s' to %sK Snap shot :   0%% complete\b\b\b\b\b\b\b\b\b\b", drive_letter, dir.c_str(),
                 pc_name.c_str(), is_128 ? "128" : "48");
     };
-    lines.figure = snapshot_figure;
+    lines.figure = progress_figure;
     lines.written = [] { cputs("\b\b\b100\n"); };
     return lines;
 }

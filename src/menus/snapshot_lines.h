@@ -1,5 +1,5 @@
 // The lines and figures the menus show while a snapshot is copied from the
-// PC, and the figure of a snapshot copied to the PC.
+// PC.
 #pragma once
 
 #include <string>
@@ -9,5 +9,3 @@
 // "Reading register data.", then "Copying '<drive>:\<dir>\<name>' to 48K
 // (or 128K) Snap shot :   0% complete", the figures, and "100".
 SnapshotImportLines snapshot_import_lines(char drive_letter, const std::string &dir, const std::string &pc_name);
-// A progress figure in place of the last: "\b\b\b%3u".
-void snapshot_figure(unsigned percent);

@@ -1,6 +1,7 @@
 // Utilities item 3: the disk map, the erased files chosen, and the type letter dialog for each.
 #include "menus/utils.h"
 
+#include "menus/menu_interaction.h"
 #include "menus/prompts.h"
 #include "menus/select_files.h"
 #include "ops/undelete.h"
@@ -74,7 +75,7 @@ void un_delete(Volume &v)
     if (!list)
         return;
     cputs("Reading disk sector allocation:   0%\b");
-    if (build_disk_map(v, [](unsigned percent) { cprintf("\b\b\b%3u", percent); }))
+    if (build_disk_map(v, progress_figure))
         return;
     int chosen = select_files(v, list.get(), SELECT_UNDELETE);
     for (int i = 0; i < chosen; ++i)

@@ -2,6 +2,7 @@
 // the scan of the target disk and the progress line of each file (also
 // the disk copy's, which unpacks its temporary archive).
 #include "menus/archive_menus.h"
+#include "menus/menu_interaction.h"
 #include "ops/unpack.h"
 #include "console/console.h"
 #include "menus/session.h"
@@ -20,7 +21,7 @@ int unpack_file(Session &s, const char *source_name, int function, CopyTally *ta
         else
             cprintf("Saving '%s' :   0%%\b", name.c_str());
     };
-    progress.save.sector_written = [](unsigned percent) { cprintf("\b\b\b%3u", percent); };
+    progress.save.sector_written = progress_figure;
     progress.save.done = [&] {
         cputs("\b\b\b100\n");
         ++put;

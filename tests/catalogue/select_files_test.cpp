@@ -88,7 +88,8 @@ TEST_F(SelectFiles, RowsHaveTheTypeColumnsAndAreThirtyThreeWide)
     set(list[5], 16, KIND_SNAP48, "snap", 0, 0, 0);
     set(list[6], 80, 30, "odd", 0, 0, 0);
     con->clear_output();
-    show_array(list, 2, 0, 7);
+    RowTexts rows;
+    show_array(list, 2, 0, 7, rows);
     EXPECT_EQ(output(), "  1 prog       Basic Line 9999   \n"
                         "  2 noauto     Basic             \n"
                         "> 3 zero       Code              \n"

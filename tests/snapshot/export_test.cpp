@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/chain.h"
-#include "menus/snapshot_lines.h"
+#include "menus/menu_interaction.h"
 #include "ops/snapshot_export.h"
 #include "support/snapshot_fixture.h"
 #include "support/scenario.h"
@@ -35,7 +35,7 @@ protected:
         // write that hands them over.
         if (path)
             std::setvbuf(out, nullptr, _IONBF, 0);
-        int rc = snapshot_to_pc(vol(), out, static_cast<int>(entry_offset(n)), snap_type, snapshot_figure);
+        int rc = snapshot_to_pc(vol(), out, static_cast<int>(entry_offset(n)), snap_type, progress_figure);
         std::fclose(out);
         return rc;
     }

@@ -7,6 +7,7 @@
 
 #include "core/chain.h"
 #include "formats/sna.h"
+#include "menus/menu_interaction.h"
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
@@ -289,7 +290,7 @@ TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
         vol().forget_cache();
         ASSERT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT.Z80").c_str(), "wb");
-        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0, snapshot_figure), 1) << output();
+        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0, progress_figure), 1) << output();
         std::fclose(out);
         auto in = snapdump(pc_path("IN.Z80")), back = snapdump(pc_path("OUT.Z80"));
         for (const char *field : {"machine", "PC", "SP", "AF", "AF'", "BC", "BC'", "DE", "DE'", "HL", "HL'", "IX",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/chain.h"
+#include "menus/menu_interaction.h"
 #include "menus/snapshot_lines.h"
 #include "ops/snapshot_export.h"
 #include "ops/snapshot_import.h"
@@ -58,7 +59,7 @@ protected:
         EXPECT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT").c_str(), "wb");
         EXPECT_NE(out, nullptr);
-        int rc = snapshot_to_pc(vol(), out, 0, snap_type, snapshot_figure);
+        int rc = snapshot_to_pc(vol(), out, 0, snap_type, progress_figure);
         std::fclose(out);
         return rc;
     }
