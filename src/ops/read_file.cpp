@@ -14,7 +14,8 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
     return read_entry_file(v, v.buffer + entry_offset(entry_no), file);
 }
 
-ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file)
+ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,
+                             const std::function<bool(const uint8_t *, size_t)> &take)
 {
     // The entry is kept: the buffer is reused along the chain.
     uint8_t bytes[entry::SIZE];
@@ -39,11 +40,21 @@ ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &fi
     // In pieces: a damaged length ends with the chain, long before the
     // memory it claims.
     constexpr size_t PIECE = 16 * SECTOR_DATA;
+    uint8_t piece[PIECE];
     while (in.length) {
-        size_t at = file.data.size(), n = std::min(static_cast<size_t>(in.length), PIECE);
-        file.data.resize(at + n);
-        if (in.read(file.data.data() + at, n) < n)
+        const size_t n = std::min(static_cast<size_t>(in.length), PIECE);
+        if (in.read(piece, n) < n)
             return ReadResult::Failed;
+        if (!take(piece, n))
+            return ReadResult::Read;
     }
     return ReadResult::Read;
+}
+
+ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file)
+{
+    return read_entry_pieces(v, entry_bytes, file, [&file](const uint8_t *bytes, size_t n) {
+        file.data.insert(file.data.end(), bytes, bytes + n);
+        return true;
+    });
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,3 +33,7 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file);
 // read_entry_file: the same for the entry `entry_bytes` (256 bytes, which
 // may lie in the volume's buffer).
 ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file);
+// The same, the data handed to `take` in pieces as they are read and not
+// kept in `file`; `take` ends the read early by answering false.
+ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,
+                             const std::function<bool(const uint8_t *, size_t)> &take);
