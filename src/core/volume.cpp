@@ -56,7 +56,18 @@ DiskError Volume::get_sec(SectorAddr &at)
     int whole_bytes = ((geo.tracks * geo.sides - geo.dir_size) * 10) / 8;
     if (whole_bytes > MAP_BYTES)
         whole_bytes = MAP_BYTES;
+    // Full bytes are passed eight at a time: a disk fills from the front,
+    // and a file takes one sector at a time.
+    auto eight_full = [this](int i) {
+        uint64_t eight;
+        std::memcpy(&eight, map + i, sizeof eight);
+        return eight == ~uint64_t{0};
+    };
     for (int i = 0; i < whole_bytes; ++i) {
+        if (i + 8 <= whole_bytes && eight_full(i)) {
+            i += 7;
+            continue;
+        }
         if (map[i] == 0xFF)
             continue;
         for (int k = 0; k < 8; ++k) {
