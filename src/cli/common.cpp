@@ -245,8 +245,19 @@ uint8_t type_of_word(const std::string &word)
     return 0;
 }
 
+namespace {
+
+// Asked once a run: a command shows a figure for every file it moves.
+bool stderr_is_terminal()
+{
+    static const bool terminal = isatty(STDERR_FILENO) != 0;
+    return terminal;
+}
+
+} // namespace
+
 Progress::Progress(const std::string &image, const std::string &what)
-    : label("tarnwick: " + image + ": " + what), on_terminal(isatty(STDERR_FILENO) != 0)
+    : label("tarnwick: " + image + ": " + what), on_terminal(stderr_is_terminal())
 {
 }
 

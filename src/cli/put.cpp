@@ -15,16 +15,13 @@
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
 #include "ops/target_scan.h"
+#include "platform/pc_source.h"
 
 namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
 constexpr long SNA_48K_SIZE = 49179;
 
-struct file_closer {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using source_file = std::unique_ptr<FILE, file_closer>;
 
 enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
@@ -180,7 +177,7 @@ int cmd_put(const CommandLine &cl)
     bool failed = false;
     for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
         ui.set_file(*path);
-        source_file source(std::fopen(path->c_str(), "rb"));
+        PcSource source(std::fopen(path->c_str(), "rb"));
         struct stat st;
         if (!source || ::fstat(fileno(source.get()), &st) != 0) {
             ui.say(std::strerror(errno));

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,12 @@
 #include "ops/tape_files.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
+#include "platform/pc_source.h"
 
 namespace {
 
 constexpr uint16_t ASTRUM_START = 35000;
 
-struct file_closer {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using source_file = std::unique_ptr<FILE, file_closer>;
 
 // What the details dialog chooses.
 struct import_details {
@@ -234,7 +230,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     char temp_dir[MAXDIR];
     pc_getcurdir(0, temp_dir);
     const char letter = static_cast<char>('A' + ses.pc_drive);
-    source_file source(pc_fopen(file.ff_name, "rb"));
+    PcSource source(pc_fopen(file.ff_name, "rb"));
     if (!source) {
         cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
                 reason(static_cast<unsigned>(errno)));

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "ops/read_file.h"
 
 namespace {
@@ -54,15 +56,17 @@ bool is_plain_text(const uint8_t *bytes, size_t n)
 
 bool pc_file_is_plain_text(FILE *f)
 {
+    // Read past the stream, from where it stands: the stream and what it
+    // has buffered stay as they are, with no seek back.
     const long at = std::ftell(f);
-    bool plain = true;
+    if (at < 0)
+        return false;
     uint8_t chunk[4096];
-    for (size_t n; plain && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        plain = is_plain_text(chunk, n);
-    std::clearerr(f);
-    if (at >= 0)
-        std::fseek(f, at, SEEK_SET);
-    return plain;
+    off_t pos = at;
+    for (ssize_t n; (n = ::pread(fileno(f), chunk, sizeof chunk, pos)) > 0; pos += n)
+        if (!is_plain_text(chunk, static_cast<size_t>(n)))
+            return false;
+    return true;
 }
 
 bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes)

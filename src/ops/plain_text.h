@@ -11,8 +11,9 @@
 // else is offered as code, so that the default answers copy it unchanged.
 bool is_plain_text(const uint8_t *bytes, size_t n);
 
-// The same for a PC file, read from where it stands to its end; the file
-// is put back where it stood.
+// The same for a PC file, read from where it stands to its end; the
+// stream is left where it stood. A stream that cannot tell where it
+// stands counts as code.
 bool pc_file_is_plain_text(FILE *f);
 
 // The same for the data of the file whose entry is `entry_bytes` (256
