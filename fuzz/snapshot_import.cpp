@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // (or a full disk), and of one whose stack bytes cannot lie in RAM.
     if (!decoded.accepted && (result == 1 || d.ui.reports.empty()))
         fuzz::finding("a file the codec refuses was imported");
-    if (!decoded.accepted || (result == 0 && !d.ui.reported(Problem::SnapshotStackLost)))
+    if (!decoded.accepted || result == 0)
         fuzz::check_same(before, d, "a refused import");
     if (result != 1)
         return 0;

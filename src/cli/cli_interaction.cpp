@@ -96,7 +96,6 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::SnapshotDataCorrupt:
         return format("the .Z80 file's compressed data are corrupt (a block decoded to %u bytes)", r.a);
     case Problem::SnapshotStackCorrupt: return "the saved stack pointer leaves the stack bytes outside the memory";
-    case Problem::SnapshotStackLost: return "no sector of the new file holds the stack bytes";
 
     case Problem::ArchiveNoMemory: return format("not enough memory (%uK needed)", r.a);
     case Problem::ArchiveCantOpen: return r.name + ": cannot be opened" + system_reason(r.a);

@@ -69,7 +69,6 @@ enum class Problem : uint8_t {
     SnapshotPagesCorrupt,    // a page number out of order, repeated or unknown
     SnapshotDataCorrupt,     // a: the bytes the block decoded to
     SnapshotStackCorrupt,    // the saved SP leaves the stack bytes outside RAM
-    SnapshotStackLost,       // no sector of the new file for the stack bytes
     // Tapes in.
     TapeNoHeader,        // name: the code file made, a: the block, which had no header
     TapeOtherFlag,       // name: the code file made, a: the block, b: its flag

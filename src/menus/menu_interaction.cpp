@@ -166,7 +166,6 @@ void MenuInteraction::problem(const Report &r)
         getch();
         break;
     case Problem::SnapshotStackCorrupt: told("\nStack Pointer is corrupt!\nPress any key\n"); break;
-    case Problem::SnapshotStackLost: told("\nStack Pointer is corrupt!\nPress any key.\n"); break;
     // Tapes in.
     case Problem::TapeNoHeader: cprintf("Block %u has no header: copied as code '%s'.\n", r.a, r.name.c_str()); break;
     case Problem::TapeOtherFlag:

@@ -119,73 +119,15 @@ std::vector<uint8_t> read_file(FILE *input, size_t limit)
     return bytes;
 }
 
-// Erases the half-made snapshot in entry n (counted from 0); with `ret`
-// set, reports that the stack pointer is corrupt. Returns ret - 1, or -1
-// when the directory sector cannot be read or written.
-int dud_SP(Volume &v, unsigned n, int ret)
+// Puts the stack bytes into the image from the saved SP on: they go to
+// the disk with the rest of the memory, so nothing is written after the
+// entry.
+void place_stack_bytes(const PlusdForm &p, uint8_t *image)
 {
-    unsigned number = n + 1;
-    if (v.load_sector(entry_track(number), entry_sector(number)))
-        return -1;
-    v.forget_cache(); // buffer no longer matches the disk until written
-    v.buffer[entry_offset(number) + entry::TYPE] = 0;
-    if (v.write_sector(entry_track(number), entry_sector(number)))
-        return -1;
-    if (ret)
-        v.ui().problem({Problem::SnapshotStackLost});
-    return ret - 1;
-}
-
-// The sector of index `index` along the new file's chain: the file's
-// sectors were taken in allocation-map order, so it is the index-th
-// sector marked in the file's map in that order. False when there is none.
-bool nth_sector(const Geometry &g, const uint8_t *file_FAT, uint32_t index, uint8_t &t, uint8_t &s)
-{
-    uint32_t count = 0;
-    for (int side = 0; side < g.sides; ++side) {
-        for (int cylinder = side ? 0 : g.dir_size; cylinder < g.tracks; ++cylinder) {
-            uint8_t code = static_cast<uint8_t>(side ? SIDE_BIT | cylinder : cylinder);
-            for (uint8_t sec = 1; sec <= 10; ++sec) {
-                int used = sector_used(g, file_FAT, code, sec);
-                if (used < 0)
-                    return false;
-                if (used == 1 && count++ == index) {
-                    t = code;
-                    s = sec;
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-// Puts the stack bytes into the image from the saved SP on, after the
-// directory entry n (from 0) has been written. 1 when they are in place;
-// otherwise dud_SP's result, the entry erased again.
-int place_stack_bytes(Volume &v, const PlusdForm &p, const uint8_t *file_FAT, unsigned n)
-{
-    uint8_t t = 0, s = 0;
-    bool in_hand = false;
-    uint32_t hand_index = 0;
     for (int i = 0; i < p.stack_count; ++i) {
-        uint32_t x = p.is_128 ? image_offset_128(p.saved_sp + i, p.port) : image_offset_48(p.saved_sp + i);
-        if (!in_hand || x / SECTOR_DATA != hand_index) {
-            if (in_hand && v.write_sector(t, s))
-                return dud_SP(v, n, 0);
-            hand_index = x / SECTOR_DATA;
-            if (!nth_sector(v.geo, file_FAT, hand_index, t, s))
-                return dud_SP(v, n, 1);
-            if (v.load_sector(t, s))
-                return dud_SP(v, n, 0);
-            v.forget_cache(); // buffer no longer matches the disk until written
-            in_hand = true;
-        }
-        v.buffer[x % SECTOR_DATA] = p.stack[i];
+        const uint32_t address = p.saved_sp + static_cast<uint32_t>(i);
+        image[p.is_128 ? image_offset_128(address, p.port) : image_offset_48(address)] = p.stack[i];
     }
-    if (v.write_sector(t, s))
-        return dud_SP(v, n, 0);
-    return 1;
 }
 
 } // namespace
@@ -234,6 +176,7 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
     // The stack bytes must lie wholly in RAM.
     if (p.saved_sp < SAVED_SP_LOW || p.saved_sp > SAVED_SP_HIGH)
         return refuse(v, {Problem::SnapshotStackCorrupt});
+    place_stack_bytes(p, image.get());
 
     ChainWriter w(v, first);
     w.on_sector = [&] {
@@ -261,5 +204,5 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
     put16(e + snap::SP, p.saved_sp);
     if (v.write_sector(entry_track(filenumber), entry_sector(filenumber)))
         return -1;
-    return place_stack_bytes(v, p, w.file_map, filenumber - 1);
+    return 1;
 }

@@ -606,20 +606,29 @@ TEST_F(SnapshotImport, FullDiskStopsTheCommand)
     EXPECT_EQ(read_disk_file(*disk, entry_at(2)), big);
 }
 
-TEST_F(SnapshotImport, DiskErrorAfterTheEntryIsWrittenErasesItAgain)
+TEST_F(SnapshotImport, DiskErrorAtTheLastWriteLeavesTheReplacedFileWhole)
 {
-    // A first run counts the accesses; the second fails the last one,
-    // the write of the sector that holds the stack bytes.
+    // The snapshot replaces GAME in GAME's own entry, as it does when the
+    // directory has no free one. A first run counts the accesses; the
+    // second fails the last one, the write of the entry: nothing is
+    // written after it, so the old file stays as it was.
+    const Bytes old_data(3 * 510, 5);
+    auto old_disk = [&] {
+        new_disk();
+        put_disk_file(*disk, 1, 4, "GAME", old_data);
+    };
     Bytes f = z80_v1(m48(), true);
+    old_disk();
+    const Bytes old_entry(entry_at(1), entry_at(1) + 256);
     ASSERT_EQ(import("GAME.Z80", f, 0), 1);
     unsigned accesses = disk->accesses;
-    new_disk();
+    old_disk();
     disk->fail_at(accesses, STATUS_BAD_SECTOR);
     keys(" ");
     EXPECT_EQ(import("GAME.Z80", f, 0), -1);
     EXPECT_NE(output().find("is corrupt."), std::string::npos) << output();
-    EXPECT_EQ(entry_at(1)[0], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(entry_at(1) + 1), 10), "GAME      ");
+    EXPECT_EQ(Bytes(entry_at(1), entry_at(1) + 256), old_entry);
+    EXPECT_EQ(read_disk_file(*disk, entry_at(1)), old_data);
 }
 
 TEST_F(SnapshotImport, DiskErrorWhileWritingMemoryStopsTheCommand)

@@ -30,7 +30,6 @@ TEST_F(SnapshotReports, EachHasItsTextAndWaitsForAKey)
         {{Problem::SnapshotPagesCorrupt}, "\ncompression data is corrupt.\nPress any key.\n"},
         {{Problem::SnapshotDataCorrupt, 16383}, "Compressed data is corrupt!16383\nPress any key.\n"},
         {{Problem::SnapshotStackCorrupt}, "\nStack Pointer is corrupt!\nPress any key\n"},
-        {{Problem::SnapshotStackLost}, "\nStack Pointer is corrupt!\nPress any key.\n"},
     };
     for (const auto &c : cases) {
         con->clear_output();
