@@ -11,7 +11,7 @@
 # Menus 2 and 3 run headless (keys from a file, standard input not a
 # terminal), and also as the CLI commands that do their jobs (get, put);
 # pack, format and the tokenising are the CLI commands.
-#   bench/whole_disk.sh [TARNWICK] [PAIRS]
+#   [JOBS="menu2 get ..."] bench/whole_disk.sh [TARNWICK] [PAIRS]
 # (TARNWICK default build/tarnwick, PAIRS default 15; mtools, zmakebas come
 # with scripts/setup.sh; the work folder is made under $TMPDIR.)
 set -euo pipefail
@@ -135,14 +135,23 @@ compare() {
     printf "%-46s %8.2f ms %8.2f ms   ratio %.2f\n", what, a / 1e6, b / 1e6, a / b }'
 }
 
+# JOBS (default all) names the lines to run: menu2 get menu3 put pack
+# format basic menu2ten ten.
 echo "$pairs pairs each, medians (tarnwick, peer) and their ratio:"
-compare "menu 2 headless, 80 files / mcopy" menu2_ours menu2_theirs
-compare "menu 2's job: get 80 files / mcopy" get_ours get_theirs
-compare "menu 3 headless, 80 files on a blank / mcopy" menu3_ours menu3_theirs
-compare "menu 3's job: put 80 files on a blank / mcopy" put_ours put_theirs
-compare "pack 80 files / tar cf" pack_ours pack_theirs
-compare "format / dd bs=512 conv=fsync" format_ours format_theirs
-compare "format / dd bs=800K conv=fsync" format_ours format_whole
-compare "tokenise 38 KB (put .bas) / zmakebas" basic_ours basic_theirs
-compare "menu 2, 10 files into 20,000 / into empty" menu2ten_ours menu2ten_theirs
-compare "get 10 files into 20,000 / into empty" ten_ours ten_theirs
+for job in ${JOBS:-menu2 get menu3 put pack format basic menu2ten ten}; do
+  case $job in
+    menu2) compare "menu 2 headless, 80 files / mcopy" menu2_ours menu2_theirs ;;
+    get) compare "menu 2's job: get 80 files / mcopy" get_ours get_theirs ;;
+    menu3) compare "menu 3 headless, 80 files on a blank / mcopy" menu3_ours menu3_theirs ;;
+    put) compare "menu 3's job: put 80 files on a blank / mcopy" put_ours put_theirs ;;
+    pack) compare "pack 80 files / tar cf" pack_ours pack_theirs ;;
+    format)
+      compare "format / dd bs=512 conv=fsync" format_ours format_theirs
+      compare "format / dd bs=800K conv=fsync" format_ours format_whole
+      ;;
+    basic) compare "tokenise 38 KB (put .bas) / zmakebas" basic_ours basic_theirs ;;
+    menu2ten) compare "menu 2, 10 files into 20,000 / into empty" menu2ten_ours menu2ten_theirs ;;
+    ten) compare "get 10 files into 20,000 / into empty" ten_ours ten_theirs ;;
+    *) echo "no such job: $job" >&2; exit 2 ;;
+  esac
+done
