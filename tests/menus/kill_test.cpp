@@ -2,7 +2,10 @@
 // N spread over every write a command makes. After a copy onto a .dsk
 // image the image is either as it was or as the whole copy makes it
 // (every file on it before is intact), and the next start leaves no work
-// copy; after a copy to the PC or a pack, the PC file is absent or whole.
+// copy; after a copy to the PC or a pack, the PC file is absent or whole;
+// during the write-back to a raw image, the image holds the first files
+// of the copy, each whole. A kill at the menu leaves a raw image as the
+// command before left it.
 #include <signal.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_menu.h"
 #include "program_run.h"
 
 namespace {
@@ -31,6 +35,15 @@ protected:
         for (const auto &[name, bytes] : all)
             n.push_back(name);
         return n;
+    }
+    // The calls of `syscall` (as "write(") in a log of strace.
+    static int calls_in(const std::string &log, const std::string &syscall)
+    {
+        int calls = 0;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            calls += line.find(syscall) != std::string::npos;
+        return calls;
     }
 };
 
@@ -65,12 +78,7 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
     put("e.dsk", before);
     const std::string log = scratch + "/writes";
     ASSERT_EQ(run({"e.dsk"}, keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"})).status, 0);
-    int writes = 0;
-    {
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            writes += line.find("write(") != std::string::npos;
-    }
+    const int writes = calls_in(log, "write(");
     ASSERT_GT(writes, 20);
     const auto files_before = names(files());
 
@@ -132,12 +140,7 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
                       .status,
                   0);
         std::remove((work + "/" + c.name).c_str());
-        int writes = 0;
-        {
-            std::ifstream in(log);
-            for (std::string line; std::getline(in, line);)
-                writes += line.find("write(") != std::string::npos;
-        }
+        const int writes = calls_in(log, "write(");
         ASSERT_GT(writes, 5);
         int absent = 0, present = 0;
         for (int n = 1; n <= writes; ++n) {
@@ -158,6 +161,84 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
         }
         EXPECT_GT(absent, 0);
     }
+}
+
+TEST_F(Kills, AKillAtAnyWriteOfARawImageWriteBackLeavesTheFirstFilesOfTheCopyEachWhole)
+{
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace missing";
+    // Three files of three tracks each; the first two have their entries
+    // in one directory sector, written once for each.
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    for (size_t f = 0; f < names.size(); ++f) {
+        std::string data;
+        for (size_t i = 0; i < 12000; ++i)
+            data += static_cast<char>(i * 13 + f * 101 + i / 253);
+        put(names[f], data);
+    }
+    make("d.mgt", 819200);
+    const std::string blank = file(work + "/d.mgt");
+    std::vector<std::string> args = {"put", "d.mgt"};
+    args.insert(args.end(), names.begin(), names.end());
+    const std::string log = scratch + "/writes";
+    ASSERT_EQ(run(args, "", Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=pwrite64"})).status,
+              0);
+    const int writes = calls_in(log, "pwrite64(");
+    ASSERT_GT(writes, 6);
+    const std::string out = scratch + "/got";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::vector<size_t> whole_files;
+    for (int n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+        put("d.mgt", blank);
+        Outcome r = run(args, "",
+                        Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                                "inject=pwrite64:signal=SIGKILL:when=" + std::to_string(n)}));
+        EXPECT_EQ(r.status, 128 + SIGKILL);
+        for (const auto &[name, bytes] : files_in(out))
+            std::remove((out + "/" + name).c_str());
+        r = run({"get", "d.mgt", "*", "-d", out});
+        const auto got = files_in(out);
+        // Every file listed comes off whole (an empty disk has none to copy).
+        EXPECT_EQ(r.status, got.empty() ? 1 : 0) << r.err;
+        size_t k = 0;
+        for (const auto &[name, bytes] : got) {
+            ASSERT_LT(k, names.size());
+            EXPECT_EQ(name, names[k]);
+            EXPECT_EQ(bytes, file(work + "/" + names[k]));
+            ++k;
+        }
+        whole_files.push_back(got.size());
+    }
+    // The kills fell before the first file, between the files and before
+    // the last entry.
+    EXPECT_EQ(whole_files.front(), 0u);
+    EXPECT_EQ(whole_files.back(), 2u);
+    EXPECT_NE(std::find(whole_files.begin(), whole_files.end(), 1u), whole_files.end());
+}
+
+TEST_F(Kills, AKillAtTheMenuLeavesARawImageAsTheCommandBeforeLeftIt)
+{
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += static_cast<char>(i * 7 + i / 251);
+    put("c.bin", data);
+    make("d.mgt", 819200);
+    const std::string blank = file(work + "/d.mgt");
+    const std::string copy = "3c.bin\rCODE\rX ";
+    ASSERT_EQ(run({"d.mgt"}, copy + "X").status, 0);
+    const std::string copied = file(work + "/d.mgt");
+    ASSERT_NE(copied, blank);
+    put("d.mgt", blank);
+    int keys;
+    pid_t pid = start({"d.mgt"}, keys);
+    ASSERT_EQ(write(keys, copy.data(), copy.size()), static_cast<ssize_t>(copy.size()));
+    EXPECT_TRUE(wait_for_output("0 failed.\nPress any key." + menu()));
+    kill(pid, SIGKILL);
+    Outcome r = finish(pid);
+    close(keys);
+    EXPECT_EQ(r.status, 128 + SIGKILL);
+    EXPECT_EQ(file(work + "/d.mgt"), copied);
 }
 
 } // namespace
