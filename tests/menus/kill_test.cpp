@@ -163,58 +163,83 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
     }
 }
 
-TEST_F(Kills, AKillAtAnyWriteOfARawImageWriteBackLeavesTheFirstFilesOfTheCopyEachWhole)
+// The files of a copy, onto a blank disk and over files of the same
+// names, after a kill at each write of the write-back: the first few are
+// the new ones and the others as they were (absent on the blank disk),
+// each whole.
+TEST_F(Kills, AKillAtAnyWriteOfARawImageWriteBackLeavesTheFirstFilesOfTheCopyNewAndTheOthersAsTheyWere)
 {
     if (std::system("command -v strace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace missing";
-    // Three files of three tracks each; the first two have their entries
+    // Three files of a few tracks each; the first two have their entries
     // in one directory sector, written once for each.
     const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
-    for (size_t f = 0; f < names.size(); ++f) {
+    auto contents = [](size_t f, size_t size) {
         std::string data;
-        for (size_t i = 0; i < 12000; ++i)
+        for (size_t i = 0; i < size; ++i)
             data += static_cast<char>(i * 13 + f * 101 + i / 253);
-        put(names[f], data);
-    }
-    make("d.mgt", 819200);
-    const std::string blank = file(work + "/d.mgt");
-    std::vector<std::string> args = {"put", "d.mgt"};
-    args.insert(args.end(), names.begin(), names.end());
-    const std::string log = scratch + "/writes";
-    ASSERT_EQ(run(args, "", Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=pwrite64"})).status,
-              0);
-    const int writes = calls_in(log, "pwrite64(");
-    ASSERT_GT(writes, 6);
-    const std::string out = scratch + "/got";
-    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    std::vector<size_t> whole_files;
-    for (int n = 1; n <= writes; ++n) {
-        SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
-        put("d.mgt", blank);
-        Outcome r = run(args, "",
-                        Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
-                                                "inject=pwrite64:signal=SIGKILL:when=" + std::to_string(n)}));
-        EXPECT_EQ(r.status, 128 + SIGKILL);
-        for (const auto &[name, bytes] : files_in(out))
-            std::remove((out + "/" + name).c_str());
-        r = run({"get", "d.mgt", "*", "-d", out});
-        const auto got = files_in(out);
-        // Every file listed comes off whole (an empty disk has none to copy).
-        EXPECT_EQ(r.status, got.empty() ? 1 : 0) << r.err;
-        size_t k = 0;
-        for (const auto &[name, bytes] : got) {
-            ASSERT_LT(k, names.size());
-            EXPECT_EQ(name, names[k]);
-            EXPECT_EQ(bytes, file(work + "/" + names[k]));
-            ++k;
+        return data;
+    };
+    const std::string got_dir = scratch + "/got";
+    ASSERT_EQ(mkdir(got_dir.c_str(), 0755), 0);
+    for (bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "over files of the same names" : "onto a blank disk");
+        make("d.mgt", 819200);
+        std::vector<std::string> args = {"put", "d.mgt"};
+        args.insert(args.end(), names.begin(), names.end());
+        std::vector<std::string> old(names.size()), fresh(names.size());
+        for (size_t f = 0; f < names.size(); ++f) {
+            fresh[f] = contents(f, 12000);
+            if (replacing) {
+                old[f] = contents(f + 7, 9000);
+                put(names[f], old[f]);
+            }
         }
-        whole_files.push_back(got.size());
+        if (replacing) {
+            ASSERT_EQ(run(args).status, 0);
+            args.push_back("--force");
+        }
+        const std::string before = file(work + "/d.mgt");
+        for (size_t f = 0; f < names.size(); ++f)
+            put(names[f], fresh[f]);
+        const std::string log = scratch + "/writes";
+        ASSERT_EQ(
+            run(args, "", Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=pwrite64"})).status, 0);
+        const int writes = calls_in(log, "pwrite64(");
+        ASSERT_GT(writes, 6);
+        std::vector<size_t> new_files;
+        for (int n = 1; n <= writes; ++n) {
+            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+            put("d.mgt", before);
+            Outcome r = run(args, "",
+                            Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64",
+                                                    "-e", "inject=pwrite64:signal=SIGKILL:when=" + std::to_string(n)}));
+            EXPECT_EQ(r.status, 128 + SIGKILL);
+            for (const auto &[name, bytes] : files_in(got_dir))
+                std::remove((got_dir + "/" + name).c_str());
+            r = run({"get", "d.mgt", "*", "-d", got_dir});
+            const auto got = files_in(got_dir);
+            // Every file listed comes off whole (a blank disk has none).
+            EXPECT_EQ(r.status, got.empty() ? 1 : 0) << r.err;
+            size_t k = 0;
+            while (k < names.size() && got.count(names[k]) && got.at(names[k]) == fresh[k])
+                ++k;
+            for (size_t f = k; f < names.size(); ++f) {
+                SCOPED_TRACE(names[f]);
+                EXPECT_EQ(got.count(names[f]), replacing ? 1u : 0u);
+                if (replacing && got.count(names[f])) {
+                    EXPECT_EQ(got.at(names[f]), old[f]);
+                }
+            }
+            new_files.push_back(k);
+        }
+        // The kills fell before the first file, between the files and
+        // before the last entry.
+        EXPECT_EQ(new_files.front(), 0u);
+        EXPECT_EQ(new_files.back(), names.size() - 1);
+        EXPECT_NE(std::find(new_files.begin(), new_files.end(), 1u), new_files.end());
+        std::remove((work + "/d.mgt").c_str());
     }
-    // The kills fell before the first file, between the files and before
-    // the last entry.
-    EXPECT_EQ(whole_files.front(), 0u);
-    EXPECT_EQ(whole_files.back(), 2u);
-    EXPECT_NE(std::find(whole_files.begin(), whole_files.end(), 1u), whole_files.end());
 }
 
 TEST_F(Kills, AKillAtTheMenuLeavesARawImageAsTheCommandBeforeLeftIt)
