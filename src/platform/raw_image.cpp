@@ -1,18 +1,34 @@
-// Raw image files held in memory: sector accesses are copies, and the
-// sectors written go to the file, then fsync, when a command ends. The
-// file's size is checked once per command.
+// Raw image files held in memory: a group of tracks is read from the file
+// the first time one of its sectors is read, sector accesses are copies,
+// and the writes go to the file in the order they were made, then fsync,
+// when a command ends. The file's size is checked once per command.
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace {
+
+// Tracks (in file order) read from the file together: with the sides
+// alternating, a disk's directory (tracks 0 to 3 of side 0) is one group,
+// and reading a whole 800 KB disk takes 20 reads.
+constexpr uint32_t LOAD_TRACKS = 8;
+
+} // namespace
 
 RawImage::RawImage(std::string p, int f, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h)
     : path(std::move(p)), fd(f), lock(std::move(l)), writable(w), order(o), cyls(c), hds(h)
 {
+    const auto sectors = static_cast<size_t>(cyls) * static_cast<size_t>(hds) * SECTORS_PER_TRACK;
+    // Not zeroed: a sector's bytes count only once it is known.
+    bytes.reset(new uint8_t[sectors * SECTOR_BYTES]);
+    known.assign(sectors, 0);
+    latest.assign(sectors, 0);
 }
 
 RawImage::~RawImage()
@@ -68,30 +84,39 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<RawImage> image(new RawImage(path, fd, std::move(lock), writable, order, c, h));
-    if (!image->load()) {
-        error = path + ": " + std::strerror(errno ? errno : EIO);
-        return nullptr;
-    }
-    return image;
+    return std::unique_ptr<RawImage>(new RawImage(path, fd, std::move(lock), writable, order, c, h));
 }
 
-bool RawImage::load()
+bool RawImage::load_group(uint32_t sector)
 {
-    const size_t size = static_cast<size_t>(cyls) * static_cast<size_t>(hds) * SECTORS_PER_TRACK * SECTOR_BYTES;
-    // Not zeroed first: every byte is read from the file.
-    if (!bytes)
-        bytes.reset(new uint8_t[size]);
-    changed.assign(size / SECTOR_BYTES, 0);
-    changed_order.clear();
-    errno = 0;
-    for (size_t done = 0; done < size;) {
-        ssize_t n = ::pread(fd, bytes.get() + done, size - done, static_cast<off_t>(done));
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+    constexpr uint32_t group = LOAD_TRACKS * SECTORS_PER_TRACK;
+    const uint32_t first = sector / group * group;
+    const uint32_t end = std::min(first + group, static_cast<uint32_t>(known.size()));
+    // The sectors written since they were loaded (or never loaded) keep
+    // their bytes: each stretch of the others is one read.
+    for (uint32_t s = first; s < end;) {
+        if (known[s]) {
+            ++s;
+            continue;
+        }
+        uint32_t stop = s;
+        while (stop < end && !known[stop])
+            ++stop;
+        const size_t at = static_cast<size_t>(s) * SECTOR_BYTES, length = (stop - s) * size_t{SECTOR_BYTES};
+        for (size_t done = 0; done < length;) {
+            ssize_t n = ::pread(fd, bytes.get() + at + done, length - done, static_cast<off_t>(at + done));
+            if (n <= 0) {
+                // A file cut short since this command's size check is
+                // told as such.
+                size_holds();
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        loaded += static_cast<long long>(length);
+        std::fill(known.begin() + s, known.begin() + stop, uint8_t{1});
+        s = stop;
     }
-    stale = false;
     return true;
 }
 
@@ -101,11 +126,10 @@ bool RawImage::inside(int head, int cylinder, int sector) const
            sector <= SECTORS_PER_TRACK;
 }
 
-long long RawImage::offset(int head, int cylinder, int sector) const
+uint32_t RawImage::index(int head, int cylinder, int sector) const
 {
-    long long track_index = order == Order::Alternating ? static_cast<long long>(cylinder) * hds + head
-                                                        : static_cast<long long>(head) * cyls + cylinder;
-    return (track_index * SECTORS_PER_TRACK + sector - 1) * SECTOR_BYTES;
+    const int track = order == Order::Alternating ? cylinder * hds + head : head * cyls + cylinder;
+    return static_cast<uint32_t>(track * SECTORS_PER_TRACK + sector - 1);
 }
 
 bool RawImage::size_holds()
@@ -128,9 +152,9 @@ bool RawImage::usable()
         size_checked = true;
     }
     // The file was another size for a while: what it holds now counts.
-    if (stale && !load()) {
-        size_changed = true;
-        return false;
+    if (stale) {
+        std::fill(known.begin(), known.end(), uint8_t{0});
+        stale = false;
     }
     return true;
 }
@@ -141,7 +165,10 @@ int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
         return STATUS_NOT_FOUND;
     if (!usable())
         return STATUS_CONTROLLER;
-    std::memcpy(data, bytes.get() + offset(head, cylinder, sector), SECTOR_BYTES);
+    const uint32_t at = index(head, cylinder, sector);
+    if (!known[at] && !load_group(at))
+        return STATUS_CONTROLLER;
+    std::memcpy(data, bytes.get() + static_cast<size_t>(at) * SECTOR_BYTES, SECTOR_BYTES);
     return STATUS_OK;
 }
 
@@ -175,13 +202,21 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
     // takes.
     if (!usable())
         return STATUS_CONTROLLER;
-    const long long at = offset(head, cylinder, sector);
-    std::memcpy(bytes.get() + at, data, SECTOR_BYTES);
-    const auto index = static_cast<uint32_t>(at / SECTOR_BYTES);
-    if (!changed[index]) {
-        changed[index] = 1;
-        changed_order.push_back(index);
+    const uint32_t at = index(head, cylinder, sector);
+    uint8_t *held = bytes.get() + static_cast<size_t>(at) * SECTOR_BYTES;
+    // A sector written again straight after is one write; written again
+    // after others, its earlier write keeps its bytes for the flush.
+    const bool straight_after = latest[at] != 0 && latest[at] == pending.size();
+    if (!straight_after) {
+        if (latest[at] != 0) {
+            pending[latest[at] - 1].kept = static_cast<uint32_t>(superseded.size() / SECTOR_BYTES);
+            superseded.insert(superseded.end(), held, held + SECTOR_BYTES);
+        }
+        pending.push_back({at, NOT_KEPT});
+        latest[at] = static_cast<uint32_t>(pending.size());
     }
+    std::memcpy(held, data, SECTOR_BYTES);
+    known[at] = 1;
     return STATUS_OK;
 }
 
@@ -194,24 +229,49 @@ int RawImage::format_track(int head, int cylinder, const uint8_t *)
     return STATUS_OK;
 }
 
+bool RawImage::write_out(const uint8_t *data, size_t length, size_t at)
+{
+    for (size_t done = 0; done < length;) {
+        ssize_t n = ::pwrite(fd, data + done, length - done, static_cast<off_t>(at + done));
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A kill part way leaves the file as the writes up to some point of the
+// command made it: one call writes its sectors in file order, which is the
+// order the run of writes was made in.
 bool RawImage::write_back()
 {
-    for (size_t i = 0; i < changed_order.size();) {
-        // A run of sectors that follow each other in the file.
+    std::vector<uint8_t> gathered;
+    for (size_t i = 0; i < pending.size();) {
         size_t end = i + 1;
-        while (end < changed_order.size() && changed_order[end] == changed_order[end - 1] + 1)
+        bool in_place = pending[i].kept == NOT_KEPT;
+        while (end < pending.size() && pending[end].sector == pending[end - 1].sector + 1) {
+            in_place = in_place && pending[end].kept == NOT_KEPT;
             ++end;
-        const size_t at = static_cast<size_t>(changed_order[i]) * SECTOR_BYTES;
-        const size_t length = (end - i) * SECTOR_BYTES;
-        for (size_t done = 0; done < length;) {
-            ssize_t n = ::pwrite(fd, bytes.get() + at + done, length - done, static_cast<off_t>(at + done));
-            if (n <= 0) {
-                if (n == 0)
-                    errno = EIO;
-                return false;
-            }
-            done += static_cast<size_t>(n);
         }
+        const size_t at = static_cast<size_t>(pending[i].sector) * SECTOR_BYTES;
+        const size_t length = (end - i) * SECTOR_BYTES;
+        const uint8_t *data = bytes.get() + at;
+        // A run with a write that a later one replaced in `bytes`.
+        if (!in_place) {
+            gathered.resize(length);
+            for (size_t k = i; k < end; ++k)
+                std::memcpy(gathered.data() + (k - i) * SECTOR_BYTES,
+                            pending[k].kept == NOT_KEPT
+                                ? bytes.get() + static_cast<size_t>(pending[k].sector) * SECTOR_BYTES
+                                : superseded.data() + static_cast<size_t>(pending[k].kept) * SECTOR_BYTES,
+                            SECTOR_BYTES);
+            data = gathered.data();
+        }
+        if (!write_out(data, length, at))
+            return false;
         i = end;
     }
     return ::fsync(fd) == 0;
@@ -219,7 +279,7 @@ bool RawImage::write_back()
 
 bool RawImage::flush(std::string &error)
 {
-    if (!changed_order.empty()) {
+    if (!pending.empty()) {
         // Never written into a file of another size: the writes since the
         // last flush are then dropped, and the file is read again once it
         // has its size back.
@@ -229,9 +289,10 @@ bool RawImage::flush(std::string &error)
             error = path + ": " + std::strerror(errno);
             return false;
         }
-        for (uint32_t index : changed_order)
-            changed[index] = 0;
-        changed_order.clear();
+        for (const Pending &p : pending)
+            latest[p.sector] = 0;
+        pending.clear();
+        superseded.clear();
     }
     size_checked = false;
     // Told once for the accesses that found it, so that the disk can still

@@ -1,6 +1,7 @@
 // A raw disk image file (.mgt: sides alternating per cylinder; .img: all
-// of side 0, then side 1), held in memory while it is open and written
-// back in place, sector by sector, at each flush.
+// of side 0, then side 1), read into memory a group of tracks at a time
+// as it is first read, and written back in place, in the order of the
+// writes, at each flush.
 #pragma once
 
 #include <cstdint>
@@ -35,23 +36,42 @@ public:
     int cylinders() const override { return cyls; }
     int heads() const override { return hds; }
     std::string name() const override { return path; }
+    // The bytes read from the file so far (for the tests of what an
+    // access loads).
+    long long bytes_loaded() const { return loaded; }
 
 private:
+    // A write since the flush: its sector (index in file order) and, once
+    // a later write to the sector has replaced its bytes in `bytes`, where
+    // they were kept in `superseded` (in sectors); NOT_KEPT while `bytes`
+    // holds them.
+    struct Pending {
+        uint32_t sector;
+        uint32_t kept;
+    };
+    static constexpr uint32_t NOT_KEPT = UINT32_MAX;
+
     RawImage(std::string p, int fd, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h);
-    long long offset(int head, int cylinder, int sector) const;
+    // A sector's place in the file, counted in sectors.
+    uint32_t index(int head, int cylinder, int sector) const;
     bool inside(int head, int cylinder, int sector) const;
     bool make_writable();
     // Whether the file still has the size of the geometry; false (noted
     // for the next flush) when another program changed it.
     bool size_holds();
-    // The size check of the first access after a flush, and the reload of
-    // a file that has its size again; false while the size is wrong.
+    // The size check of the first access after a flush, and forgetting
+    // what was read of a file that has its size again (it is read afresh);
+    // false while the size is wrong.
     bool usable();
-    // Reads the whole file into `bytes`.
-    bool load();
-    // Writes the changed sectors in the order of their first change since
-    // the last flush, consecutive ones in one call.
+    // Reads from the file the sectors of `sector`'s group of tracks that
+    // `bytes` does not hold yet; false when the file cannot give them.
+    bool load_group(uint32_t sector);
+    // Writes the pending writes in the order they were made, each run of
+    // writes to consecutive sectors in one call.
     bool write_back();
+    // Writes `length` bytes at `at` of the file, false (errno set) when it
+    // cannot.
+    bool write_out(const uint8_t *data, size_t length, size_t at);
 
     std::string path;
     int fd;
@@ -62,7 +82,10 @@ private:
     bool size_changed = false;
     bool size_checked = false; // since the last flush
     bool stale = false;        // `bytes` no longer mirror the file
-    std::unique_ptr<uint8_t[]> bytes;      // the whole image, in file order
-    std::vector<uint8_t> changed;          // per sector: written since the flush
-    std::vector<uint32_t> changed_order;   // those sectors, first change first
+    long long loaded = 0;
+    std::unique_ptr<uint8_t[]> bytes;      // the image in file order, where `known`
+    std::vector<uint8_t> known;            // per sector: `bytes` hold the file's or a write's
+    std::vector<Pending> pending;          // the writes since the flush, in order
+    std::vector<uint32_t> latest;          // per sector: 1 + its last entry in `pending`, or 0
+    std::vector<uint8_t> superseded;       // bytes of pending writes that later ones replaced
 };

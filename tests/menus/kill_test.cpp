@@ -2,7 +2,10 @@
 // N spread over every write a command makes. After a copy onto a .dsk
 // image the image is either as it was or as the whole copy makes it
 // (every file on it before is intact), and the next start leaves no work
-// copy; after a copy to the PC or a pack, the PC file is absent or whole.
+// copy; after a copy to the PC or a pack, the PC file is absent or whole;
+// during the write-back to a raw image, the image holds the first files
+// of the copy, each whole. A kill at the menu leaves a raw image as the
+// command before left it.
 #include <signal.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_menu.h"
 #include "program_run.h"
 
 namespace {
@@ -31,6 +35,15 @@ protected:
         for (const auto &[name, bytes] : all)
             n.push_back(name);
         return n;
+    }
+    // The calls of `syscall` (as "write(") in a log of strace.
+    static int calls_in(const std::string &log, const std::string &syscall)
+    {
+        int calls = 0;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            calls += line.find(syscall) != std::string::npos;
+        return calls;
     }
 };
 
@@ -65,12 +78,7 @@ TEST_F(Kills, AKillAtAnyWriteOfADskCopyLeavesTheOldImageOrTheNewAndTheNextStartC
     put("e.dsk", before);
     const std::string log = scratch + "/writes";
     ASSERT_EQ(run({"e.dsk"}, keys, Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=write"})).status, 0);
-    int writes = 0;
-    {
-        std::ifstream in(log);
-        for (std::string line; std::getline(in, line);)
-            writes += line.find("write(") != std::string::npos;
-    }
+    const int writes = calls_in(log, "write(");
     ASSERT_GT(writes, 20);
     const auto files_before = names(files());
 
@@ -132,12 +140,7 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
                       .status,
                   0);
         std::remove((work + "/" + c.name).c_str());
-        int writes = 0;
-        {
-            std::ifstream in(log);
-            for (std::string line; std::getline(in, line);)
-                writes += line.find("write(") != std::string::npos;
-        }
+        const int writes = calls_in(log, "write(");
         ASSERT_GT(writes, 5);
         int absent = 0, present = 0;
         for (int n = 1; n <= writes; ++n) {
@@ -158,6 +161,109 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
         }
         EXPECT_GT(absent, 0);
     }
+}
+
+// The files of a copy, onto a blank disk and over files of the same
+// names, after a kill at each write of the write-back: the first few are
+// the new ones and the others as they were (absent on the blank disk),
+// each whole.
+TEST_F(Kills, AKillAtAnyWriteOfARawImageWriteBackLeavesTheFirstFilesOfTheCopyNewAndTheOthersAsTheyWere)
+{
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace missing";
+    // Three files of a few tracks each; the first two have their entries
+    // in one directory sector, written once for each.
+    const std::vector<std::string> names = {"a.bin", "b.bin", "c.bin"};
+    auto contents = [](size_t f, size_t size) {
+        std::string data;
+        for (size_t i = 0; i < size; ++i)
+            data += static_cast<char>(i * 13 + f * 101 + i / 253);
+        return data;
+    };
+    const std::string got_dir = scratch + "/got";
+    ASSERT_EQ(mkdir(got_dir.c_str(), 0755), 0);
+    for (bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing ? "over files of the same names" : "onto a blank disk");
+        make("d.mgt", 819200);
+        std::vector<std::string> args = {"put", "d.mgt"};
+        args.insert(args.end(), names.begin(), names.end());
+        std::vector<std::string> old(names.size()), fresh(names.size());
+        for (size_t f = 0; f < names.size(); ++f) {
+            fresh[f] = contents(f, 12000);
+            if (replacing) {
+                old[f] = contents(f + 7, 9000);
+                put(names[f], old[f]);
+            }
+        }
+        if (replacing) {
+            ASSERT_EQ(run(args).status, 0);
+            args.push_back("--force");
+        }
+        const std::string before = file(work + "/d.mgt");
+        for (size_t f = 0; f < names.size(); ++f)
+            put(names[f], fresh[f]);
+        const std::string log = scratch + "/writes";
+        ASSERT_EQ(
+            run(args, "", Launch().under_command({"strace", "-f", "-qq", "-o", log, "-e", "trace=pwrite64"})).status, 0);
+        const int writes = calls_in(log, "pwrite64(");
+        ASSERT_GT(writes, 6);
+        std::vector<size_t> new_files;
+        for (int n = 1; n <= writes; ++n) {
+            SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+            put("d.mgt", before);
+            Outcome r = run(args, "",
+                            Launch().under_command({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64",
+                                                    "-e", "inject=pwrite64:signal=SIGKILL:when=" + std::to_string(n)}));
+            EXPECT_EQ(r.status, 128 + SIGKILL);
+            for (const auto &[name, bytes] : files_in(got_dir))
+                std::remove((got_dir + "/" + name).c_str());
+            r = run({"get", "d.mgt", "*", "-d", got_dir});
+            const auto got = files_in(got_dir);
+            // Every file listed comes off whole (a blank disk has none).
+            EXPECT_EQ(r.status, got.empty() ? 1 : 0) << r.err;
+            size_t k = 0;
+            while (k < names.size() && got.count(names[k]) && got.at(names[k]) == fresh[k])
+                ++k;
+            for (size_t f = k; f < names.size(); ++f) {
+                SCOPED_TRACE(names[f]);
+                EXPECT_EQ(got.count(names[f]), replacing ? 1u : 0u);
+                if (replacing && got.count(names[f])) {
+                    EXPECT_EQ(got.at(names[f]), old[f]);
+                }
+            }
+            new_files.push_back(k);
+        }
+        // The kills fell before the first file, between the files and
+        // before the last entry.
+        EXPECT_EQ(new_files.front(), 0u);
+        EXPECT_EQ(new_files.back(), names.size() - 1);
+        EXPECT_NE(std::find(new_files.begin(), new_files.end(), 1u), new_files.end());
+        std::remove((work + "/d.mgt").c_str());
+    }
+}
+
+TEST_F(Kills, AKillAtTheMenuLeavesARawImageAsTheCommandBeforeLeftIt)
+{
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += static_cast<char>(i * 7 + i / 251);
+    put("c.bin", data);
+    make("d.mgt", 819200);
+    const std::string blank = file(work + "/d.mgt");
+    const std::string copy = "3c.bin\rCODE\rX ";
+    ASSERT_EQ(run({"d.mgt"}, copy + "X").status, 0);
+    const std::string copied = file(work + "/d.mgt");
+    ASSERT_NE(copied, blank);
+    put("d.mgt", blank);
+    int keys;
+    pid_t pid = start({"d.mgt"}, keys);
+    ASSERT_EQ(write(keys, copy.data(), copy.size()), static_cast<ssize_t>(copy.size()));
+    EXPECT_TRUE(wait_for_output("0 failed.\nPress any key." + menu()));
+    kill(pid, SIGKILL);
+    Outcome r = finish(pid);
+    close(keys);
+    EXPECT_EQ(r.status, 128 + SIGKILL);
+    EXPECT_EQ(file(work + "/d.mgt"), copied);
 }
 
 } // namespace

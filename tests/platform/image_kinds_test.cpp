@@ -656,6 +656,60 @@ TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeve
     }
 }
 
+// A raw image is read a group of tracks (40 KB) at a time, the first time
+// one of its sectors is read; a sector written before its group is read
+// keeps what was written.
+TEST_F(ImageKinds, ARawImageReadsAGroupOfTracksAtItsFirstReadAndKeepsWhatWasWrittenBefore)
+{
+    std::string p = make("lazy.mgt", 819200, 0x44);
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    const auto *raw = dynamic_cast<const RawImage *>(disk.get());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->bytes_loaded(), 0);
+    const auto data = pattern(6);
+    ASSERT_EQ(disk->write(0, 10, 5, data.data()), STATUS_OK);
+    EXPECT_EQ(raw->bytes_loaded(), 0);
+    std::vector<uint8_t> back(SECTOR_BYTES);
+    ASSERT_EQ(disk->read(0, 10, 6, back.data()), STATUS_OK);
+    EXPECT_EQ(back, std::vector<uint8_t>(SECTOR_BYTES, 0x44));
+    EXPECT_EQ(raw->bytes_loaded(), 8 * 5120 - SECTOR_BYTES);
+    ASSERT_EQ(disk->read(0, 10, 5, back.data()), STATUS_OK);
+    EXPECT_EQ(back, data);
+    ASSERT_TRUE(disk->flush(error)) << error;
+    std::vector<uint8_t> expected(819200, 0x44);
+    std::copy(data.begin(), data.end(), expected.begin() + (10 * 2 * 10 + 4) * SECTOR_BYTES);
+    EXPECT_EQ(bytes_of(p), expected);
+}
+
+// Cut short within a command, after its size check: a track not read yet
+// that lies past the new end fails, nothing is written, the flush tells
+// it; with its size back the image reads what the file holds.
+TEST_F(ImageKinds, ARawImageCutShortWithinACommandFailsAtATrackNotReadYet)
+{
+    std::string p = make("cut.mgt", 819200, 0x33);
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    std::vector<uint8_t> back(SECTOR_BYTES);
+    ASSERT_EQ(disk->read(0, 0, 1, back.data()), STATUS_OK);
+    const auto data = pattern(2);
+    ASSERT_EQ(disk->write(0, 1, 1, data.data()), STATUS_OK);
+    ASSERT_EQ(truncate(p.c_str(), 409600), 0);
+    EXPECT_EQ(disk->read(1, 79, 1, back.data()), STATUS_CONTROLLER);
+    EXPECT_EQ(disk->write(0, 2, 1, data.data()), STATUS_CONTROLLER);
+    EXPECT_FALSE(disk->flush(error));
+    EXPECT_EQ(error, p + " changed size on the disk");
+    EXPECT_EQ(bytes_of(p), std::vector<uint8_t>(409600, 0x33));
+    ASSERT_EQ(truncate(p.c_str(), 819200), 0);
+    ASSERT_EQ(disk->read(0, 1, 1, back.data()), STATUS_OK);
+    EXPECT_EQ(back, std::vector<uint8_t>(SECTOR_BYTES, 0x33));
+    ASSERT_EQ(disk->read(1, 79, 1, back.data()), STATUS_OK);
+    EXPECT_EQ(back, std::vector<uint8_t>(SECTOR_BYTES, 0));
+    EXPECT_TRUE(disk->flush(error)) << error;
+}
+
 TEST(LibdskErrors, BecomeTheNearestBiosStatus)
 {
     const std::pair<dsk_err_t, int> cases[] = {
