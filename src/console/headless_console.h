@@ -29,8 +29,9 @@ public:
     void delete_line() override { screen.delete_line(); }
     uint16_t read_key() override;
     // Hands the output to the stream (called before every key wait). The
-    // stream is flushed before every wait on a pipe, never for keys from
-    // a regular file (they were not written in answer to the output).
+    // stream itself is flushed when a read of the keys may wait (a pipe),
+    // so that a sender that waits for the output gets it; a regular file
+    // is never waited for.
     void refresh() override;
     std::string ask_bottom_line(const char *prompt) override;
     void notice(const std::string &text) override;
