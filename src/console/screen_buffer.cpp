@@ -75,10 +75,16 @@ void ScreenBuffer::write(const char *text, size_t len)
             line_feed();
             break;
         case '\r': cx = 0; break;
-        case '\b':
-            if (cx > 0)
-                --cx;
-            break;
+        case '\b': {
+            // A run of them at once (a progress figure steps back over
+            // the last).
+            const char *const from = text;
+            while (text != end && *text == '\b')
+                ++text;
+            const auto back = text - from;
+            cx = back >= cx ? 0 : cx - static_cast<int>(back);
+            continue;
+        }
         case '\a': break;
         // A zero byte shows as a blank, as on the DOS screen.
         case '\0': draw(" ", 1); break;

@@ -101,10 +101,14 @@ TEST_F(Headless, EveryByteTheScreenActsOnIsTakenWhereverItFallsInARun)
     // bytes below 0x0E (drawn as they are).
     for (size_t k = 1; k <= 17; ++k) {
         const std::string a(k, 'a');
+        // Three steps back, not past column 1, and a B drawn there.
+        std::string b_drawn = a;
+        b_drawn[k >= 3 ? k - 3 : 0] = 'B';
         const struct {
             std::string bytes, line1, line2;
         } cases[] = {
             {a + "\bB", a.substr(1) + "B", ""},
+            {a + "\b\b\bB", b_drawn, ""},
             {a + "\rz", "z" + a.substr(1), ""},
             {a + "\nz", a, "z"},
             {a + "\az", a + "z", ""},
