@@ -89,8 +89,8 @@ void ScreenBuffer::write(const char *text, size_t len)
         // A zero byte shows as a blank, as on the DOS screen.
         case '\0': draw(" ", 1); break;
         default: {
-            // The drawn bytes up to the next byte above or the row's end go
-            // in as one run.
+            // The drawn bytes up to the next of the bytes above or the
+            // row's end go in as one run.
             const size_t room = static_cast<size_t>(SCREEN_COLS - cx);
             const size_t n = drawn_run(text, std::min(room, static_cast<size_t>(end - text)));
             draw(text, n);
