@@ -4,34 +4,56 @@
 #include "console/headless_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/stop_signals.h"
 
-HeadlessConsole::HeadlessConsole(int fd, FILE *o) : key_fd(fd), out(o) {}
+namespace {
+// The piece of a key file read at once, and the output held before it is
+// handed to the stream even without a key wait.
+constexpr size_t READ_AHEAD = 4096;
+constexpr size_t OUTPUT_PIECE = 64 * 1024;
+} // namespace
+
+HeadlessConsole::HeadlessConsole(int fd, FILE *o) : key_fd(fd), out(o)
+{
+    struct stat st;
+    read_ahead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 HeadlessConsole::HeadlessConsole(std::string k) : keys(std::move(k)) {}
+
+HeadlessConsole::~HeadlessConsole()
+{
+    give_back_keys();
+    pass_output();
+    if (out)
+        fflush(out);
+}
 
 void HeadlessConsole::write(const char *text, size_t len)
 {
     screen.write(text, len);
-    if (out) {
-        fwrite(text, 1, len, out);
-    } else {
-        printed.append(text, len);
-    }
+    printed.append(text, len);
+    if (printed.size() >= OUTPUT_PIECE)
+        pass_output();
 }
 
 void HeadlessConsole::clear_screen()
 {
     screen.clear();
-    if (out) {
-        fputc('\f', out);
-    } else {
-        printed += '\f';
-    }
+    printed += '\f';
+}
+
+void HeadlessConsole::pass_output()
+{
+    if (!out || printed.empty())
+        return;
+    fwrite(printed.data(), 1, printed.size(), out);
+    printed.clear();
 }
 
 bool HeadlessConsole::keys_left() const
@@ -46,30 +68,80 @@ int HeadlessConsole::next_byte()
         pushed_back = -1;
         return c;
     }
-    if (key_fd < 0)
-        return key_pos < keys.size() ? static_cast<unsigned char>(keys[key_pos++]) : -1;
-    unsigned char c;
-    for (;;) {
+    if (key_fd >= 0) {
         if (int sig = stop_signal())
-            throw StopRequested{sig};
+            stop(sig);
+        if (key_pos == keys.size() && !read_keys())
+            return -1;
+    }
+    return key_pos < keys.size() ? static_cast<unsigned char>(keys[key_pos++]) : -1;
+}
+
+bool HeadlessConsole::read_keys()
+{
+    const size_t want = read_ahead ? READ_AHEAD : 1;
+    keys.resize(want);
+    key_pos = 0;
+    for (;;) {
+        // A regular file never makes a read wait.
+        if (!read_ahead && !wait_for_keys())
+            break;
+        const ssize_t n = ::read(key_fd, keys.data(), want);
+        if (n > 0) {
+            keys.resize(static_cast<size_t>(n));
+            return true;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            break;
+        if (int sig = stop_signal())
+            stop(sig);
+    }
+    keys.clear();
+    return false;
+}
+
+bool HeadlessConsole::wait_for_keys()
+{
+    // Whoever sends the keys may wait for this output before the next.
+    pass_output();
+    if (out)
+        fflush(out);
+    for (;;) {
         // Wait for a key or a stop signal, whichever comes first.
         pollfd fds[2] = {{key_fd, POLLIN, 0}, {stop_signal_fd(), POLLIN, 0}};
         if (::poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
+            if (errno != EINTR)
+                return false;
+        } else if (fds[0].revents & POLLNVAL) {
+            return false; // no standard input at all
+        } else if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            return true;
         }
-        if (fds[0].revents & POLLNVAL)
-            return -1; // no standard input at all
-        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            continue;
-        ssize_t n = ::read(key_fd, &c, 1);
-        if (n == 1)
-            return c;
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        return -1;
+        if (int sig = stop_signal())
+            stop(sig);
     }
+}
+
+void HeadlessConsole::give_back_keys()
+{
+    const size_t unread = keys.size() - key_pos;
+    if (read_ahead && unread && ::lseek(key_fd, -static_cast<off_t>(unread), SEEK_CUR) >= 0) {
+        keys.clear();
+        key_pos = 0;
+    }
+}
+
+void HeadlessConsole::keyboard_ended()
+{
+    pass_output();
+    throw KeyboardEnded{};
+}
+
+void HeadlessConsole::stop(int signal)
+{
+    give_back_keys();
+    pass_output();
+    throw StopRequested{signal};
 }
 
 void HeadlessConsole::unread_byte(int c) { pushed_back = c; }
@@ -78,7 +150,7 @@ uint16_t HeadlessConsole::read_key()
 {
     int c = next_byte();
     if (c < 0)
-        throw KeyboardEnded{};
+        keyboard_ended();
     if (c == '\n' || c == '\r')
         return KEY_CODE_ENTER;
     if (c == 0x7F || c == 0x08)
@@ -132,18 +204,16 @@ uint16_t HeadlessConsole::control_sequence()
     }
 }
 
-void HeadlessConsole::refresh()
-{
-    if (out)
-        fflush(out);
-}
+void HeadlessConsole::refresh() { pass_output(); }
 
 void HeadlessConsole::notice(const std::string &text)
 {
     // What was printed before the notice comes out before it.
-    refresh();
-    if (out)
+    pass_output();
+    if (out) {
+        fflush(out);
         std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
+    }
     else
         notices += text + "\n";
 }
@@ -155,7 +225,7 @@ std::string HeadlessConsole::ask_bottom_line(const char *)
         int c = next_byte();
         if (c < 0) {
             if (line.empty())
-                throw KeyboardEnded{};
+                keyboard_ended();
             return line;
         }
         if (c == '\n' || c == '\r')

@@ -21,6 +21,10 @@ public:
 
 private:
     void line_feed();
+    // Drops row r (0-based); the rows below move up and the last is blank.
+    void remove_row(int r);
+    // Puts n drawn bytes at the cursor, all on its row, and moves on.
+    void draw(const char *text, size_t n);
     std::array<std::array<char, 80>, 25> cells;
     int cx = 0, cy = 0;
 };

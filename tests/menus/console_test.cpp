@@ -94,6 +94,38 @@ TEST_F(Headless, OutputIsMirroredWithAFormFeedForAClearedScreen)
     EXPECT_EQ(screen_line(2), "c");
 }
 
+TEST_F(Headless, EveryByteTheScreenActsOnIsTakenWhereverItFallsInARun)
+{
+    // After runs of every length around the eight-byte steps the drawing
+    // takes: the bytes the screen acts on, a zero byte (a blank), and other
+    // bytes below 0x0E (drawn as they are).
+    for (size_t k = 1; k <= 17; ++k) {
+        const std::string a(k, 'a');
+        // Three steps back, not past column 1, and a B drawn there.
+        std::string b_drawn = a;
+        b_drawn[k >= 3 ? k - 3 : 0] = 'B';
+        const struct {
+            std::string bytes, line1, line2;
+        } cases[] = {
+            {a + "\bB", a.substr(1) + "B", ""},
+            {a + "\b\b\bB", b_drawn, ""},
+            {a + "\rz", "z" + a.substr(1), ""},
+            {a + "\nz", a, "z"},
+            {a + "\az", a + "z", ""},
+            {a + std::string(1, '\0') + "z", a + " z", ""},
+            {a + "\t\x01\x0b\x0cz", a + "\t\x01\x0b\x0cz", ""},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes));
+            use("");
+            console().write(c.bytes.data(), c.bytes.size());
+            EXPECT_EQ(screen_line(1), c.line1);
+            EXPECT_EQ(screen_line(2), c.line2);
+            EXPECT_EQ(con->output(), c.bytes);
+        }
+    }
+}
+
 TEST_F(Headless, ScreenWrapsScrollsAndDeletesLinesLikeDos)
 {
     use("");
