@@ -111,6 +111,14 @@ std::string first_like(const std::string &folder, const std::string &name)
     return found;
 }
 
+// Whether `index` still tells the names of a folder whose stamp is `now`.
+bool holds(Index &index, const Stamp &now)
+{
+    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > index.racy_window)
+        index.racy = false;
+    return index.stamp == now && !index.racy;
+}
+
 // The index of `folder`, read again unless its stamp still holds.
 const Index *current_index(const std::string &folder)
 {
@@ -118,9 +126,7 @@ const Index *current_index(const std::string &folder)
     if (!stamp_of(folder, now))
         return nullptr;
     Index &index = indexes[folder];
-    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > index.racy_window)
-        index.racy = false;
-    if (index.stamp == now && !index.racy)
+    if (holds(index, now))
         return &index;
     index.names.clear();
     // The stamp is taken before the read: a change during it shows at the
@@ -148,6 +154,14 @@ std::string folder_entry_like(const std::string &folder, const std::string &name
     if (!index || !index->has(hash_of(name.c_str())))
         return "";
     return first_like(folder, name);
+}
+
+bool folder_index_rules_out(const std::string &folder, const std::string &name)
+{
+    auto it = indexes.find(folder);
+    Stamp now;
+    return it != indexes.end() && stamp_of(folder, now) && holds(it->second, now) &&
+           !it->second.has(hash_of(name.c_str()));
 }
 
 FolderAddition::FolderAddition(const std::string &f) : folder(f), current(false)
