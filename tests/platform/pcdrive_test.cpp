@@ -226,6 +226,23 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
     EXPECT_TRUE(pc_exists("NEW.DAT"));
 }
 
+// Whether a PC file exists goes through symbolic links: one that leads
+// nowhere is no file, whether the name's lookup or the folder's index
+// answers.
+TEST_F(PcDrive, AFileExistsThroughALinkOnlyWhenTheLinkLeadsToOne)
+{
+    make_file("real.bin");
+    ASSERT_EQ(symlink("real.bin", (root + "/good.lnk").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (root + "/dangling.lnk").c_str()), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "with the folder's index" : "by the name's lookup");
+        EXPECT_TRUE(pc_exists("REAL.BIN"));
+        EXPECT_TRUE(pc_exists("good.lnk"));
+        EXPECT_FALSE(pc_exists("dangling.lnk"));
+        EXPECT_FALSE(pc_exists("none.bin"));
+    }
+}
+
 TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
 {
     make_file("b.bas", "12345");
