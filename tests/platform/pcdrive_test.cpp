@@ -236,6 +236,9 @@ TEST_F(PcDrive, AFileExistsThroughALinkOnlyWhenTheLinkLeadsToOne)
     ASSERT_EQ(symlink("nowhere", (root + "/dangling.lnk").c_str()), 0);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass ? "with the folder's index" : "by the name's lookup");
+        // The index is taken as it stands once the folder's clock has moved on.
+        if (pass)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_TRUE(pc_exists("REAL.BIN"));
         EXPECT_TRUE(pc_exists("good.lnk"));
         EXPECT_FALSE(pc_exists("dangling.lnk"));
