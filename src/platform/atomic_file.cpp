@@ -158,6 +158,7 @@ bool AtomicFile::take_hidden_name()
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = hidden_template(path, "new");
+        // The template's XXXXXX, as mkstemp() would fill them.
         for (size_t i = name.size() - 6; i < name.size(); ++i) {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             name[i] = letters[(state >> 33) % (sizeof letters - 1)];
@@ -205,10 +206,14 @@ bool AtomicFile::commit(bool replace)
     if (ok) {
         ok = std::fclose(out) == 0;
         out = nullptr;
-        if (!ok && linked)
+        if (!ok && linked) {
+            const int error = errno;
             ::unlink(path.c_str());
+            errno = error;
+        }
     }
-    ok = ok && (linked || (replace ? ::rename(temp.c_str(), path.c_str()) : rename_new(temp.c_str(), path.c_str())) == 0);
+    if (ok && !linked)
+        ok = (replace ? ::rename(temp.c_str(), path.c_str()) : rename_new(temp.c_str(), path.c_str())) == 0;
     if (!ok) {
         failure = errno ? errno : EIO;
         discard();

@@ -216,22 +216,30 @@ TEST_F(Kills, AKillAtAnyStepOfAPcFileLeavesOneWholeFileAndNoHiddenOneForANewName
                 }
             }
             ASSERT_GT(first, 0u);
-            points.assign(all.begin() + static_cast<long>(first) - 1, all.begin() + static_cast<long>(std::min(last + 1, all.size())));
+            points.assign(all.begin() + static_cast<long>(first - 1),
+                          all.begin() + static_cast<long>(std::min(last + 1, all.size())));
         }
+        // How often a kill left the name's old state, the new file, and a
+        // hidden file: the points reach both sides of the link or rename.
+        int old_state = 0, new_file = 0, hidden_left = 0;
         for (const std::string &point : points) {
             SCOPED_TRACE("killed at " + point);
             reset();
-            Outcome r = run(args, "", Launch().under_command({"strace", "-qq", "-o", "/dev/null", "-e", "inject=" + point}));
+            Outcome r =
+                run(args, "", Launch().under_command({"strace", "-qq", "-o", "/dev/null", "-e", "inject=" + point}));
             EXPECT_EQ(r.status, 128 + SIGKILL);
             auto left = files_in(folder);
             const auto whole = left.find("c.bin");
             if (c.replace) {
                 ASSERT_NE(whole, left.end());
             }
-            if (whole != left.end()) {
-                EXPECT_TRUE(whole->second == data || whole->second == "old bytes");
+            const bool renewed = whole != left.end() && whole->second == data;
+            EXPECT_TRUE(renewed || whole == left.end() || (c.replace && whole->second == "old bytes"));
+            new_file += renewed;
+            old_state += !renewed;
+            if (whole != left.end())
                 left.erase(whole);
-            }
+            hidden_left += !left.empty();
             for (const auto &[name, bytes] : left)
                 EXPECT_TRUE(c.replace && name.rfind(".c.bin.tarnwick-new-", 0) == 0) << name;
             if (!c.replace)
@@ -240,6 +248,9 @@ TEST_F(Kills, AKillAtAnyStepOfAPcFileLeavesOneWholeFileAndNoHiddenOneForANewName
             ASSERT_EQ(run(args).status, 0);
             EXPECT_EQ(files_in(folder), new_files);
         }
+        EXPECT_GT(old_state, 0);
+        EXPECT_GT(new_file, 0);
+        EXPECT_EQ(hidden_left > 0, c.replace);
     }
 }
 
