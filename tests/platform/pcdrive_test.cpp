@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -224,6 +225,26 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
     make_file("new.Dat");
     EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
     EXPECT_TRUE(pc_exists("NEW.DAT"));
+}
+
+// Names of every length up to two words of the index's hash and more,
+// letters in every place, are found in the other case; bytes of UTF-8
+// and signs next to the letters are no letters.
+TEST_F(PcDrive, EveryLetterOfANameOfAnyLengthIsFoundInTheOtherCase)
+{
+    const std::string letters = "aBcDeFgHiJkLmNoPqRs";
+    for (size_t n = 1; n <= letters.size(); ++n)
+        make_file(letters.substr(0, n));
+    make_file("caf\xc3\xa9 x`{.bin");
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        std::string other = letters.substr(0, n);
+        for (char &c : other)
+            c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        EXPECT_EQ(pc_host_path(other.c_str()), root + "/" + letters.substr(0, n));
+    }
+    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X`{.BIN"), root + "/caf\xc3\xa9 x`{.bin");
+    EXPECT_EQ(pc_host_path("CAF\xc3\x89 X`{.BIN"), root + "/CAF\xc3\x89 X`{.BIN");
+    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X@[.BIN"), root + "/CAF\xc3\xa9 X@[.BIN");
 }
 
 // Whether a PC file exists goes through symbolic links: one that leads
