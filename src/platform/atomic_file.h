@@ -1,8 +1,9 @@
 // A file that appears under its name only when it is whole: its bytes go
-// to a hidden file beside it, which commit() makes durable and renames
-// into place. One not committed (an error, a stop, a kill) leaves the
-// name as it was: the old file, or none. A name that stands for a device
-// or a pipe is written in place instead.
+// to a file without a name that commit() links in, or to a hidden file
+// beside it that commit() makes durable and renames into place. One not
+// committed (an error, a stop, a kill) leaves the name as it was: the old
+// file, or none. A name that stands for a device or a pipe is written in
+// place instead.
 #pragma once
 
 #include <cstdio>
@@ -18,13 +19,15 @@ public:
     // whole-or-absent after a kill without it, as the rename alone gives.
     enum class Sync { Durable, RenameOnly };
     // Begins the file that `path` is to name (through a symbolic link, the
-    // file the link points to). Hidden files that a killed run left in
-    // that directory are removed first (at the first file of a run in
-    // that directory). When the hidden file cannot be
-    // made, or the name is a directory's, stream() is nullptr and
-    // error_number() tells why.
+    // file the link points to). A PC file (RenameOnly) for a name that no
+    // entry has is made without a name where the file system can (Linux's
+    // O_TMPFILE): a kill then leaves nothing behind. Any other takes a
+    // hidden name beside `path`, and hidden files that a killed run left
+    // in that directory are removed first (at the first such file of a
+    // run in that directory). When the file cannot be made, or the name is
+    // a directory's, stream() is nullptr and error_number() tells why.
     explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable);
-    // Removes the hidden file unless it was committed.
+    // Removes the file unless it was committed.
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -33,26 +36,36 @@ public:
     // with write() while nothing waits in the stream's buffer.
     FILE *stream() const { return out; }
     int descriptor() const;
-    // Writes out the bytes (and syncs them when durable), gives the file
-    // the permission bits of the file it replaces (or those a new file gets
-    // under the umask), renames it over the name (and syncs the directory
-    // when durable). False with
-    // error_number() set when any step fails; the hidden file is then gone
-    // and the name as it was. With `replace` false a file that has the
-    // name by then is kept, and the commit fails with EEXIST.
+    // Writes out the bytes (and syncs them when durable) and gives the
+    // file its name: a file without a name is linked to it; a hidden one
+    // gets the permission bits of the file it replaces (or those a new
+    // file gets under the umask) and is renamed over the name (and the
+    // directory synced when durable). False with error_number() set when
+    // any step fails; the file is then gone and the name as it was. With
+    // `replace` false a file that has the name by then is kept, and the
+    // commit fails with EEXIST; with `replace` true it is replaced, as the
+    // rename of a hidden file replaces it.
     bool commit(bool replace = true);
     int error_number() const { return failure; }
     // Whether the bytes go straight to what the name stands for (a device
-    // or a pipe) rather than to a hidden file.
+    // or a pipe) rather than to a file of their own.
     bool in_place() const { return direct; }
+    // The hidden file's path; "" for a file without a name.
     const std::string &temporary() const { return temp; }
 
+    // Makes every later file take a hidden name, as on a file system that
+    // has no files without a name, so that tests reach that way too.
+    static void hidden_names_only(bool only);
+
 private:
+    bool start_unnamed(const std::string &dir);
+    bool take_hidden_name();
     void discard();
 
     std::string path, temp;
     FILE *out = nullptr;
-    bool direct = false; // written in place: not a regular file
+    bool direct = false;  // written in place: not a regular file
+    bool unnamed = false; // no name yet: linked in at the commit
     Sync sync;
     int failure = 0;
     // The name's folder, told of the new name at the commit.

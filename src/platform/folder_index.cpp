@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -79,13 +80,47 @@ unsigned char upper(char c)
     return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
-// FNV-1a of the name in upper case.
+// Eight bytes of a name with their letters a-z in upper case, as upper()
+// makes them one by one; bytes from 0x80 up stay as they are.
+uint64_t upper8(uint64_t x)
+{
+    constexpr uint64_t HIGH = 0x8080808080808080ull;
+    const uint64_t low = x & ~HIGH;
+    // Bit 7 of a byte of `from_a` is set when its low seven bits are 'a'
+    // or more, of `past_z` when they are past 'z'; no sum carries into the
+    // next byte.
+    const uint64_t from_a = low + 0x1F1F1F1F1F1F1F1Full, past_z = low + 0x0505050505050505ull;
+    const uint64_t letters = from_a & ~past_z & ~x & HIGH;
+    return x - (letters >> 2);
+}
+
+// A hash of the name in upper case, eight bytes at a time.
 uint64_t hash_of(const char *name)
 {
-    uint64_t h = 14695981039346656037ull;
-    for (; *name; ++name) {
-        h ^= upper(*name);
-        h *= 1099511628211ull;
+    const size_t length = std::strlen(name);
+    uint64_t h = 14695981039346656037ull ^ length;
+    auto mix = [&h](uint64_t word) {
+        h = (h ^ upper8(word)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + at, 8);
+        mix(word);
+    }
+    if (at < length) {
+        // The last bytes: from the eight that end the name when it has
+        // eight, else one by one.
+        uint64_t word = 0;
+        if (length >= 8) {
+            std::memcpy(&word, name + length - 8, 8);
+            word >>= 8 * (at + 8 - length);
+        } else {
+            for (size_t i = 0; i < length; ++i)
+                word |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+        }
+        mix(word);
     }
     return h;
 }
@@ -111,6 +146,14 @@ std::string first_like(const std::string &folder, const std::string &name)
     return found;
 }
 
+// Whether `index` still tells the names of a folder whose stamp is `now`.
+bool holds(Index &index, const Stamp &now)
+{
+    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > index.racy_window)
+        index.racy = false;
+    return index.stamp == now && !index.racy;
+}
+
 // The index of `folder`, read again unless its stamp still holds.
 const Index *current_index(const std::string &folder)
 {
@@ -118,9 +161,7 @@ const Index *current_index(const std::string &folder)
     if (!stamp_of(folder, now))
         return nullptr;
     Index &index = indexes[folder];
-    if (index.stamp == now && index.racy && now_ns() - now.mtime_ns > index.racy_window)
-        index.racy = false;
-    if (index.stamp == now && !index.racy)
+    if (holds(index, now))
         return &index;
     index.names.clear();
     // The stamp is taken before the read: a change during it shows at the
@@ -148,6 +189,14 @@ std::string folder_entry_like(const std::string &folder, const std::string &name
     if (!index || !index->has(hash_of(name.c_str())))
         return "";
     return first_like(folder, name);
+}
+
+bool folder_index_rules_out(const std::string &folder, const std::string &name)
+{
+    auto it = indexes.find(folder);
+    Stamp now;
+    return it != indexes.end() && stamp_of(folder, now) && holds(it->second, now) &&
+           !it->second.has(hash_of(name.c_str()));
 }
 
 FolderAddition::FolderAddition(const std::string &f) : folder(f), current(false)

@@ -10,6 +10,11 @@
 // changed so shortly before the read that a later change could keep the
 // same time.
 std::string folder_entry_like(const std::string &folder, const std::string &name);
+// Whether the index held for `folder` still holds and has no name like
+// `name` (letter case aside): then `name` itself is the entry it stands
+// for, or the name a new file takes. False when no index is held: the
+// folder is not read for this.
+bool folder_index_rules_out(const std::string &folder, const std::string &name);
 
 // A new name that this process gives an entry of a folder (a rename into
 // it). Made before the change; when the folder's index was current then,

@@ -68,28 +68,49 @@ bool resolve(const char *path, int &drive, std::vector<std::string> &parts)
     return true;
 }
 
+// What the lookup of a name learnt of the entry itself: that it is there
+// (and no symbolic link), that there is none, or nothing.
+enum class Seen { Nothing, Entry, NoEntry };
+
 // The name in `folder` that `part` stands for: itself when it exists,
 // else the first entry (in name order) equal to it but for letter case,
-// as DOS names are; else itself (a file about to be made).
-std::string entry_named(const std::string &folder, const std::string &part)
+// as DOS names are; else itself (a file about to be made). A folder
+// whose index rules out any such entry gives `part` without a look.
+std::string entry_named(const std::string &folder, const std::string &part, Seen &seen)
 {
-    struct stat st;
-    if (::lstat((folder + "/" + part).c_str(), &st) == 0)
+    seen = Seen::Nothing;
+    if (folder_index_rules_out(folder, part))
         return part;
+    struct stat st;
+    if (::lstat((folder + "/" + part).c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode))
+            seen = Seen::Entry;
+        return part;
+    }
     std::string found = folder_entry_like(folder, part);
-    return found.empty() ? part : found;
+    if (!found.empty())
+        return found;
+    seen = Seen::NoEntry;
+    return part;
 }
 
 // The host path of a drive's directory parts; the parts are changed to the
-// names found on the host.
-std::string host_of(int drive, std::vector<std::string> &parts)
+// names found on the host. `last` tells what was learnt of the last one.
+std::string host_of(int drive, std::vector<std::string> &parts, Seen &last)
 {
     std::string host = drives[drive].root;
+    last = Seen::Nothing;
     for (auto &p : parts) {
-        p = entry_named(host, p);
+        p = entry_named(host, p, last);
         host += "/" + p;
     }
     return host;
+}
+
+std::string host_of(int drive, std::vector<std::string> &parts)
+{
+    Seen last;
+    return host_of(drive, parts, last);
 }
 
 // DOS wildcard matching of one name, letters compared without case.
@@ -318,8 +339,14 @@ FILE *pc_fopen(const char *path, const char *mode)
 
 bool pc_exists(const char *path)
 {
-    std::string host = pc_host_path(path);
-    return !host.empty() && ::access(host.c_str(), F_OK) == 0;
+    int drive;
+    std::vector<std::string> parts;
+    if (!resolve(path, drive, parts))
+        return false;
+    Seen last;
+    const std::string host = host_of(drive, parts, last);
+    // The lookup's own look at the entry answers, when it had one.
+    return last == Seen::Nothing ? ::access(host.c_str(), F_OK) == 0 : last == Seen::Entry;
 }
 
 int pc_remove(const char *path)

@@ -67,8 +67,10 @@ TEST_F(KeyInput, TheSecondProgramGetsTheKeysTheFirstLeftHoweverItEnded)
          "missing.mgt: No such file or directory\n", false},
         // SIGTERM in the middle of a copy to the PC ends the program at its
         // next key wait, the closing tally's.
-        {"a stop signal", "env ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=rename "
-                          "-e inject=rename:signal=SIGTERM:when=1 " + tarnwick + " d.mgt",
+        // The PC file takes its name by a link, or by a rename where the
+        // folder's file system cannot make a file without a name.
+        {"a stop signal", "env ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -e trace=rename,linkat "
+                          "-e inject=rename,linkat:signal=SIGTERM:when=1 " + tarnwick + " d.mgt",
          "2\rxOUT.BIN\rX1 X", 128 + 15, "0 failed.\nPress any key.", true},
         {"the end of input (nothing left for the second)", tarnwick + " d.mgt", "1 ", 3,
          "X) Exit utility.\ntarnwick: keyboard input ended\n", false},

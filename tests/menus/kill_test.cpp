@@ -266,4 +266,98 @@ TEST_F(Kills, AKillAtTheMenuLeavesARawImageAsTheCommandBeforeLeftIt)
     EXPECT_EQ(file(work + "/d.mgt"), copied);
 }
 
+// A kill at every system call that touches the PC folder, of a `get` of
+// a new name (made without a name, linked in at the end) and of one that
+// replaces a file (a hidden file renamed over it): the name holds the old
+// file or the whole new one; the new name's copy never leaves a hidden
+// file, and what the replacing copy left goes at its next run.
+TEST_F(Kills, AKillAtAnyStepOfAPcFileLeavesOneWholeFileAndNoHiddenOneForANewName)
+{
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace missing";
+    make("d.mgt", 819200);
+    std::string data;
+    for (int i = 0; i < 9000; ++i)
+        data += static_cast<char>(i * 7 + i / 251);
+    put("c.bin", data);
+    ASSERT_EQ(run({"put", "d.mgt", "c.bin"}).status, 0);
+    const std::string folder = work + "/pcout";
+    mkdir(folder.c_str(), 0755);
+    const struct {
+        const char *what;
+        bool replace;
+    } cases[] = {{"a new name", false}, {"a replacement", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<std::string, std::string> new_files = {{"c.bin", data}};
+        auto reset = [&] {
+            std::remove((folder + "/c.bin").c_str());
+            if (c.replace)
+                std::ofstream(folder + "/c.bin") << "old bytes";
+        };
+        std::vector<std::string> args = {"get", "d.mgt", "c.bin", "-d", "pcout"};
+        if (c.replace)
+            args.push_back("--force");
+        // The calls from the first that names the folder to the last, each
+        // as the how-manieth call of its kind (strace counts them so).
+        reset();
+        const std::string log = scratch + "/calls";
+        ASSERT_EQ(run(args, "", Launch().under_command({"strace", "-qq", "-o", log})).status, 0);
+        ASSERT_EQ(files_in(folder), new_files);
+        std::vector<std::string> points;
+        {
+            std::map<std::string, int> made;
+            std::vector<std::string> all;
+            size_t first = 0, last = 0;
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);) {
+                const size_t paren = line.find('(');
+                if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0 || paren == std::string::npos)
+                    continue;
+                const std::string call = line.substr(0, paren);
+                all.push_back(call + ":signal=SIGKILL:when=" + std::to_string(++made[call]));
+                if (call != "execve" && line.find("pcout") != std::string::npos) {
+                    first = first ? first : all.size();
+                    last = all.size();
+                }
+            }
+            ASSERT_GT(first, 0u);
+            points.assign(all.begin() + static_cast<long>(first - 1),
+                          all.begin() + static_cast<long>(std::min(last + 1, all.size())));
+        }
+        // How often a kill left the name's old state, the new file, and a
+        // hidden file: the points reach both sides of the link or rename.
+        int old_state = 0, new_file = 0, hidden_left = 0;
+        for (const std::string &point : points) {
+            SCOPED_TRACE("killed at " + point);
+            reset();
+            Outcome r =
+                run(args, "", Launch().under_command({"strace", "-qq", "-o", "/dev/null", "-e", "inject=" + point}));
+            EXPECT_EQ(r.status, 128 + SIGKILL);
+            auto left = files_in(folder);
+            const auto whole = left.find("c.bin");
+            if (c.replace) {
+                ASSERT_NE(whole, left.end());
+            }
+            const bool renewed = whole != left.end() && whole->second == data;
+            EXPECT_TRUE(renewed || whole == left.end() || (c.replace && whole->second == "old bytes"));
+            new_file += renewed;
+            old_state += !renewed;
+            if (whole != left.end())
+                left.erase(whole);
+            hidden_left += !left.empty();
+            for (const auto &[name, bytes] : left)
+                EXPECT_TRUE(c.replace && name.rfind(".c.bin.tarnwick-new-", 0) == 0) << name;
+            if (!c.replace)
+                continue;
+            reset();
+            ASSERT_EQ(run(args).status, 0);
+            EXPECT_EQ(files_in(folder), new_files);
+        }
+        EXPECT_GT(old_state, 0);
+        EXPECT_GT(new_file, 0);
+        EXPECT_EQ(hidden_left > 0, c.replace);
+    }
+}
+
 } // namespace

@@ -233,4 +233,72 @@ TEST_F(AtomicFileTest, ACommitWithoutReplaceKeepsAFileOfTheName)
     EXPECT_EQ(names(), (std::vector<std::string>{"late", "new"}));
 }
 
+// A PC file for a name nobody has is made without a name: nothing shows
+// in the folder until the commit, and the folder is not searched for what
+// killed runs left. Where the file system has no such files it takes a
+// hidden name as any other, and the folder is cleaned first. Either way
+// the new file has the bits fopen() gives.
+TEST_F(AtomicFileTest, APcFileForANewNameHasNoNameUntilItIsWhole)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    const std::string left = ".HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef";
+    mode_t mask = umask(0);
+    umask(mask);
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden names only" : "unnamed files");
+        std::ofstream(path(left)) << "half";
+        AtomicFile::hidden_names_only(hidden);
+        {
+            AtomicFile f(path("NEW.TXT"), AtomicFile::Sync::RenameOnly);
+            AtomicFile::hidden_names_only(false);
+            ASSERT_NE(f.stream(), nullptr) << f.error_number();
+            std::fputs("whole\n", f.stream());
+            std::fflush(f.stream());
+            EXPECT_EQ(f.temporary().empty(), !hidden);
+            const std::vector<std::string> writing = names();
+            if (hidden) {
+                ASSERT_EQ(writing.size(), 1u);
+                EXPECT_EQ(writing[0].rfind(".NEW.TXT.tarnwick-new-", 0), 0u);
+            } else {
+                EXPECT_EQ(writing, std::vector<std::string>{left});
+            }
+            ASSERT_TRUE(f.commit(false)) << f.error_number();
+        }
+        EXPECT_EQ(content(path("NEW.TXT")), "whole\n");
+        EXPECT_EQ(mode_of(path("NEW.TXT")), 0666 & ~mask);
+        const std::vector<std::string> after =
+            hidden ? std::vector<std::string>{"NEW.TXT"} : std::vector<std::string>{left, "NEW.TXT"};
+        EXPECT_EQ(names(), after);
+        std::remove(path("NEW.TXT").c_str());
+    }
+}
+
+// A name that a file takes while a PC file without a name is written: the
+// commit replaces it as the rename of a hidden file would (keeping its
+// bits), or keeps it and fails; no hidden file stays either way.
+TEST_F(AtomicFileTest, APcFileWhoseNameIsTakenMeanwhileReplacesItOrKeepsIt)
+{
+    for (bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        {
+            AtomicFile f(path("LATE"), AtomicFile::Sync::RenameOnly);
+            ASSERT_NE(f.stream(), nullptr);
+            std::fputs("mine", f.stream());
+            std::ofstream(path("LATE")) << "theirs";
+            ASSERT_EQ(chmod(path("LATE").c_str(), 0604), 0);
+            EXPECT_EQ(f.commit(replace), replace);
+            if (!replace) {
+                EXPECT_EQ(f.error_number(), EEXIST);
+            }
+        }
+        EXPECT_EQ(content(path("LATE")), replace ? "mine" : "theirs");
+        EXPECT_EQ(mode_of(path("LATE")), 0604u);
+        EXPECT_EQ(names(), std::vector<std::string>{"LATE"});
+        std::remove(path("LATE").c_str());
+    }
+}
+
 } // namespace

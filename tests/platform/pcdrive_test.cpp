@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -224,6 +225,46 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
     make_file("new.Dat");
     EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
     EXPECT_TRUE(pc_exists("NEW.DAT"));
+}
+
+// Names of every length up to two words of the index's hash and more,
+// letters in every place, are found in the other case; bytes of UTF-8
+// and signs next to the letters are no letters.
+TEST_F(PcDrive, EveryLetterOfANameOfAnyLengthIsFoundInTheOtherCase)
+{
+    const std::string letters = "aBcDeFgHiJkLmNoPqRs";
+    for (size_t n = 1; n <= letters.size(); ++n)
+        make_file(letters.substr(0, n));
+    make_file("caf\xc3\xa9 x`{.bin");
+    for (size_t n = 1; n <= letters.size(); ++n) {
+        std::string other = letters.substr(0, n);
+        for (char &c : other)
+            c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+        EXPECT_EQ(pc_host_path(other.c_str()), root + "/" + letters.substr(0, n));
+    }
+    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X`{.BIN"), root + "/caf\xc3\xa9 x`{.bin");
+    EXPECT_EQ(pc_host_path("CAF\xc3\x89 X`{.BIN"), root + "/CAF\xc3\x89 X`{.BIN");
+    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X@[.BIN"), root + "/CAF\xc3\xa9 X@[.BIN");
+}
+
+// Whether a PC file exists goes through symbolic links: one that leads
+// nowhere is no file, whether the name's lookup or the folder's index
+// answers.
+TEST_F(PcDrive, AFileExistsThroughALinkOnlyWhenTheLinkLeadsToOne)
+{
+    make_file("real.bin");
+    ASSERT_EQ(symlink("real.bin", (root + "/good.lnk").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (root + "/dangling.lnk").c_str()), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "with the folder's index" : "by the name's lookup");
+        // The index is taken as it stands once the folder's clock has moved on.
+        if (pass)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(pc_exists("REAL.BIN"));
+        EXPECT_TRUE(pc_exists("good.lnk"));
+        EXPECT_FALSE(pc_exists("dangling.lnk"));
+        EXPECT_FALSE(pc_exists("none.bin"));
+    }
 }
 
 TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
