@@ -1,6 +1,7 @@
 // One readdir per folder for the case-blind name lookups of the PC drive,
 // kept valid by the folder's identity and modification time; the folder
-// is read again only for a name that has an entry like it.
+// is read again only for a name that has an entry like it. In a large
+// folder a short name's spellings are looked up instead.
 #include "platform/folder_index.h"
 
 #include <dirent.h>
@@ -146,6 +147,43 @@ std::string first_like(const std::string &folder, const std::string &name)
     return found;
 }
 
+// A folder this large (about 7,000 names on ext4) takes milliseconds to
+// read whole; there a name of few letters is looked for by trying each of
+// its spellings, one lstat() each, unless an index of the folder holds.
+constexpr off_t LARGE_FOLDER_BYTES = 256 * 1024;
+constexpr size_t MOST_TRIED_LETTERS = 6; // 64 spellings
+
+bool is_large(const std::string &folder)
+{
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && st.st_size >= LARGE_FOLDER_BYTES;
+}
+
+// The first (in name order) of the spellings of `name`, letters a-z in
+// either case, that `folder` has, or "" when it has none of them; false
+// when `name` has too many letters to try them all.
+bool first_spelling(const std::string &folder, const std::string &name, std::string &found)
+{
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (upper(name[i]) >= 'A' && upper(name[i]) <= 'Z')
+            letters.push_back(i);
+    if (letters.size() > MOST_TRIED_LETTERS)
+        return false;
+    found.clear();
+    std::string spelling = name;
+    for (unsigned mask = 0; mask < 1u << letters.size(); ++mask) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const unsigned char u = upper(name[letters[k]]);
+            spelling[letters[k]] = static_cast<char>(mask >> k & 1u ? u : u + ('a' - 'A'));
+        }
+        struct stat st;
+        if (::lstat((folder + "/" + spelling).c_str(), &st) == 0 && (found.empty() || spelling < found))
+            found = spelling;
+    }
+    return true;
+}
+
 // Whether `index` still tells the names of a folder whose stamp is `now`.
 bool holds(Index &index, const Stamp &now)
 {
@@ -185,6 +223,12 @@ const Index *current_index(const std::string &folder)
 
 std::string folder_entry_like(const std::string &folder, const std::string &name)
 {
+    auto held = indexes.find(folder);
+    Stamp now;
+    std::string found;
+    if (!(held != indexes.end() && stamp_of(folder, now) && holds(held->second, now)) && is_large(folder) &&
+        first_spelling(folder, name, found))
+        return found;
     const Index *index = current_index(folder);
     if (!index || !index->has(hash_of(name.c_str())))
         return "";

@@ -8,7 +8,8 @@
 // letter case, or "" when there is none. The folder is read again only
 // when its modification time or identity has changed since, or when it
 // changed so shortly before the read that a later change could keep the
-// same time.
+// same time. A large folder that is not indexed is not read for a name of
+// up to 6 letters: each of its spellings is looked up.
 std::string folder_entry_like(const std::string &folder, const std::string &name);
 // Whether the index held for `folder` still holds and has no name like
 // `name` (letter case aside): then `name` itself is the entry it stands

@@ -229,22 +229,40 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
 
 // Names of every length up to two words of the index's hash and more,
 // letters in every place, are found in the other case; bytes of UTF-8
-// and signs next to the letters are no letters.
+// and signs next to the letters are no letters. The same in a folder so
+// large that names of up to 6 letters are looked for by their spellings.
 TEST_F(PcDrive, EveryLetterOfANameOfAnyLengthIsFoundInTheOtherCase)
 {
     const std::string letters = "aBcDeFgHiJkLmNoPqRs";
-    for (size_t n = 1; n <= letters.size(); ++n)
-        make_file(letters.substr(0, n));
-    make_file("caf\xc3\xa9 x`{.bin");
-    for (size_t n = 1; n <= letters.size(); ++n) {
-        std::string other = letters.substr(0, n);
-        for (char &c : other)
-            c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
-        EXPECT_EQ(pc_host_path(other.c_str()), root + "/" + letters.substr(0, n));
+    for (bool large : {false, true}) {
+        SCOPED_TRACE(large ? "a large folder" : "a small folder");
+        const std::string sub = large ? "large" : "small";
+        make_dir(sub);
+        for (int i = 0; large && i < 14000; ++i)
+            make_file(sub + "/padding" + std::to_string(i) + ".dat");
+        for (size_t n = 1; n <= letters.size(); ++n)
+            make_file(sub + "/" + letters.substr(0, n));
+        make_file(sub + "/caf\xc3\xa9 x`{.bin");
+        make_file(sub + "/x`{.b");
+        make_file(sub + "/Pair.b");
+        make_file(sub + "/pAIR.B");
+        const std::string dir = "\\" + sub + "\\";
+        const std::string host = root + "/" + sub + "/";
+        // Of two names that differ only in case, the first in name order;
+        // asked first, before a longer name has the large folder read.
+        EXPECT_EQ(pc_host_path((dir + "pair.b").c_str()), host + "Pair.b");
+        EXPECT_EQ(pc_host_path((dir + "X`{.B").c_str()), host + "x`{.b");
+        EXPECT_EQ(pc_host_path((dir + "X@[.B").c_str()), host + "X@[.B");
+        for (size_t n = 1; n <= letters.size(); ++n) {
+            std::string other = letters.substr(0, n);
+            for (char &c : other)
+                c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+            EXPECT_EQ(pc_host_path((dir + other).c_str()), host + letters.substr(0, n));
+        }
+        EXPECT_EQ(pc_host_path((dir + "CAF\xc3\xa9 X`{.BIN").c_str()), host + "caf\xc3\xa9 x`{.bin");
+        EXPECT_EQ(pc_host_path((dir + "CAF\xc3\x89 X`{.BIN").c_str()), host + "CAF\xc3\x89 X`{.BIN");
+        EXPECT_EQ(pc_host_path((dir + "CAF\xc3\xa9 X@[.BIN").c_str()), host + "CAF\xc3\xa9 X@[.BIN");
     }
-    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X`{.BIN"), root + "/caf\xc3\xa9 x`{.bin");
-    EXPECT_EQ(pc_host_path("CAF\xc3\x89 X`{.BIN"), root + "/CAF\xc3\x89 X`{.BIN");
-    EXPECT_EQ(pc_host_path("CAF\xc3\xa9 X@[.BIN"), root + "/CAF\xc3\xa9 X@[.BIN");
 }
 
 // Whether a PC file exists goes through symbolic links: one that leads
