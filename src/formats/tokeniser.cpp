@@ -7,12 +7,11 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "formats/basic.h"
-#include "formats/byte_reader.h"
 
 namespace {
 
@@ -21,33 +20,142 @@ constexpr uint8_t LF = 0x0A;
 constexpr int NUMBER_MAX = 99;   // characters of one number text
 constexpr unsigned MAX_LINE = 9999;
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // Letters in upper case, ASCII only: bytes from 0x80 never become letters.
-uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
-bool is_hex(uint8_t c) { return std::strchr("1234567890ABCDEFabcdef", c) && c; }
+constexpr uint8_t upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+bool is_hex(uint8_t c) { return is_digit(c) || (upper(c) >= 'A' && upper(c) <= 'F'); }
 int hex_value(uint8_t c) { return is_digit(c) ? c - '0' : upper(c) - 'A' + 10; }
 
 // Whether k goes on with a number whose last character is `last`.
 bool continues_number(uint8_t k, uint8_t last) { return number_character(k, true, last); }
 
-// The text, read once: every read is counted, the one that meets the end
-// too; after it no more are made.
+// The keywords by their last two characters, made when the program is
+// built. Each character a keyword is spelt with has a class of its own
+// (from 1), every other byte class 0; when the case does not count, a
+// small letter has its capital's class. The entries a pair of classes
+// can end are kept in the order they are tried: statements and the
+// spellings without a space first, so that FOR wins over OR and LPRINT
+// over PRINT, then the functions.
+constexpr int CLASS_BITS = 6;
+constexpr size_t CLASS_PAIRS = size_t{1} << (2 * CLASS_BITS);
+constexpr int LONGEST_KEYWORD = 9; // RANDOMIZE
+
+struct KeywordIndex {
+    std::array<std::array<uint8_t, 256>, 2> classes{}; // [case_sensitive]
+    int class_count = 0;
+    std::array<uint8_t, CLASS_PAIRS + 1> first{}; // where a pair's entries start in `entries`
+    std::array<uint8_t, COMMAND_ENTRIES> entries{};
+    std::array<uint8_t, COMMAND_ENTRIES> length{};
+    // The classes of an entry's characters, from its last one back.
+    std::array<std::array<uint8_t, LONGEST_KEYWORD>, COMMAND_ENTRIES> spelt{};
+    // The bytes a match of an entry replaces: its keyword's length, less
+    // the space for the keywords that are also spelt without it.
+    std::array<uint8_t, COMMAND_ENTRIES> replaced{};
+};
+
+constexpr int length_of(const char *s)
+{
+    int n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}
+
+constexpr KeywordIndex make_keyword_index()
+{
+    KeywordIndex x;
+    for (const char *spelling : commands)
+        for (const char *s = spelling; *s; ++s)
+            if (!x.classes[1][static_cast<uint8_t>(*s)])
+                x.classes[1][static_cast<uint8_t>(*s)] = static_cast<uint8_t>(++x.class_count);
+    for (int c = 0; c < 256; ++c)
+        x.classes[0][c] = x.classes[1][upper(static_cast<uint8_t>(c))];
+    std::array<unsigned, COMMAND_ENTRIES> pair{};
+    std::array<uint8_t, CLASS_PAIRS + 1> count{};
+    for (int e = 0; e < COMMAND_ENTRIES; ++e) {
+        const int len = length_of(commands[e]);
+        x.length[e] = static_cast<uint8_t>(len);
+        for (int j = 0; j < len; ++j)
+            x.spelt[e][j] = x.classes[1][static_cast<uint8_t>(commands[e][len - 1 - j])];
+        pair[e] = unsigned{x.spelt[e][1]} << CLASS_BITS | x.spelt[e][0];
+        ++count[pair[e] + 1];
+        const uint8_t token = token_of_entry(e);
+        bool also_spaceless = false;
+        for (int a = KEYWORDS; a < COMMAND_ENTRIES; ++a)
+            also_spaceless = also_spaceless || token_of_entry(a) == token;
+        x.replaced[e] = static_cast<uint8_t>(length_of(commands[token - FIRST_TOKEN]) - (also_spaceless ? 1 : 0));
+    }
+    for (size_t p = 0; p < CLASS_PAIRS; ++p)
+        x.first[p + 1] = static_cast<uint8_t>(x.first[p] + count[p + 1]);
+    std::array<uint8_t, CLASS_PAIRS> filled{};
+    auto place = [&](int e) { x.entries[x.first[pair[e]] + filled[pair[e]]++] = static_cast<uint8_t>(e); };
+    for (int e = FUNCTION_ENTRIES; e < COMMAND_ENTRIES; ++e)
+        place(e);
+    for (int e = 0; e < FUNCTION_ENTRIES; ++e)
+        place(e);
+    return x;
+}
+
+constexpr KeywordIndex keywords = make_keyword_index();
+static_assert(keywords.class_count < (1 << CLASS_BITS));
+
+// The table entry of the keyword whose last character stands at text[k],
+// or -1; `classes` says whether the case counts. A function keyword
+// never starts at the first position of the line. Looks at no byte after k.
+int keyword_ending_at(const uint8_t *text, int k, const std::array<uint8_t, 256> &classes)
+{
+    if (k < 1) // every keyword has two characters at least
+        return -1;
+    const unsigned pair = unsigned{classes[text[k - 1]]} << CLASS_BITS | classes[text[k]];
+    for (int i = keywords.first[pair]; i < keywords.first[pair + 1]; ++i) {
+        const int e = keywords.entries[i];
+        const int len = keywords.length[e];
+        if (k < (e >= FUNCTION_ENTRIES ? len - 1 : len))
+            continue;
+        int j = 2;
+        while (j < len && classes[text[k - j]] == keywords.spelt[e][j])
+            ++j;
+        if (j == len)
+            return e;
+    }
+    return -1;
+}
+
+// The text, taken from the source in large pieces and read a byte at a
+// time: every read is counted, the one that meets the end too; after it
+// no more are made.
 class Text {
 public:
     explicit Text(ByteSource &s) : source(s) {}
-    int read()
+    int read() { return at < end ? piece[at++] : refill(); }
+    // The byte read, with the end of the text and LF read as a CR.
+    uint8_t read_byte()
+    {
+        const int c = read();
+        return c < 0 || c == LF ? CR : static_cast<uint8_t>(c);
+    }
+    uint32_t reads() const { return given - static_cast<uint32_t>(end - at) + (at_end ? 1 : 0); }
+
+private:
+    int refill()
     {
         if (at_end)
             return -1;
-        ++reads;
-        int c = source.next();
-        at_end = c < 0;
-        return c;
+        const size_t n = source.next(piece.data(), piece.size());
+        if (n == 0) {
+            at_end = true;
+            return -1;
+        }
+        given += static_cast<uint32_t>(n);
+        at = 1;
+        end = n;
+        return piece[0];
     }
-    uint32_t reads = 0;
 
-private:
-    ByteReader source;
+    ByteSource &source;
+    std::array<uint8_t, 16384> piece;
+    size_t at = 0, end = 0;
+    uint32_t given = 0; // bytes the source has handed over
     bool at_end = false;
 };
 
@@ -62,17 +170,24 @@ struct Line {
 // Reading pass: the bytes of the line after its number, from `first` (the
 // byte that ended the number) to the carriage return, into line.buf
 // without the spaces outside strings and comments. Sets the length and the
-// position the keyword pass starts from.
+// position the keyword pass starts from: the last byte before the CR or,
+// on a line with a comment, the M of its REM.
 Tokenised::Error read_line(Text &text, Line &line, int first)
 {
-    bool in_quote = false, post_rem = false;
-    bool caret = false;     // the last byte kept is a ^ still without its space
-    bool rem_space = false; // the next byte is the first after the REM
-    int number_len = 0;
-    uint8_t *buf = line.buf.data();
+    uint8_t *const buf = line.buf.data();
     int &len = line.len;
     len = 0;
     line.start = 0;
+    auto keep = [&](uint8_t k) {
+        if (len == LINE_BUF_SIZE)
+            return false;
+        buf[len++] = k;
+        return true;
+    };
+    // A ^ keeps the space after it, wherever it stands: the pair is the ^
+    // alone, which the writing pass must tell from an escape.
+    bool caret = false;     // the last byte kept is a ^
+    bool in_number = false; // the last byte kept belongs to a number text
     // The byte that ended the line number is stored unexamined, unless it
     // is a separator.
     if (first != ' ' && first != ':') {
@@ -80,44 +195,53 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
         caret = first == '^';
     }
     for (;;) {
-        int c = text.read();
-        uint8_t k = (c < 0 || c == LF) ? CR : static_cast<uint8_t>(c);
+        uint8_t k = text.read_byte();
+        if (k == ' ' && !caret)
+            continue;
+        if (is_digit(k) || k == '.')
+            in_number = true;
+        else if (k == 'E' || k == 'e')
+            k = in_number ? 'E' : k;
+        else if (k == '+' || k == '-')
+            in_number = in_number && (buf[len - 1] == 'E' || buf[len - 1] == 'e');
+        else
+            in_number = false;
+        if (!keep(k))
+            return Tokenised::LineTooLong;
+        caret = k == '^';
+        if (k == CR)
+            return Tokenised::None;
+        if (k == '"') {
+            // A string, kept whole to its closing quote.
+            do {
+                line.start = len;
+                k = text.read_byte();
+                if (!keep(k))
+                    return Tokenised::LineTooLong;
+                if (k == CR)
+                    return Tokenised::OddQuotes;
+            } while (k != '"');
+            caret = false;
+        } else if ((k == 'M' || k == 'm') && len >= 3 && upper(buf[len - 3]) == 'R' && upper(buf[len - 2]) == 'E') {
+            break;
+        }
+        line.start = len;
+    }
+    // The comment, kept whole but for the one space the listing puts
+    // after REM; its quotes must pair up all the same.
+    bool in_quote = false;
+    uint8_t k = text.read_byte();
+    if (k == ' ')
+        k = text.read_byte();
+    for (;;) {
         if (k == '"')
             in_quote = !in_quote;
-        bool code = !in_quote && !post_rem;
-        // The one space the listing puts after REM is not the comment's.
-        bool after_rem = rem_space;
-        rem_space = false;
-        if (after_rem && k == ' ')
-            continue;
-        // A ^ keeps the space after it, wherever it stands: the pair is
-        // the ^ alone, which the writing pass must tell from an escape.
-        bool pair = caret && k == ' ';
-        caret = k == '^';
-        if (code && k == ' ' && !pair)
-            continue;
-        uint8_t last = len ? buf[len - 1] : 0;
-        if (number_len && !continues_number(k, last))
-            number_len = 0;
-        if (code && number_character(k, number_len > 0, last)) {
-            ++number_len;
-            if (k == 'e')
-                k = 'E';
-        }
-        if (len == LINE_BUF_SIZE)
+        if (!keep(k))
             return Tokenised::LineTooLong;
-        buf[len++] = k;
-        if (code && len >= 3 && upper(buf[len - 3]) == 'R' && upper(buf[len - 2]) == 'E' &&
-            upper(buf[len - 1]) == 'M') {
-            post_rem = true;
-            rem_space = true;
-        }
         if (k == CR)
-            break;
-        if (!post_rem)
-            line.start = len;
+            return in_quote ? Tokenised::OddQuotes : Tokenised::None;
+        k = text.read_byte();
     }
-    return in_quote ? Tokenised::OddQuotes : Tokenised::None;
 }
 
 // Keyword pass: from the start position back to the line's first byte,
@@ -125,6 +249,7 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
 // line moving up.
 void keyword_pass(Line &line, bool case_sensitive)
 {
+    const std::array<uint8_t, 256> &classes = keywords.classes[case_sensitive];
     uint8_t *buf = line.buf.data();
     bool in_quote = false;
     for (int p = line.start; p >= 0; --p) {
@@ -132,23 +257,32 @@ void keyword_pass(Line &line, bool case_sensitive)
             in_quote = !in_quote;
         if (in_quote)
             continue;
-        int16_t t = comp_com(buf, p, case_sensitive);
-        if (!t)
+        const int e = keyword_ending_at(buf, p, classes);
+        if (e < 0)
             continue;
+        uint8_t t = token_of_entry(e);
+        int keyword_len = keywords.replaced[e];
         // IN is found before BIN; BIN with binary digits after it is BIN.
         if (t == TOKEN_IN && p >= 3 && (case_sensitive ? buf[p - 2] : upper(buf[p - 2])) == 'B' &&
-            (buf[p + 1] == '0' || buf[p + 1] == '1'))
+            (buf[p + 1] == '0' || buf[p + 1] == '1')) {
             t = TOKEN_BIN;
-        int keyword_len = static_cast<int>(std::strlen(commands[t - FIRST_TOKEN]));
-        if (t == 0xCE || t == 0xD3 || t == 0xD4 || t == 0xEC || t == 0xED)
-            --keyword_len; // matched by the spelling without the space
+            keyword_len = keywords.replaced[TOKEN_BIN - FIRST_TOKEN];
+        }
         int first = p - keyword_len + 1;
-        buf[first] = static_cast<uint8_t>(t);
+        buf[first] = t;
         std::memmove(buf + first + 1, buf + p + 1, static_cast<size_t>(line.len - (p + 1)));
         line.len -= keyword_len - 1;
         p = first;
     }
 }
+
+NumberError hidden_number_of(const char *text, size_t len, uint8_t *five);
+NumberError binary_number_of(const char *text, size_t len, uint8_t *five);
+
+// The most bytes one tokenised line takes: its header, and for each byte
+// of the line the byte itself, the hidden number of a number text it ends
+// and a DEF FN parameter slot.
+constexpr size_t TOKENISED_LINE_MAX = 4 + 13 * LINE_BUF_SIZE;
 
 // Writing pass: the line header and the body of the tokenised line at the
 // end of `out`, with a hidden number after each number, a slot after each
@@ -156,32 +290,33 @@ void keyword_pass(Line &line, bool case_sensitive)
 // error is set and `out` is left as it was.
 void write_pass(const Line &line, Tokenised &out)
 {
-    std::vector<uint8_t> &body = out.program;
-    const size_t head = body.size();
-    body.insert(body.end(), {static_cast<uint8_t>(line.number >> 8), static_cast<uint8_t>(line.number), 0, 0});
+    std::array<uint8_t, TOKENISED_LINE_MAX> made;
+    uint8_t *o = made.data();
+    *o++ = static_cast<uint8_t>(line.number >> 8);
+    *o++ = static_cast<uint8_t>(line.number);
+    o += 2; // the length, once known
     const uint8_t *buf = line.buf.data();
     bool in_quote = false, post_rem = false, post_def = false;
-    char number[NUMBER_MAX + 1];
+    char number[NUMBER_MAX];
     int number_len = 0;
     auto refuse = [&](Tokenised::Error e) {
         out.error = e;
         out.line = line.number;
-        body.resize(head);
     };
     for (int i = 0;; ++i) {
         uint8_t k = buf[i];
         uint8_t last = number_len ? static_cast<uint8_t>(number[number_len - 1]) : 0;
         if (number_len && !continues_number(k, last)) {
-            number[number_len] = 0;
             uint8_t five[5];
-            const bool after_bin = body[body.size() - static_cast<size_t>(number_len) - 1] == TOKEN_BIN;
-            NumberError bad = after_bin ? binary_number(number, five) : hidden_number(number, five);
+            const size_t n = static_cast<size_t>(number_len);
+            const bool after_bin = o[-number_len - 1] == TOKEN_BIN;
+            NumberError bad = after_bin ? binary_number_of(number, n, five) : hidden_number_of(number, n, five);
             if (bad != NumberError::None) {
-                out.number = number;
+                out.number.assign(number, n);
                 return refuse(bad == NumberError::Bad ? Tokenised::BadNumber : Tokenised::NumberTooBig);
             }
-            body.push_back(NUMBER_MARK);
-            body.insert(body.end(), five, five + 5);
+            *o++ = NUMBER_MARK;
+            o = std::copy(five, five + 5, o);
             number_len = 0;
             last = 0;
         }
@@ -198,74 +333,43 @@ void write_pass(const Line &line, Tokenised &out)
             number[number_len++] = static_cast<char>(upper(k));
         }
         if (k == '^' && buf[i + 1] == ' ') {
-            body.push_back(k); // the ^ itself; its space goes with it
+            *o++ = k; // the ^ itself; its space goes with it
             ++i;
             continue;
         }
         if (k == '^' && is_hex(buf[i + 1]) && is_hex(buf[i + 2])) {
-            body.push_back(static_cast<uint8_t>(hex_value(buf[i + 1]) * 16 + hex_value(buf[i + 2])));
+            *o++ = static_cast<uint8_t>(hex_value(buf[i + 1]) * 16 + hex_value(buf[i + 2]));
             i += 2;
             continue;
         }
-        if (post_def && (k == ',' || (k == ')' && (i == 0 || buf[i - 1] != '('))))
-            body.insert(body.end(), {NUMBER_MARK, 0, 0, 0, 0, 0});
+        if (post_def && (k == ',' || (k == ')' && (i == 0 || buf[i - 1] != '(')))) {
+            *o++ = NUMBER_MARK;
+            o = std::fill_n(o, 5, uint8_t{0});
+        }
         if (k == ')')
             post_def = false;
-        body.push_back(k);
+        *o++ = k;
         if (k == CR)
             break;
     }
-    size_t n = body.size() - head - 4;
-    body[head + 2] = static_cast<uint8_t>(n);
-    body[head + 3] = static_cast<uint8_t>(n >> 8);
+    const size_t n = static_cast<size_t>(o - made.data()) - 4;
+    made[2] = static_cast<uint8_t>(n);
+    made[3] = static_cast<uint8_t>(n >> 8);
+    out.program.insert(out.program.end(), made.data(), o);
 }
 
-} // namespace
-
-int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
+NumberError hidden_number_of(const char *text, size_t len, uint8_t *five)
 {
-    // Statements and the spellings without a space first, so that FOR wins
-    // over OR and LPRINT over PRINT; a function keyword never starts at the
-    // first position of the line. Only the entries whose spelling ends in
-    // the byte at `k` can match; they are kept by that byte, in that order.
-    static const std::array<int, COMMAND_ENTRIES> lengths = [] {
-        std::array<int, COMMAND_ENTRIES> l{};
-        for (int i = 0; i < COMMAND_ENTRIES; ++i)
-            l[i] = static_cast<int>(std::strlen(commands[i]));
-        return l;
-    }();
-    static const std::array<std::vector<uint8_t>, 256> by_last = [] {
-        std::array<std::vector<uint8_t>, 256> t;
-        auto add = [&t](int i) { t[static_cast<uint8_t>(commands[i][lengths[i] - 1])].push_back(static_cast<uint8_t>(i)); };
-        for (int i = FUNCTION_ENTRIES; i < COMMAND_ENTRIES; ++i)
-            add(i);
-        for (int i = 0; i < FUNCTION_ENTRIES; ++i)
-            add(i);
-        return t;
-    }();
-    auto matches = [&](int i, int shortest_k) {
-        int len = lengths[i];
-        if (k < shortest_k + len)
-            return false;
-        for (int j = 1; j < len; ++j) {
-            uint8_t c = text[k - j];
-            if (!case_sensitive)
-                c = upper(c);
-            if (c != static_cast<uint8_t>(commands[i][len - 1 - j]))
-                return false;
-        }
-        return true;
-    };
-    const uint8_t last = case_sensitive ? text[k] : upper(text[k]);
-    for (uint8_t i : by_last[last])
-        if (matches(i, i >= FUNCTION_ENTRIES ? -1 : 0))
-            return token_of_entry(i);
-    return 0;
-}
-
-NumberError hidden_number(const char *text, uint8_t *five)
-{
-    size_t len = std::strlen(text);
+    // Digits alone, without a leading 0, are read here: their value is
+    // the integer, small below 65536.
+    if (len >= 1 && len <= 9 && (text[0] != '0' || len == 1)) {
+        unsigned whole = 0;
+        size_t i = 0;
+        while (i < len && is_digit(text[i]))
+            whole = whole * 10 + static_cast<unsigned>(text[i++] - '0');
+        if (i == len)
+            return encode_number(whole, whole <= 65535, five) ? NumberError::TooBig : NumberError::None;
+    }
     double value = 0;
     auto read = std::from_chars(text, text + len, value, std::chars_format::general);
     if (read.ec == std::errc::invalid_argument)
@@ -283,11 +387,12 @@ NumberError hidden_number(const char *text, uint8_t *five)
     if (!small && is_digit(text[0]) && text[len - 1] != '.' && text[len - 1] != 'E') {
         // The integer literal at the start of the text: octal after a 0.
         unsigned whole = 0;
+        const char *const text_end = text + len;
         if (text[0] == '0') {
-            for (const char *p = text + 1; *p >= '0' && *p <= '7'; ++p)
+            for (const char *p = text + 1; p < text_end && *p >= '0' && *p <= '7'; ++p)
                 whole = (whole * 8 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
         } else {
-            for (const char *p = text; is_digit(*p); ++p)
+            for (const char *p = text; p < text_end && is_digit(*p); ++p)
                 whole = (whole * 10 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
         }
         small = whole == value;
@@ -295,15 +400,27 @@ NumberError hidden_number(const char *text, uint8_t *five)
     return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
 }
 
-NumberError binary_number(const char *text, uint8_t *five)
+NumberError binary_number_of(const char *text, size_t len, uint8_t *five)
 {
-    if (text[std::strspn(text, "01")] != 0)
-        return hidden_number(text, five);
+    if (!std::all_of(text, text + len, [](char c) { return c == '0' || c == '1'; }))
+        return hidden_number_of(text, len, five);
     double value = 0;
-    for (const char *p = text; *p; ++p)
-        value = value * 2 + (*p - '0');
+    for (size_t i = 0; i < len; ++i)
+        value = value * 2 + (text[i] - '0');
     return encode_number(value, value <= 65535, five) ? NumberError::TooBig : NumberError::None;
 }
+
+} // namespace
+
+int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
+{
+    const int e = keyword_ending_at(text, k, keywords.classes[case_sensitive]);
+    return e < 0 ? 0 : token_of_entry(e);
+}
+
+NumberError hidden_number(const char *text, uint8_t *five) { return hidden_number_of(text, std::strlen(text), five); }
+
+NumberError binary_number(const char *text, uint8_t *five) { return binary_number_of(text, std::strlen(text), five); }
 
 Tokenised tokenise(ByteSource &source, bool case_sensitive, size_t limit)
 {
@@ -341,12 +458,12 @@ Tokenised tokenise(ByteSource &source, bool case_sensitive, size_t limit)
         write_pass(line, out);
         if (out.error)
             break;
-        out.lines.push_back({out.program.size(), text.reads});
+        out.lines.push_back({out.program.size(), text.reads()});
         if (out.program.size() > limit) {
             out.cut = true;
             break;
         }
     }
-    out.reads = text.reads;
+    out.reads = text.reads();
     return out;
 }
