@@ -99,14 +99,19 @@ constexpr KeywordIndex make_keyword_index()
 constexpr KeywordIndex keywords = make_keyword_index();
 static_assert(keywords.class_count < (1 << CLASS_BITS));
 
-// The table entry of the keyword whose last character stands at text[k],
-// or -1; `classes` says whether the case counts. A function keyword
-// never starts at the first position of the line. Looks at no byte after k.
-int keyword_ending_at(const uint8_t *text, int k, const std::array<uint8_t, 256> &classes)
+// The classes of text[k - 1] and text[k], the index of the entries
+// that can end at k.
+unsigned pair_at(const uint8_t *text, int k, const std::array<uint8_t, 256> &classes)
 {
-    if (k < 1) // every keyword has two characters at least
-        return -1;
-    const unsigned pair = unsigned{classes[text[k - 1]]} << CLASS_BITS | classes[text[k]];
+    return unsigned{classes[text[k - 1]]} << CLASS_BITS | classes[text[k]];
+}
+
+// The first of the entries of `pair`, the pair of classes at k, that the
+// text spells to k, or -1; `classes` says whether the case counts. A
+// function keyword never starts at the first position of the line. Looks
+// at no byte after k.
+int keyword_of_pair(const uint8_t *text, int k, unsigned pair, const std::array<uint8_t, 256> &classes)
+{
     for (int i = keywords.first[pair]; i < keywords.first[pair + 1]; ++i) {
         const int e = keywords.entries[i];
         const int len = keywords.length[e];
@@ -123,20 +128,17 @@ int keyword_ending_at(const uint8_t *text, int k, const std::array<uint8_t, 256>
 
 // The text, taken from the source in large pieces and read a byte at a
 // time: every read is counted, the one that meets the end too; after it
-// no more are made.
+// no more are made. A loop may read the piece at hand itself, from
+// position() to piece_end(), and then say where it stopped (read_to).
 class Text {
 public:
     explicit Text(ByteSource &s) : source(s) {}
-    int read() { return at < end ? piece[at++] : refill(); }
-    // The byte read, with the end of the text and LF read as a CR.
-    uint8_t read_byte()
-    {
-        const int c = read();
-        return c < 0 || c == LF ? CR : static_cast<uint8_t>(c);
-    }
+    int read() { return at < end ? *at++ : refill(); }
     uint32_t reads() const { return given - static_cast<uint32_t>(end - at) + (at_end ? 1 : 0); }
-
-private:
+    const uint8_t *position() const { return at; }
+    const uint8_t *piece_end() const { return end; }
+    void read_to(const uint8_t *p) { at = p; }
+    // Reads the first byte of the next piece; -1 at the end.
     int refill()
     {
         if (at_end)
@@ -147,14 +149,15 @@ private:
             return -1;
         }
         given += static_cast<uint32_t>(n);
-        at = 1;
-        end = n;
+        at = piece.data() + 1;
+        end = piece.data() + n;
         return piece[0];
     }
 
+private:
     ByteSource &source;
     std::array<uint8_t, 16384> piece;
-    size_t at = 0, end = 0;
+    const uint8_t *at = nullptr, *end = nullptr;
     uint32_t given = 0; // bytes the source has handed over
     bool at_end = false;
 };
@@ -162,118 +165,186 @@ private:
 // One line on its way through the passes.
 struct Line {
     unsigned number = 0;
-    std::array<uint8_t, LINE_BUF_SIZE> buf; // tokenised in place
+    std::array<uint8_t, LINE_BUF_SIZE> text; // the bytes kept, to the CR
     int len = 0;
     int start = 0; // where the keyword pass starts
+    // The line with its tokens, at the end of the array, from `from`.
+    std::array<uint8_t, LINE_BUF_SIZE> tokenised;
+    int from = 0;
 };
 
+// What the reading pass does with a byte outside strings and comments.
+enum Reading : uint8_t { PLAIN, DIGIT, LETTER_E, SIGN, SPACE, QUOTE, CARET, LETTER_M, LINE_END };
+constexpr std::array<uint8_t, 256> reading_kinds = [] {
+    std::array<uint8_t, 256> r{};
+    for (int c = '0'; c <= '9'; ++c)
+        r[c] = DIGIT;
+    r['.'] = DIGIT;
+    r['E'] = r['e'] = LETTER_E;
+    r['+'] = r['-'] = SIGN;
+    r[' '] = SPACE;
+    r['"'] = QUOTE;
+    r['^'] = CARET;
+    r['M'] = r['m'] = LETTER_M;
+    r[CR] = r[LF] = LINE_END;
+    return r;
+}();
+
 // Reading pass: the bytes of the line after its number, from `first` (the
-// byte that ended the number) to the carriage return, into line.buf
+// byte that ended the number) to the carriage return, into line.text
 // without the spaces outside strings and comments. Sets the length and the
-// position the keyword pass starts from: the last byte before the CR or,
-// on a line with a comment, the M of its REM.
+// position the keyword pass starts from: the CR or, on a line with a
+// comment, the M of its REM.
 Tokenised::Error read_line(Text &text, Line &line, int first)
 {
-    uint8_t *const buf = line.buf.data();
-    int &len = line.len;
-    len = 0;
-    line.start = 0;
+    uint8_t *const buf = line.text.data();
+    int len = 0;
+    const uint8_t *at = text.position(), *end = text.piece_end();
+    // The next byte, with the end of the text and LF read as a CR.
+    auto next = [&]() -> uint8_t {
+        int c;
+        if (at < end) {
+            c = *at++;
+        } else {
+            text.read_to(at);
+            c = text.refill();
+            at = text.position();
+            end = text.piece_end();
+        }
+        return c < 0 || c == LF ? CR : static_cast<uint8_t>(c);
+    };
     auto keep = [&](uint8_t k) {
         if (len == LINE_BUF_SIZE)
             return false;
         buf[len++] = k;
         return true;
     };
-    // A ^ keeps the space after it, wherever it stands: the pair is the ^
-    // alone, which the writing pass must tell from an escape.
-    bool caret = false;     // the last byte kept is a ^
-    bool in_number = false; // the last byte kept belongs to a number text
-    // The byte that ended the line number is stored unexamined, unless it
-    // is a separator.
-    if (first != ' ' && first != ':') {
-        buf[len++] = static_cast<uint8_t>(first);
-        caret = first == '^';
-    }
-    for (;;) {
-        uint8_t k = text.read_byte();
-        if (k == ' ' && !caret)
-            continue;
-        if (is_digit(k) || k == '.')
-            in_number = true;
-        else if (k == 'E' || k == 'e')
-            k = in_number ? 'E' : k;
-        else if (k == '+' || k == '-')
-            in_number = in_number && (buf[len - 1] == 'E' || buf[len - 1] == 'e');
-        else
-            in_number = false;
-        if (!keep(k))
-            return Tokenised::LineTooLong;
-        caret = k == '^';
-        if (k == CR)
-            return Tokenised::None;
-        if (k == '"') {
-            // A string, kept whole to its closing quote.
-            do {
-                line.start = len;
-                k = text.read_byte();
-                if (!keep(k))
-                    return Tokenised::LineTooLong;
-                if (k == CR)
-                    return Tokenised::OddQuotes;
-            } while (k != '"');
-            caret = false;
-        } else if ((k == 'M' || k == 'm') && len >= 3 && upper(buf[len - 3]) == 'R' && upper(buf[len - 2]) == 'E') {
-            break;
+    auto pass = [&]() {
+        // A ^ keeps the space after it, wherever it stands: the pair is
+        // the ^ alone, which the writing pass must tell from an escape.
+        bool caret = false;     // the last byte kept is a ^
+        bool in_number = false; // the last byte kept belongs to a number text
+        bool rem = false;       // the last byte kept ends a REM
+        // The byte that ended the line number is stored unexamined, unless
+        // it is a separator.
+        if (first != ' ' && first != ':') {
+            buf[len++] = static_cast<uint8_t>(first);
+            caret = first == '^';
         }
-        line.start = len;
-    }
-    // The comment, kept whole but for the one space the listing puts
-    // after REM; its quotes must pair up all the same.
-    bool in_quote = false;
-    uint8_t k = text.read_byte();
-    if (k == ' ')
-        k = text.read_byte();
-    for (;;) {
-        if (k == '"')
-            in_quote = !in_quote;
-        if (!keep(k))
-            return Tokenised::LineTooLong;
-        if (k == CR)
-            return in_quote ? Tokenised::OddQuotes : Tokenised::None;
-        k = text.read_byte();
-    }
+        for (;;) {
+            uint8_t k = next();
+            switch (reading_kinds[k]) {
+            case SPACE:
+                if (!caret)
+                    continue;
+                in_number = caret = false;
+                break;
+            case DIGIT:
+                in_number = true;
+                caret = false;
+                break;
+            case LETTER_E:
+                if (in_number)
+                    k = 'E';
+                caret = false;
+                break;
+            case SIGN:
+                in_number = in_number && (buf[len - 1] == 'E' || buf[len - 1] == 'e');
+                caret = false;
+                break;
+            case CARET:
+                in_number = false;
+                caret = true;
+                break;
+            case QUOTE:
+                // A string, kept whole to its closing quote.
+                do {
+                    if (!keep(k))
+                        return Tokenised::LineTooLong;
+                    k = next();
+                } while (k != '"' && k != CR);
+                if (k == CR) {
+                    line.start = len;
+                    return keep(k) ? Tokenised::OddQuotes : Tokenised::LineTooLong;
+                }
+                in_number = caret = false;
+                break;
+            case LETTER_M:
+                in_number = caret = false;
+                rem = len >= 2 && upper(buf[len - 2]) == 'R' && upper(buf[len - 1]) == 'E';
+                break;
+            case LINE_END:
+                line.start = len;
+                return keep(CR) ? Tokenised::None : Tokenised::LineTooLong;
+            default:
+                in_number = caret = false;
+            }
+            if (!keep(k))
+                return Tokenised::LineTooLong;
+            if (rem)
+                break;
+        }
+        line.start = len - 1; // the M
+        // The comment, kept whole but for the one space the listing puts
+        // after REM; its quotes must pair up all the same.
+        bool in_quote = false;
+        uint8_t k = next();
+        if (k == ' ')
+            k = next();
+        for (;;) {
+            if (k == '"')
+                in_quote = !in_quote;
+            if (!keep(k))
+                return Tokenised::LineTooLong;
+            if (k == CR)
+                return in_quote ? Tokenised::OddQuotes : Tokenised::None;
+            k = next();
+        }
+    };
+    const Tokenised::Error e = pass();
+    text.read_to(at);
+    line.len = len;
+    return e;
 }
 
 // Keyword pass: from the start position back to the line's first byte,
-// every keyword text outside strings becomes its token, the rest of the
-// line moving up.
+// every keyword text outside strings becomes its token. The line with its
+// tokens is made from its end back, into line.tokenised.
 void keyword_pass(Line &line, bool case_sensitive)
 {
     const std::array<uint8_t, 256> &classes = keywords.classes[case_sensitive];
-    uint8_t *buf = line.buf.data();
+    const uint8_t *buf = line.text.data();
+    uint8_t *const made_end = line.tokenised.data() + LINE_BUF_SIZE;
+    const size_t comment = static_cast<size_t>(line.len - (line.start + 1));
+    uint8_t *w = made_end - comment;
+    std::memcpy(w, buf + line.start + 1, comment);
     bool in_quote = false;
     for (int p = line.start; p >= 0; --p) {
-        if (buf[p] == '"')
+        const uint8_t b = buf[p];
+        if (b == '"')
             in_quote = !in_quote;
-        if (in_quote)
+        int e = -1;
+        if (!in_quote && p >= 1) { // every keyword has two characters at least
+            const unsigned pair = pair_at(buf, p, classes);
+            if (keywords.first[pair] != keywords.first[pair + 1])
+                e = keyword_of_pair(buf, p, pair, classes);
+        }
+        if (e < 0) {
+            *--w = b;
             continue;
-        const int e = keyword_ending_at(buf, p, classes);
-        if (e < 0)
-            continue;
+        }
         uint8_t t = token_of_entry(e);
         int keyword_len = keywords.replaced[e];
         // IN is found before BIN; BIN with binary digits after it is BIN.
-        if (t == TOKEN_IN && p >= 3 && (case_sensitive ? buf[p - 2] : upper(buf[p - 2])) == 'B' &&
-            (buf[p + 1] == '0' || buf[p + 1] == '1')) {
+        if (t == TOKEN_IN && p >= 3 && (case_sensitive ? buf[p - 2] : upper(buf[p - 2])) == 'B' && w < made_end &&
+            (*w == '0' || *w == '1')) {
             t = TOKEN_BIN;
             keyword_len = keywords.replaced[TOKEN_BIN - FIRST_TOKEN];
         }
-        int first = p - keyword_len + 1;
-        buf[first] = t;
-        std::memmove(buf + first + 1, buf + p + 1, static_cast<size_t>(line.len - (p + 1)));
-        line.len -= keyword_len - 1;
-        p = first;
+        *--w = t;
+        p -= keyword_len - 1;
     }
+    line.from = static_cast<int>(w - line.tokenised.data());
 }
 
 NumberError hidden_number_of(const char *text, size_t len, uint8_t *five);
@@ -283,6 +354,26 @@ NumberError binary_number_of(const char *text, size_t len, uint8_t *five);
 // of the line the byte itself, the hidden number of a number text it ends
 // and a DEF FN parameter slot.
 constexpr size_t TOKENISED_LINE_MAX = 4 + 13 * LINE_BUF_SIZE;
+
+// The bytes the writing pass looks at; any other byte is copied as it is.
+enum Writing : uint8_t {
+    NUMBER_START = 1, // a digit or a point
+    STATE = 2,        // a quote, REM or DEF FN
+    ESCAPE = 4,       // ^
+    PARAMETER = 8,    // , or )
+    END = 16,         // the CR
+};
+constexpr std::array<uint8_t, 256> writing_kinds = [] {
+    std::array<uint8_t, 256> w{};
+    for (int c = '0'; c <= '9'; ++c)
+        w[c] = NUMBER_START;
+    w['.'] = NUMBER_START;
+    w['"'] = w[TOKEN_REM] = w[TOKEN_DEF_FN] = STATE;
+    w['^'] = ESCAPE;
+    w[','] = w[')'] = PARAMETER;
+    w[CR] = END;
+    return w;
+}();
 
 // Writing pass: the line header and the body of the tokenised line at the
 // end of `out`, with a hidden number after each number, a slot after each
@@ -295,18 +386,38 @@ void write_pass(const Line &line, Tokenised &out)
     *o++ = static_cast<uint8_t>(line.number >> 8);
     *o++ = static_cast<uint8_t>(line.number);
     o += 2; // the length, once known
-    const uint8_t *buf = line.buf.data();
+    const uint8_t *buf = line.tokenised.data() + line.from;
     bool in_quote = false, post_rem = false, post_def = false;
-    char number[NUMBER_MAX];
-    int number_len = 0;
     auto refuse = [&](Tokenised::Error e) {
         out.error = e;
         out.line = line.number;
     };
     for (int i = 0;; ++i) {
-        uint8_t k = buf[i];
-        uint8_t last = number_len ? static_cast<uint8_t>(number[number_len - 1]) : 0;
-        if (number_len && !continues_number(k, last)) {
+        const uint8_t k = buf[i];
+        const uint8_t kind = writing_kinds[k];
+        if (!kind) {
+            *o++ = k;
+            continue;
+        }
+        if (k == '"')
+            in_quote = !in_quote;
+        // A token byte inside a string is a character, not a statement.
+        if (!in_quote && k == TOKEN_REM)
+            post_rem = true;
+        if (!in_quote && k == TOKEN_DEF_FN)
+            post_def = true;
+        if (kind == NUMBER_START && !in_quote && !post_rem) {
+            // A number text, to the first byte that does not go on with
+            // it; that byte is looked at next.
+            char number[NUMBER_MAX];
+            int number_len = 0;
+            do {
+                if (number_len == NUMBER_MAX)
+                    return refuse(Tokenised::NumberTooLong);
+                number[number_len++] = static_cast<char>(upper(buf[i]));
+                *o++ = buf[i++];
+            } while (continues_number(buf[i], static_cast<uint8_t>(number[number_len - 1])));
+            --i;
             uint8_t five[5];
             const size_t n = static_cast<size_t>(number_len);
             const bool after_bin = o[-number_len - 1] == TOKEN_BIN;
@@ -317,20 +428,7 @@ void write_pass(const Line &line, Tokenised &out)
             }
             *o++ = NUMBER_MARK;
             o = std::copy(five, five + 5, o);
-            number_len = 0;
-            last = 0;
-        }
-        if (k == '"')
-            in_quote = !in_quote;
-        // A token byte inside a string is a character, not a statement.
-        if (!in_quote && k == TOKEN_REM)
-            post_rem = true;
-        if (!in_quote && k == TOKEN_DEF_FN)
-            post_def = true;
-        if (!in_quote && !post_rem && number_character(k, number_len > 0, last)) {
-            if (number_len == NUMBER_MAX)
-                return refuse(Tokenised::NumberTooLong);
-            number[number_len++] = static_cast<char>(upper(k));
+            continue;
         }
         if (k == '^' && buf[i + 1] == ' ') {
             *o++ = k; // the ^ itself; its space goes with it
@@ -414,7 +512,10 @@ NumberError binary_number_of(const char *text, size_t len, uint8_t *five)
 
 int16_t comp_com(const uint8_t *text, int k, bool case_sensitive)
 {
-    const int e = keyword_ending_at(text, k, keywords.classes[case_sensitive]);
+    if (k < 1) // every keyword has two characters at least
+        return 0;
+    const std::array<uint8_t, 256> &classes = keywords.classes[case_sensitive];
+    const int e = keyword_of_pair(text, k, pair_at(text, k, classes), classes);
     return e < 0 ? 0 : token_of_entry(e);
 }
 
