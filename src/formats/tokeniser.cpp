@@ -40,14 +40,20 @@ constexpr int CLASS_BITS = 6;
 constexpr size_t CLASS_PAIRS = size_t{1} << (2 * CLASS_BITS);
 constexpr int LONGEST_KEYWORD = 9; // RANDOMIZE
 
+// One entry as a pair of classes lists it: the classes of its characters
+// from its last one back, and the least position its last character can
+// stand at (a function keyword never starts at the first position of the
+// line).
+struct Candidate {
+    uint8_t entry = 0, length = 0, least_k = 0;
+    std::array<uint8_t, LONGEST_KEYWORD> spelt{};
+};
+
 struct KeywordIndex {
     std::array<std::array<uint8_t, 256>, 2> classes{}; // [case_sensitive]
     int class_count = 0;
-    std::array<uint8_t, CLASS_PAIRS + 1> first{}; // where a pair's entries start in `entries`
-    std::array<uint8_t, COMMAND_ENTRIES> entries{};
-    std::array<uint8_t, COMMAND_ENTRIES> length{};
-    // The classes of an entry's characters, from its last one back.
-    std::array<std::array<uint8_t, LONGEST_KEYWORD>, COMMAND_ENTRIES> spelt{};
+    std::array<uint8_t, CLASS_PAIRS + 1> first{}; // where a pair's candidates start
+    std::array<Candidate, COMMAND_ENTRIES> candidates{};
     // The bytes a match of an entry replaces: its keyword's length, less
     // the space for the keywords that are also spelt without it.
     std::array<uint8_t, COMMAND_ENTRIES> replaced{};
@@ -70,14 +76,18 @@ constexpr KeywordIndex make_keyword_index()
                 x.classes[1][static_cast<uint8_t>(*s)] = static_cast<uint8_t>(++x.class_count);
     for (int c = 0; c < 256; ++c)
         x.classes[0][c] = x.classes[1][upper(static_cast<uint8_t>(c))];
+    std::array<Candidate, COMMAND_ENTRIES> of_entry{};
     std::array<unsigned, COMMAND_ENTRIES> pair{};
     std::array<uint8_t, CLASS_PAIRS + 1> count{};
     for (int e = 0; e < COMMAND_ENTRIES; ++e) {
         const int len = length_of(commands[e]);
-        x.length[e] = static_cast<uint8_t>(len);
+        Candidate &c = of_entry[e];
+        c.entry = static_cast<uint8_t>(e);
+        c.length = static_cast<uint8_t>(len);
+        c.least_k = static_cast<uint8_t>(e >= FUNCTION_ENTRIES ? len - 1 : len);
         for (int j = 0; j < len; ++j)
-            x.spelt[e][j] = x.classes[1][static_cast<uint8_t>(commands[e][len - 1 - j])];
-        pair[e] = unsigned{x.spelt[e][1]} << CLASS_BITS | x.spelt[e][0];
+            c.spelt[j] = x.classes[1][static_cast<uint8_t>(commands[e][len - 1 - j])];
+        pair[e] = unsigned{c.spelt[1]} << CLASS_BITS | c.spelt[0];
         ++count[pair[e] + 1];
         const uint8_t token = token_of_entry(e);
         bool also_spaceless = false;
@@ -88,7 +98,7 @@ constexpr KeywordIndex make_keyword_index()
     for (size_t p = 0; p < CLASS_PAIRS; ++p)
         x.first[p + 1] = static_cast<uint8_t>(x.first[p] + count[p + 1]);
     std::array<uint8_t, CLASS_PAIRS> filled{};
-    auto place = [&](int e) { x.entries[x.first[pair[e]] + filled[pair[e]]++] = static_cast<uint8_t>(e); };
+    auto place = [&](int e) { x.candidates[x.first[pair[e]] + filled[pair[e]]++] = of_entry[e]; };
     for (int e = FUNCTION_ENTRIES; e < COMMAND_ENTRIES; ++e)
         place(e);
     for (int e = 0; e < FUNCTION_ENTRIES; ++e)
@@ -99,29 +109,28 @@ constexpr KeywordIndex make_keyword_index()
 constexpr KeywordIndex keywords = make_keyword_index();
 static_assert(keywords.class_count < (1 << CLASS_BITS));
 
-// The classes of text[k - 1] and text[k], the index of the entries
+// The classes of text[k - 1] and text[k], the index of the candidates
 // that can end at k.
 unsigned pair_at(const uint8_t *text, int k, const std::array<uint8_t, 256> &classes)
 {
     return unsigned{classes[text[k - 1]]} << CLASS_BITS | classes[text[k]];
 }
 
-// The first of the entries of `pair`, the pair of classes at k, that the
-// text spells to k, or -1; `classes` says whether the case counts. A
-// function keyword never starts at the first position of the line. Looks
-// at no byte after k.
+// The first of the candidates of `pair`, the pair of classes at k, that
+// the text spells to k, or -1; `classes` says whether the case counts.
+// Looks at no byte after k.
 int keyword_of_pair(const uint8_t *text, int k, unsigned pair, const std::array<uint8_t, 256> &classes)
 {
-    for (int i = keywords.first[pair]; i < keywords.first[pair + 1]; ++i) {
-        const int e = keywords.entries[i];
-        const int len = keywords.length[e];
-        if (k < (e >= FUNCTION_ENTRIES ? len - 1 : len))
+    const Candidate *c = keywords.candidates.data() + keywords.first[pair];
+    const Candidate *const last = keywords.candidates.data() + keywords.first[pair + 1];
+    for (; c < last; ++c) {
+        if (k < c->least_k)
             continue;
         int j = 2;
-        while (j < len && classes[text[k - j]] == keywords.spelt[e][j])
+        while (j < c->length && classes[text[k - j]] == c->spelt[j])
             ++j;
-        if (j == len)
-            return e;
+        if (j == c->length)
+            return c->entry;
     }
     return -1;
 }
@@ -200,18 +209,15 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
     uint8_t *const buf = line.text.data();
     int len = 0;
     const uint8_t *at = text.position(), *end = text.piece_end();
-    // The next byte, with the end of the text and LF read as a CR.
+    // The next byte; the end of the text reads as a LF.
     auto next = [&]() -> uint8_t {
-        int c;
-        if (at < end) {
-            c = *at++;
-        } else {
-            text.read_to(at);
-            c = text.refill();
-            at = text.position();
-            end = text.piece_end();
-        }
-        return c < 0 || c == LF ? CR : static_cast<uint8_t>(c);
+        if (at < end)
+            return *at++;
+        text.read_to(at);
+        const int c = text.refill();
+        at = text.position();
+        end = text.piece_end();
+        return c < 0 ? LF : static_cast<uint8_t>(c);
     };
     auto keep = [&](uint8_t k) {
         if (len == LINE_BUF_SIZE)
@@ -219,6 +225,7 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
         buf[len++] = k;
         return true;
     };
+    auto is_end = [](uint8_t k) { return k == CR || k == LF; };
     auto pass = [&]() {
         // A ^ keeps the space after it, wherever it stands: the pair is
         // the ^ alone, which the writing pass must tell from an escape.
@@ -233,15 +240,19 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
         }
         for (;;) {
             uint8_t k = next();
-            switch (reading_kinds[k]) {
+            const uint8_t kind = reading_kinds[k];
+            if (kind <= DIGIT) {
+                if (!keep(k))
+                    return Tokenised::LineTooLong;
+                in_number = kind == DIGIT;
+                caret = false;
+                continue;
+            }
+            switch (kind) {
             case SPACE:
                 if (!caret)
                     continue;
                 in_number = caret = false;
-                break;
-            case DIGIT:
-                in_number = true;
-                caret = false;
                 break;
             case LETTER_E:
                 if (in_number)
@@ -262,22 +273,18 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
                     if (!keep(k))
                         return Tokenised::LineTooLong;
                     k = next();
-                } while (k != '"' && k != CR);
-                if (k == CR) {
-                    line.start = len;
-                    return keep(k) ? Tokenised::OddQuotes : Tokenised::LineTooLong;
-                }
+                } while (k != '"' && !is_end(k));
+                if (k != '"')
+                    return keep(CR) ? Tokenised::OddQuotes : Tokenised::LineTooLong;
                 in_number = caret = false;
                 break;
             case LETTER_M:
                 in_number = caret = false;
                 rem = len >= 2 && upper(buf[len - 2]) == 'R' && upper(buf[len - 1]) == 'E';
                 break;
-            case LINE_END:
+            default: // LINE_END
                 line.start = len;
                 return keep(CR) ? Tokenised::None : Tokenised::LineTooLong;
-            default:
-                in_number = caret = false;
             }
             if (!keep(k))
                 return Tokenised::LineTooLong;
@@ -291,15 +298,15 @@ Tokenised::Error read_line(Text &text, Line &line, int first)
         uint8_t k = next();
         if (k == ' ')
             k = next();
-        for (;;) {
+        for (; !is_end(k); k = next()) {
             if (k == '"')
                 in_quote = !in_quote;
             if (!keep(k))
                 return Tokenised::LineTooLong;
-            if (k == CR)
-                return in_quote ? Tokenised::OddQuotes : Tokenised::None;
-            k = next();
         }
+        if (!keep(CR))
+            return Tokenised::LineTooLong;
+        return in_quote ? Tokenised::OddQuotes : Tokenised::None;
     };
     const Tokenised::Error e = pass();
     text.read_to(at);
