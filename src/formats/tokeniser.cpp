@@ -331,7 +331,8 @@ void keyword_pass(Line &line, bool case_sensitive)
         if (b == '"')
             in_quote = !in_quote;
         int e = -1;
-        if (!in_quote && p >= 1) { // every keyword has two characters at least
+        // Every keyword has two characters at least, of classes above 0.
+        if (!in_quote && p >= 1 && classes[b]) {
             const unsigned pair = pair_at(buf, p, classes);
             if (keywords.first[pair] != keywords.first[pair + 1])
                 e = keyword_of_pair(buf, p, pair, classes);
@@ -354,8 +355,70 @@ void keyword_pass(Line &line, bool case_sensitive)
     line.from = static_cast<int>(w - line.tokenised.data());
 }
 
-NumberError hidden_number_of(const char *text, size_t len, uint8_t *five);
-NumberError binary_number_of(const char *text, size_t len, uint8_t *five);
+// What encode_number makes of a value, as a number error.
+NumberError encoded(double value, bool small, uint8_t *five)
+{
+    return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
+}
+
+// The hidden number of any number text, read as a double.
+NumberError read_number(const char *text, size_t len, uint8_t *five)
+{
+    double value = 0;
+    auto read = std::from_chars(text, text + len, value, std::chars_format::general);
+    if (read.ec == std::errc::invalid_argument)
+        return NumberError::Bad;
+    if (read.ec == std::errc::result_out_of_range) {
+        // In at most 99 characters only the exponent can go out of range:
+        // a negative one makes the value vanish, a positive one too big.
+        const char *e = std::find(text, read.ptr, 'E');
+        if (e + 1 < read.ptr && e[1] == '-')
+            value = 0;
+        else
+            return NumberError::TooBig;
+    }
+    bool small = value == 0;
+    if (!small && is_digit(text[0]) && text[len - 1] != '.' && text[len - 1] != 'E') {
+        // The integer literal at the start of the text: octal after a 0.
+        unsigned whole = 0;
+        const char *const text_end = text + len;
+        if (text[0] == '0') {
+            for (const char *p = text + 1; p < text_end && *p >= '0' && *p <= '7'; ++p)
+                whole = (whole * 8 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
+        } else {
+            for (const char *p = text; p < text_end && is_digit(*p); ++p)
+                whole = (whole * 10 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
+        }
+        small = whole == value;
+    }
+    return encoded(value, small, five);
+}
+
+// The hidden number of a number text. Digits alone, without a leading 0,
+// are read without a double: their value is the integer, small below 65536.
+NumberError hidden_number_of(const char *text, size_t len, uint8_t *five)
+{
+    if (len >= 1 && len <= 9 && (text[0] != '0' || len == 1)) {
+        unsigned whole = 0;
+        size_t i = 0;
+        while (i < len && is_digit(text[i]))
+            whole = whole * 10 + static_cast<unsigned>(text[i++] - '0');
+        if (i == len)
+            return encoded(whole, whole <= 65535, five);
+    }
+    return read_number(text, len, five);
+}
+
+// The hidden number of the number text after BIN.
+NumberError binary_number_of(const char *text, size_t len, uint8_t *five)
+{
+    if (!std::all_of(text, text + len, [](char c) { return c == '0' || c == '1'; }))
+        return hidden_number_of(text, len, five);
+    double value = 0;
+    for (size_t i = 0; i < len; ++i)
+        value = value * 2 + (text[i] - '0');
+    return encoded(value, value <= 65535, five);
+}
 
 // The most bytes one tokenised line takes: its header, and for each byte
 // of the line the byte itself, the hidden number of a number text it ends
@@ -461,58 +524,6 @@ void write_pass(const Line &line, Tokenised &out)
     made[2] = static_cast<uint8_t>(n);
     made[3] = static_cast<uint8_t>(n >> 8);
     out.program.insert(out.program.end(), made.data(), o);
-}
-
-NumberError hidden_number_of(const char *text, size_t len, uint8_t *five)
-{
-    // Digits alone, without a leading 0, are read here: their value is
-    // the integer, small below 65536.
-    if (len >= 1 && len <= 9 && (text[0] != '0' || len == 1)) {
-        unsigned whole = 0;
-        size_t i = 0;
-        while (i < len && is_digit(text[i]))
-            whole = whole * 10 + static_cast<unsigned>(text[i++] - '0');
-        if (i == len)
-            return encode_number(whole, whole <= 65535, five) ? NumberError::TooBig : NumberError::None;
-    }
-    double value = 0;
-    auto read = std::from_chars(text, text + len, value, std::chars_format::general);
-    if (read.ec == std::errc::invalid_argument)
-        return NumberError::Bad;
-    if (read.ec == std::errc::result_out_of_range) {
-        // In at most 99 characters only the exponent can go out of range:
-        // a negative one makes the value vanish, a positive one too big.
-        const char *e = std::find(text, read.ptr, 'E');
-        if (e + 1 < read.ptr && e[1] == '-')
-            value = 0;
-        else
-            return NumberError::TooBig;
-    }
-    bool small = value == 0;
-    if (!small && is_digit(text[0]) && text[len - 1] != '.' && text[len - 1] != 'E') {
-        // The integer literal at the start of the text: octal after a 0.
-        unsigned whole = 0;
-        const char *const text_end = text + len;
-        if (text[0] == '0') {
-            for (const char *p = text + 1; p < text_end && *p >= '0' && *p <= '7'; ++p)
-                whole = (whole * 8 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
-        } else {
-            for (const char *p = text; p < text_end && is_digit(*p); ++p)
-                whole = (whole * 10 + static_cast<unsigned>(*p - '0')) & 0xFFFF;
-        }
-        small = whole == value;
-    }
-    return encode_number(value, small, five) ? NumberError::TooBig : NumberError::None;
-}
-
-NumberError binary_number_of(const char *text, size_t len, uint8_t *five)
-{
-    if (!std::all_of(text, text + len, [](char c) { return c == '0' || c == '1'; }))
-        return hidden_number_of(text, len, five);
-    double value = 0;
-    for (size_t i = 0; i < len; ++i)
-        value = value * 2 + (text[i] - '0');
-    return encode_number(value, value <= 65535, five) ? NumberError::TooBig : NumberError::None;
 }
 
 } // namespace
