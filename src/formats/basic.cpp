@@ -1,42 +1,8 @@
-// The keyword table and the hidden numbers in both directions.
+// The hidden numbers in both directions.
 #include "formats/basic.h"
 
 #include <cmath>
 #include <cstring>
-
-const char *const commands[COMMAND_ENTRIES] = {
-    "SPECTRUM", "PLAY", "RND", "INKEY$", "PI", "FN", "POINT", "SCREEN$",
-    "ATTR", "AT", "TAB", "VAL$", "CODE", "VAL", "LEN", "SIN",
-    "COS", "TAN", "ASN", "ACS", "ATN", "LN", "EXP", "INT",
-    "SQR", "SGN", "ABS", "PEEK", "IN", "USR", "STR$", "CHR$",
-    "NOT", "BIN", "OR", "AND", "<=", ">=", "<>", "LINE",
-    "THEN", "TO", "STEP",
-    "DEF FN", "CAT", "FORMAT", "MOVE", "ERASE", "OPEN #", "CLOSE #", "MERGE",
-    "VERIFY", "BEEP", "CIRCLE", "INK", "PAPER", "FLASH", "BRIGHT", "INVERSE",
-    "OVER", "OUT", "LPRINT", "LLIST", "STOP", "READ", "DATA", "RESTORE",
-    "NEW", "BORDER", "CONTINUE", "DIM", "REM", "FOR", "GO TO", "GO SUB",
-    "INPUT", "LOAD", "LIST", "LET", "PAUSE", "NEXT", "POKE", "PRINT",
-    "PLOT", "RUN", "SAVE", "RANDOMIZE", "IF", "CLS", "DRAW", "CLEAR",
-    "RETURN", "COPY",
-    "DEFFN", "OPEN#", "CLOSE#", "GOTO", "GOSUB",
-};
-
-uint8_t token_of_entry(int entry)
-{
-    static const uint8_t alternative_tokens[] = {0xCE, 0xD3, 0xD4, 0xEC, 0xED};
-    if (entry < KEYWORDS)
-        return static_cast<uint8_t>(FIRST_TOKEN + entry);
-    return alternative_tokens[entry - KEYWORDS];
-}
-
-bool number_character(int c, bool in_number, int last)
-{
-    if ((c >= '0' && c <= '9') || c == '.')
-        return true;
-    if (!in_number)
-        return false;
-    return c == 'E' || c == 'e' || ((c == '+' || c == '-') && (last == 'E' || last == 'e'));
-}
 
 double decode_number(const uint8_t *five)
 {

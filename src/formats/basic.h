@@ -10,10 +10,30 @@ constexpr int KEYWORDS = 93;
 constexpr int COMMAND_ENTRIES = 98;
 constexpr uint8_t FIRST_TOKEN = 0xA3;
 constexpr int FUNCTION_ENTRIES = 43; // entries 0-42: the function group
-extern const char *const commands[COMMAND_ENTRIES];
+inline constexpr const char *const commands[COMMAND_ENTRIES] = {
+    "SPECTRUM", "PLAY", "RND", "INKEY$", "PI", "FN", "POINT", "SCREEN$",
+    "ATTR", "AT", "TAB", "VAL$", "CODE", "VAL", "LEN", "SIN",
+    "COS", "TAN", "ASN", "ACS", "ATN", "LN", "EXP", "INT",
+    "SQR", "SGN", "ABS", "PEEK", "IN", "USR", "STR$", "CHR$",
+    "NOT", "BIN", "OR", "AND", "<=", ">=", "<>", "LINE",
+    "THEN", "TO", "STEP",
+    "DEF FN", "CAT", "FORMAT", "MOVE", "ERASE", "OPEN #", "CLOSE #", "MERGE",
+    "VERIFY", "BEEP", "CIRCLE", "INK", "PAPER", "FLASH", "BRIGHT", "INVERSE",
+    "OVER", "OUT", "LPRINT", "LLIST", "STOP", "READ", "DATA", "RESTORE",
+    "NEW", "BORDER", "CONTINUE", "DIM", "REM", "FOR", "GO TO", "GO SUB",
+    "INPUT", "LOAD", "LIST", "LET", "PAUSE", "NEXT", "POKE", "PRINT",
+    "PLOT", "RUN", "SAVE", "RANDOMIZE", "IF", "CLS", "DRAW", "CLEAR",
+    "RETURN", "COPY",
+    "DEFFN", "OPEN#", "CLOSE#", "GOTO", "GOSUB",
+};
+
 // The token of a table entry (the alternative spellings give their
 // keyword's token).
-uint8_t token_of_entry(int entry);
+constexpr uint8_t token_of_entry(int entry)
+{
+    constexpr uint8_t alternative_tokens[] = {0xCE, 0xD3, 0xD4, 0xEC, 0xED};
+    return entry < KEYWORDS ? static_cast<uint8_t>(FIRST_TOKEN + entry) : alternative_tokens[entry - KEYWORDS];
+}
 
 // Bytes of a line body.
 constexpr uint8_t BASIC_ENTER = 0x0D;
@@ -28,7 +48,14 @@ constexpr uint16_t NO_AUTO_RUN = 0xFFFF;
 // Whether c belongs to a number's text, as both directions read it: a
 // digit or a point starts one or goes on with it; an E (either case) only
 // goes on with one, and a sign only directly after its E.
-bool number_character(int c, bool in_number, int last);
+constexpr bool number_character(int c, bool in_number, int last)
+{
+    if ((c >= '0' && c <= '9') || c == '.')
+        return true;
+    if (!in_number)
+        return false;
+    return c == 'E' || c == 'e' || ((c == '+' || c == '-') && (last == 'E' || last == 'e'));
+}
 
 // The value of a hidden number, in either of its two forms.
 double decode_number(const uint8_t *five);

@@ -179,6 +179,27 @@ TEST(Tokenise, StopsReadingPastTheLimit)
     EXPECT_EQ(cut.reads, cut.lines.back().reads);
 }
 
+// The byte that ends the line number is kept unexamined: a quote there
+// starts no string, a ^ there keeps the space after it (so no escape
+// follows), and BIN in the line's first three bytes is B and IN. An e
+// after an exponent's sign goes on with the number, in capitals.
+TEST(Tokenise, TheLineStartAndTheExponentSign)
+{
+    struct Case {
+        const char *text, *program;
+    } cases[] = {
+        {"10\"PRINT\n", "00 0A 03 00 22 F5 0D"},
+        {"10^ 41\n", "00 0A 0A 00 5E 34 31 0E 00 00 29 00 00 0D"},
+        {"10 BIN 1\n", "00 0A 0A 00 42 BF 31 0E 00 00 01 00 00 0D"},
+        {"10 PRINT 1E+e\n", "00 0A 0C 00 F5 31 45 2B 45 0E 81 00 00 00 00 0D"},
+    };
+    for (const Case &c : cases) {
+        Tokenised t = tokenised(c.text);
+        EXPECT_EQ(t.error, Tokenised::None) << c.text;
+        EXPECT_EQ(t.program, hex(c.program)) << c.text;
+    }
+}
+
 TEST(Tokenise, EmptyTextAndTextWithoutNumbers)
 {
     for (const char *text : {"", "no numbers here\n", "\n\n\r"}) {
