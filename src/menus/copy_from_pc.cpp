@@ -1,6 +1,8 @@
 // Main-menu items 3, 6 and 7, and the dialogue of one PC file's copy.
 #include "menus/copy_from_pc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -20,7 +22,6 @@
 #include "ops/plain_text.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
-#include "platform/disk_image.h"
 #include "platform/diskette.h"
 #include "platform/pc_source.h"
 
@@ -145,16 +146,38 @@ int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, 
     return 0;
 }
 
-// Whether the PC file is the image in A: or B:, under any of its names: a
-// copy of a disk onto itself would fill it with itself.
-bool in_a_drive(Session &s, const char *pc_name)
-{
-    const std::string path = pc_host_path(pc_name);
-    for (int drive = 0; drive < 2; ++drive)
-        if (const Diskette *disk = s.vol.bay().disk_in(drive); disk && same_file(disk->name(), path))
-            return true;
-    return false;
-}
+// The images in A: and B:, which a search never offers: a copy of a disk
+// onto itself would fill it with itself. Each is known by its identity on
+// the host (so under any of its names), looked up again only when the
+// drive holds another disk (after F2).
+class DriveImages {
+public:
+    explicit DriveImages(Session &session) : s(session) {}
+    bool hold(const ffblk &match)
+    {
+        for (int drive = 0; drive < 2; ++drive) {
+            const Diskette *disk = s.vol.bay().disk_in(drive);
+            Known &k = known[drive];
+            if (disk != k.disk || (disk && disk->name() != k.name)) {
+                k = Known{disk, disk ? disk->name() : "", false, {}};
+                k.found = disk && ::stat(k.name.c_str(), &k.st) == 0;
+            }
+            if (k.found && k.st.st_dev == match.ff_dev && k.st.st_ino == match.ff_ino)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Known {
+        const Diskette *disk = nullptr;
+        std::string name;
+        bool found = false;
+        struct stat st;
+    };
+    Session &s;
+    Known known[2];
+};
 
 } // namespace
 
@@ -182,8 +205,9 @@ void pc_to_spec(Session &s, uint8_t function)
     {
         TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
+        DriveImages images(s);
         for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
-            if (in_a_drive(s, match.ff_name))
+            if (images.hold(match))
                 continue;
             if (function == 3 && !copied)
                 clrscr();

@@ -151,6 +151,8 @@ int next_match(ffblk *block)
             continue;
         copy_cut(block->ff_name, name, sizeof block->ff_name);
         block->ff_fsize = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+        block->ff_dev = st.st_dev;
+        block->ff_ino = st.st_ino;
         return 0;
     }
     return -1;

@@ -3,6 +3,8 @@
 // the directory search with DOS wildcards, and file access by DOS path.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,6 +62,9 @@ private:
 struct ffblk {
     char ff_name[256];
     uint32_t ff_fsize;
+    // The match's identity on the host, as stat() gives it.
+    dev_t ff_dev;
+    ino_t ff_ino;
     // Search state.
     std::vector<std::string> pending;
     std::string folder;
