@@ -75,12 +75,15 @@ enum class Seen { Nothing, Entry, NoEntry };
 // The name in `folder` that `part` stands for: itself when it exists,
 // else the first entry (in name order) equal to it but for letter case,
 // as DOS names are; else itself (a file about to be made). A folder
-// whose index rules out any such entry gives `part` without a look.
+// whose index rules out any such entry gives `part` without a look: the
+// index holds every name of the folder as it stands, so there is none.
 std::string entry_named(const std::string &folder, const std::string &part, Seen &seen)
 {
     seen = Seen::Nothing;
-    if (folder_index_rules_out(folder, part))
+    if (folder_index_rules_out(folder, part)) {
+        seen = Seen::NoEntry;
         return part;
+    }
     struct stat st;
     if (::lstat((folder + "/" + part).c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode))
