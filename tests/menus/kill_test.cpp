@@ -29,6 +29,15 @@ protected:
     {
         std::ofstream(work + "/" + name, std::ios::binary) << bytes;
     }
+    // A PC file of 9000 bytes of a pattern; its bytes.
+    std::string put_sample(const std::string &name)
+    {
+        std::string data;
+        for (int i = 0; i < 9000; ++i)
+            data += static_cast<char>(i * 7 + i / 251);
+        put(name, data);
+        return data;
+    }
     static std::vector<std::string> names(const std::map<std::string, std::string> &all)
     {
         std::vector<std::string> n;
@@ -118,10 +127,7 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
     if (std::system("command -v strace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace missing";
     make("d.mgt", 819200);
-    std::string data;
-    for (int i = 0; i < 9000; ++i)
-        data += static_cast<char>(i * 7 + i / 251);
-    put("c.bin", data);
+    const std::string data = put_sample("c.bin");
     ASSERT_EQ(run({"d.mgt"}, "3c.bin\rCODE\rX X").status, 0);
     const struct {
         const char *what, *keys, *name;
@@ -244,10 +250,7 @@ TEST_F(Kills, AKillAtAnyWriteOfARawImageWriteBackLeavesTheFirstFilesOfTheCopyNew
 
 TEST_F(Kills, AKillAtTheMenuLeavesARawImageAsTheCommandBeforeLeftIt)
 {
-    std::string data;
-    for (int i = 0; i < 9000; ++i)
-        data += static_cast<char>(i * 7 + i / 251);
-    put("c.bin", data);
+    put_sample("c.bin");
     make("d.mgt", 819200);
     const std::string blank = file(work + "/d.mgt");
     const std::string copy = "3c.bin\rCODE\rX ";
@@ -276,10 +279,7 @@ TEST_F(Kills, AKillAtAnyStepOfAPcFileLeavesOneWholeFileAndNoHiddenOneForANewName
     if (std::system("command -v strace >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace missing";
     make("d.mgt", 819200);
-    std::string data;
-    for (int i = 0; i < 9000; ++i)
-        data += static_cast<char>(i * 7 + i / 251);
-    put("c.bin", data);
+    const std::string data = put_sample("c.bin");
     ASSERT_EQ(run({"put", "d.mgt", "c.bin"}).status, 0);
     const std::string folder = work + "/pcout";
     mkdir(folder.c_str(), 0755);
