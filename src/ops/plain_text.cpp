@@ -75,11 +75,15 @@ bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes)
     std::memcpy(e, entry_bytes, sizeof e);
     QuietLook look(v);
     StoredFile file;
-    // Read only as far as the first byte that is not text.
+    // Read a sector at a time, only as far as the first byte that is not
+    // text.
     bool plain = true;
-    const ReadResult read = read_entry_pieces(v, e, file, [&plain](const uint8_t *bytes, size_t n) {
-        plain = is_plain_text(bytes, n);
-        return plain;
-    });
+    const ReadResult read = read_entry_pieces(
+        v, e, file,
+        [&plain](const uint8_t *bytes, size_t n) {
+            plain = is_plain_text(bytes, n);
+            return plain;
+        },
+        1);
     return read == ReadResult::Read && plain;
 }

@@ -15,7 +15,7 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
 }
 
 ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,
-                             const std::function<bool(const uint8_t *, size_t)> &take)
+                             const std::function<bool(const uint8_t *, size_t)> &take, size_t sectors_a_piece)
 {
     // The entry is kept: the buffer is reused along the chain.
     uint8_t bytes[entry::SIZE];
@@ -39,10 +39,10 @@ ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &
         return ReadResult::Failed;
     // In pieces: a damaged length ends with the chain, long before the
     // memory it claims.
-    constexpr size_t PIECE = 16 * SECTOR_DATA;
-    uint8_t piece[PIECE];
+    const size_t most = std::clamp<size_t>(sectors_a_piece, 1, MOST_SECTORS_A_PIECE) * SECTOR_DATA;
+    uint8_t piece[MOST_SECTORS_A_PIECE * SECTOR_DATA];
     while (in.length) {
-        const size_t n = std::min(static_cast<size_t>(in.length), PIECE);
+        const size_t n = std::min(static_cast<size_t>(in.length), most);
         if (in.read(piece, n) < n)
             return ReadResult::Failed;
         if (!take(piece, n))
@@ -53,8 +53,11 @@ ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &
 
 ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file)
 {
-    return read_entry_pieces(v, entry_bytes, file, [&file](const uint8_t *bytes, size_t n) {
-        file.data.insert(file.data.end(), bytes, bytes + n);
-        return true;
-    });
+    return read_entry_pieces(
+        v, entry_bytes, file,
+        [&file](const uint8_t *bytes, size_t n) {
+            file.data.insert(file.data.end(), bytes, bytes + n);
+            return true;
+        },
+        MOST_SECTORS_A_PIECE);
 }

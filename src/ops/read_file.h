@@ -33,7 +33,9 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file);
 // read_entry_file: the same for the entry `entry_bytes` (256 bytes, which
 // may lie in the volume's buffer).
 ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file);
-// The same, the data handed to `take` in pieces as they are read and not
-// kept in `file`; `take` ends the read early by answering false.
+// The same, the data handed to `take` in pieces of the data of up to
+// `sectors_a_piece` sectors (1 to MOST_SECTORS_A_PIECE) as they are read,
+// and not kept in `file`; `take` ends the read early by answering false.
+constexpr size_t MOST_SECTORS_A_PIECE = 16;
 ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,
-                             const std::function<bool(const uint8_t *, size_t)> &take);
+                             const std::function<bool(const uint8_t *, size_t)> &take, size_t sectors_a_piece);
