@@ -5,6 +5,7 @@
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 // alternating, a disk's directory (tracks 0 to 3 of side 0) is one group,
 // and reading a whole 800 KB disk takes 20 reads.
 constexpr uint32_t LOAD_TRACKS = 8;
+constexpr uint32_t GROUP_SECTORS = LOAD_TRACKS * SECTORS_PER_TRACK;
 
 } // namespace
 
@@ -29,6 +31,7 @@ RawImage::RawImage(std::string p, int f, std::unique_ptr<ImageLock> l, bool w, O
     bytes.reset(new uint8_t[sectors * SECTOR_BYTES]);
     known.assign(sectors, 0);
     latest.assign(sectors, 0);
+    prepared.assign((sectors + GROUP_SECTORS - 1) / GROUP_SECTORS, 0);
 }
 
 RawImage::~RawImage()
@@ -87,11 +90,26 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
     return std::unique_ptr<RawImage>(new RawImage(path, fd, std::move(lock), writable, order, c, h));
 }
 
+void RawImage::prepare_group(uint32_t sector)
+{
+    const uint32_t g = sector / GROUP_SECTORS;
+    if (prepared[g])
+        return;
+    prepared[g] = 1;
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uint32_t end = std::min((g + 1) * GROUP_SECTORS, static_cast<uint32_t>(known.size()));
+    const auto from = reinterpret_cast<uintptr_t>(bytes.get()) + size_t{g} * GROUP_SECTORS * SECTOR_BYTES;
+    const auto to = reinterpret_cast<uintptr_t>(bytes.get()) + size_t{end} * SECTOR_BYTES;
+    const uintptr_t first_page = (from + page - 1) / page * page, last_page = to / page * page;
+    // Best effort: a kernel without the call leaves the pages to their faults.
+    if (first_page < last_page)
+        ::madvise(reinterpret_cast<void *>(first_page), last_page - first_page, MADV_POPULATE_WRITE);
+}
+
 bool RawImage::load_group(uint32_t sector)
 {
-    constexpr uint32_t group = LOAD_TRACKS * SECTORS_PER_TRACK;
-    const uint32_t first = sector / group * group;
-    const uint32_t end = std::min(first + group, static_cast<uint32_t>(known.size()));
+    const uint32_t first = sector / GROUP_SECTORS * GROUP_SECTORS;
+    const uint32_t end = std::min(first + GROUP_SECTORS, static_cast<uint32_t>(known.size()));
     // The sectors written since they were loaded (or never loaded) keep
     // their bytes: each stretch of the others is one read.
     for (uint32_t s = first; s < end;) {
@@ -166,8 +184,11 @@ int RawImage::read(int head, int cylinder, int sector, uint8_t *data)
     if (!usable())
         return STATUS_CONTROLLER;
     const uint32_t at = index(head, cylinder, sector);
-    if (!known[at] && !load_group(at))
-        return STATUS_CONTROLLER;
+    if (!known[at]) {
+        prepare_group(at);
+        if (!load_group(at))
+            return STATUS_CONTROLLER;
+    }
     std::memcpy(data, bytes.get() + static_cast<size_t>(at) * SECTOR_BYTES, SECTOR_BYTES);
     return STATUS_OK;
 }
@@ -203,6 +224,7 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
     if (!usable())
         return STATUS_CONTROLLER;
     const uint32_t at = index(head, cylinder, sector);
+    prepare_group(at);
     uint8_t *held = bytes.get() + static_cast<size_t>(at) * SECTOR_BYTES;
     // A sector written again straight after is one write; written again
     // after others, its earlier write keeps its bytes for the flush.
