@@ -56,17 +56,17 @@ bool is_plain_text(const uint8_t *bytes, size_t n)
 
 bool pc_file_is_plain_text(FILE *f)
 {
-    // Read past the stream, from where it stands: the stream and what it
-    // has buffered stay as they are, with no seek back.
-    const long at = std::ftell(f);
-    if (at < 0)
-        return false;
+    // Read past the stream: the stream and what it has buffered stay as
+    // they are, with no seek back.
     uint8_t chunk[4096];
-    off_t pos = at;
-    for (ssize_t n; (n = ::pread(fileno(f), chunk, sizeof chunk, pos)) > 0; pos += n)
-        if (!is_plain_text(chunk, static_cast<size_t>(n)))
+    for (off_t pos = 0;;) {
+        const ssize_t n = ::pread(fileno(f), chunk, sizeof chunk, pos);
+        if (n == 0)
+            return true;
+        if (n < 0 || !is_plain_text(chunk, static_cast<size_t>(n)))
             return false;
-    return true;
+        pos += n;
+    }
 }
 
 bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes)

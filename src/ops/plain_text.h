@@ -11,9 +11,8 @@
 // else is offered as code, so that the default answers copy it unchanged.
 bool is_plain_text(const uint8_t *bytes, size_t n);
 
-// The same for a PC file, read from where it stands to its end; the
-// stream is left where it stood. A stream that cannot tell where it
-// stands counts as code.
+// The same for the whole of a PC file, read with pread(): its stream is
+// neither moved nor read. A file that pread() cannot read counts as code.
 bool pc_file_is_plain_text(FILE *f);
 
 // The same for the data of the file whose entry is `entry_bytes` (256
