@@ -40,14 +40,23 @@ constexpr int WORDS_END = MAP_BYTES / 8 * 8;
 
 bool add_to_map(uint8_t *map, const uint8_t *entry_map)
 {
-    if (maps_share(map, entry_map))
-        return false;
+    // Joined into a copy in the pass that looks for a shared sector; the
+    // map takes the copy only when there is none.
+    uint8_t joined[MAP_BYTES];
+    uint64_t shared = 0;
     for (int k = 0; k < WORDS_END; k += 8) {
-        const uint64_t w = word_at(map, k) | word_at(entry_map, k);
-        std::memcpy(map + k, &w, sizeof w);
+        const uint64_t a = word_at(map, k), b = word_at(entry_map, k);
+        shared |= a & b;
+        const uint64_t w = a | b;
+        std::memcpy(joined + k, &w, sizeof w);
     }
-    for (int k = WORDS_END; k < MAP_BYTES; ++k)
-        map[k] |= entry_map[k];
+    for (int k = WORDS_END; k < MAP_BYTES; ++k) {
+        shared |= map[k] & entry_map[k];
+        joined[k] = static_cast<uint8_t>(map[k] | entry_map[k]);
+    }
+    if (shared)
+        return false;
+    std::memcpy(map, joined, sizeof joined);
     return true;
 }
 
