@@ -213,9 +213,9 @@ void HeadlessConsole::notice(const std::string &text)
     if (out) {
         fflush(out);
         std::fprintf(stderr, "tarnwick: %s\n", text.c_str());
-    }
-    else
+    } else {
         notices += text + "\n";
+    }
 }
 
 std::string HeadlessConsole::ask_bottom_line(const char *)
