@@ -27,6 +27,14 @@ protected:
     {
         return std::string(reinterpret_cast<const char *>(entry_at(n) + entry::NAME), 10);
     }
+    // Entry 1 made a code file of that name, as if already on the disk.
+    void code_entry_named(const char *name)
+    {
+        uint8_t *e = entry_at(1);
+        e[entry::TYPE] = KIND_CODE;
+        std::memset(e + entry::NAME, ' ', entry::NAME_LEN);
+        std::memcpy(e + entry::NAME, name, std::strlen(name));
+    }
     std::string current_dir()
     {
         char dir[MAXDIR];
@@ -70,9 +78,7 @@ TEST_F(PcToSpec, EveryMatchIsOfferedAndADeclinedOneDoesNotStopTheOthers)
 {
     write_pc_file("A.TXT", "a");
     write_pc_file("B.TXT", "b");
-    uint8_t *e = entry_at(1);
-    e[entry::TYPE] = KIND_CODE;
-    std::memcpy(e + entry::NAME, "A         ", 10);
+    code_entry_named("A");
     keys("*.*\r" "A\rN" "B\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
@@ -160,9 +166,7 @@ TEST_F(PcToSpec, SkipOnTheDetailsScreenStoresNothingAndKeepsTheFileItWouldReplac
 {
     write_pc_file("A.TXT", "new");
     write_pc_file("B.TXT", "b");
-    uint8_t *e = entry_at(1);
-    e[entry::TYPE] = KIND_CODE;
-    std::memcpy(e + entry::NAME, "A         ", 10);
+    code_entry_named("A");
     // A: replace, then skip after all; B: stored.
     keys("*.TXT\r" "A\rY" "S" "B\rX" " ");
     pc_to_spec(session(), 1);
@@ -180,9 +184,7 @@ TEST_F(PcToSpec, TheClosingLineCountsWhatBecameOfEachFile)
     write_pc_file("B.TXT", "b");
     write_pc_file("C.Z80", "too short for a snapshot");
     write_pc_file("D.TXT", "d");
-    uint8_t *e = entry_at(1);
-    e[entry::TYPE] = KIND_CODE;
-    std::memcpy(e + entry::NAME, "B         ", 10);
+    code_entry_named("B");
     // A copied, B declined, C refused with its message, D skipped.
     keys("*.*\r" "A\rX" "B\rN" "C\r " "D\rS" " ");
     pc_to_spec(session(), 1);
