@@ -34,8 +34,7 @@ const std::string &RowTexts::of(const file_info &f)
     std::string &text = texts[f.filenumber];
     if (text.empty()) {
         char head[64];
-        // The first column is the marker's, written with the row.
-        std::snprintf(head, sizeof head, " %2d %10s %s", f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
+        std::snprintf(head, sizeof head, "%2d %10s %s", f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
         text = head + type_column(f, f.start != 0) + "\n";
     }
     return text;
@@ -57,7 +56,7 @@ void show_array(const file_info *info, int pos, int x_pos, int size, RowTexts &r
         const char marker = i == pos ? '>' : ' ';
         const std::string &text = rows.of(info[i]);
         console().write(&marker, 1);
-        console().write(text.data() + 1, text.size() - 1);
+        console().write(text.data(), text.size());
     }
 }
 

@@ -33,8 +33,8 @@ ChosenFiles choose_files(Volume &v, uint8_t caller);
 // A copy command on chosen files: `copy` counts each file in the tally,
 // which ends the command (tell_tally); nothing when none are chosen.
 void copy_chosen_files(Session &s, uint8_t caller, void (*copy)(Session &, ChosenFiles &, CopyTally &));
-// The row text of each record but its marker, made once for a screen:
-// the lists draw their 20 rows again at every key.
+// The row text of each record after its marker column, made once for a
+// screen: the lists draw their 20 rows again at every key.
 class RowTexts {
 public:
     const std::string &of(const file_info &f);
