@@ -204,8 +204,6 @@ uint16_t HeadlessConsole::control_sequence()
     }
 }
 
-void HeadlessConsole::refresh() { pass_output(); }
-
 void HeadlessConsole::notice(const std::string &text)
 {
     // What was printed before the notice comes out before it.

@@ -27,12 +27,11 @@ public:
     int where_y() const override { return screen.y(); }
     void go_to(int x, int y) override { screen.go_to(x, y); }
     void delete_line() override { screen.delete_line(); }
+    // The output is held and handed to the stream in large pieces, and the
+    // stream flushed, when a read of the keys may wait (a pipe), so that a
+    // sender that waits for the output gets it; a regular file is never
+    // waited for.
     uint16_t read_key() override;
-    // Hands the output to the stream (called before every key wait). The
-    // stream itself is flushed when a read of the keys may wait (a pipe),
-    // so that a sender that waits for the output gets it; a regular file
-    // is never waited for.
-    void refresh() override;
     std::string ask_bottom_line(const char *prompt) override;
     void notice(const std::string &text) override;
     char char_at(int x, int y) const override { return screen.at(x, y); }
