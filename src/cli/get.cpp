@@ -248,10 +248,13 @@ int cmd_get(const CommandLine &cl)
         to.shown = to_output ? "standard output" : to.outfile;
         to.replace = force;
         to.keep_partial = false;
-        if (!to_output && !force && ::lstat(to.outfile.c_str(), &st) == 0) {
-            ui.say(to.outfile + ": the file exists (--force replaces it)");
-            failed = true;
-            continue;
+        if (!to_output && !force) {
+            if (::lstat(to.outfile.c_str(), &st) == 0) {
+                ui.say(to.outfile + ": the file exists (--force replaces it)");
+                failed = true;
+                continue;
+            }
+            to.absent = errno == ENOENT;
         }
         if (form == Form::Png) {
             std::vector<uint8_t> png;

@@ -139,14 +139,16 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
     if (pc_getcurdir(0, temp_dir) != 0)
         temp_dir[0] = 0;
     to.shown = std::string(1, static_cast<char>('A' + ses.pc_drive)) + ":\\" + temp_dir + "\\" + outfile;
-    if (pc_exists(outfile)) {
+    const PcLookup found = pc_look_up(outfile);
+    if (found.exists) {
         std::string question = "'" + to.shown + "' already exists. Overwrite (Y/N)?\n";
         if ((errorp(question.c_str(), 0) | 0x20) == 'n') {
             count_file(tally, &CopyTally::skipped);
             return 0;
         }
     }
-    to.outfile = pc_host_path(outfile);
+    to.outfile = found.host;
+    to.absent = found.absent;
 
     ToPcProgress progress;
     progress.opened = [&] {

@@ -101,7 +101,8 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
 
     // The PC file is written whole or not at all: a kill, a stop or a
     // failure never leaves part of it under its name.
-    AtomicFile out(to.outfile, AtomicFile::Sync::RenameOnly);
+    AtomicFile out(to.outfile, AtomicFile::Sync::RenameOnly,
+                   to.absent ? AtomicFile::Entry::Absent : AtomicFile::Entry::Unknown);
     if (!out.stream()) {
         v.ui().problem({Problem::CannotOpenOutput, to.shown, static_cast<unsigned>(out.error_number())});
         return ToPcResult::Stop;

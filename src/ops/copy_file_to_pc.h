@@ -24,6 +24,8 @@ struct ToPc {
     // leaves no PC file).
     bool replace = true;
     bool keep_partial = true;
+    // Whether the caller has just seen that no entry has `outfile`.
+    bool absent = false;
 };
 
 struct ToPcProgress {

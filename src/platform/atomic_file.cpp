@@ -66,10 +66,10 @@ int rename_new(const char *from, const char *to)
 
 void AtomicFile::hidden_names_only(bool only) { hidden_only = only; }
 
-AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how)
+AtomicFile::AtomicFile(const std::string &name, Sync how, Entry entry) : path(name), sync(how)
 {
     struct stat st;
-    const bool taken = ::lstat(name.c_str(), &st) == 0;
+    const bool taken = entry != Entry::Absent && ::lstat(name.c_str(), &st) == 0;
     bool exists = taken;
     if (exists && S_ISLNK(st.st_mode)) {
         if (char *real = ::realpath(name.c_str(), nullptr)) {
@@ -103,12 +103,23 @@ AtomicFile::AtomicFile(const std::string &name, Sync how) : path(name), sync(how
         temp.clear();
         return;
     }
-    out = ::fdopen(fd, "wb");
+    open_stream(fd);
     if (!out) {
         failure = errno;
         ::close(fd);
         discard();
     }
+}
+
+// The stream on `fd`, with its buffer; out stays nullptr on failure.
+void AtomicFile::open_stream(int fd)
+{
+    constexpr size_t BUFFER_BYTES = 4096;
+    out = ::fdopen(fd, "wb");
+    if (!out)
+        return;
+    buffer.reset(new char[BUFFER_BYTES]);
+    std::setvbuf(out, buffer.get(), _IOFBF, BUFFER_BYTES);
 }
 
 // A file without a name in `dir`, made with the bits fopen() gives (0666
@@ -122,7 +133,7 @@ bool AtomicFile::start_unnamed(const std::string &dir)
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    out = ::fdopen(fd, "wb");
+    open_stream(fd);
     if (!out) {
         ::close(fd);
         return false;

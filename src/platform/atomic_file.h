@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ public:
     // disk (fsync of the file and its directory): images are; PC files are
     // whole-or-absent after a kill without it, as the rename alone gives.
     enum class Sync { Durable, RenameOnly };
+    // What the caller knows of the entry that has `path`: nothing, or that
+    // it has just seen there is none (so it is not looked for again).
+    enum class Entry { Unknown, Absent };
     // Begins the file that `path` is to name (through a symbolic link, the
     // file the link points to). A PC file (RenameOnly) for a name that no
     // entry has is made without a name where the file system can (Linux's
@@ -26,7 +30,7 @@ public:
     // in that directory are removed first (at the first such file of a
     // run in that directory). When the file cannot be made, or the name is
     // a directory's, stream() is nullptr and error_number() tells why.
-    explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable);
+    explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable, Entry entry = Entry::Unknown);
     // Removes the file unless it was committed.
     ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
@@ -60,6 +64,7 @@ public:
 private:
     bool start_unnamed(const std::string &dir);
     bool take_hidden_name();
+    void open_stream(int fd);
     void discard();
 
     std::string path, temp;
@@ -70,4 +75,7 @@ private:
     int failure = 0;
     // The name's folder, told of the new name at the commit.
     std::optional<FolderAddition> addition;
+    // The stream's buffer, of the size the C library gives a file on a
+    // disk of 4 KB blocks, given so that it does not ask the file's size.
+    std::unique_ptr<char[]> buffer;
 };

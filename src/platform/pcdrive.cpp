@@ -342,17 +342,22 @@ FILE *pc_fopen(const char *path, const char *mode)
     return std::fopen(host.c_str(), mode);
 }
 
-bool pc_exists(const char *path)
+PcLookup pc_look_up(const char *path)
 {
+    PcLookup found;
     int drive;
     std::vector<std::string> parts;
     if (!resolve(path, drive, parts))
-        return false;
+        return found;
     Seen last;
-    const std::string host = host_of(drive, parts, last);
+    found.host = host_of(drive, parts, last);
     // The lookup's own look at the entry answers, when it had one.
-    return last == Seen::Nothing ? ::access(host.c_str(), F_OK) == 0 : last == Seen::Entry;
+    found.exists = last == Seen::Nothing ? ::access(found.host.c_str(), F_OK) == 0 : last == Seen::Entry;
+    found.absent = last == Seen::NoEntry;
+    return found;
 }
+
+bool pc_exists(const char *path) { return pc_look_up(path).exists; }
 
 int pc_remove(const char *path)
 {

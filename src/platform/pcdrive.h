@@ -80,6 +80,16 @@ std::string pc_host_path(const char *path);
 // File access by DOS path, raw bytes, as fopen's modes.
 FILE *pc_fopen(const char *path, const char *mode);
 bool pc_exists(const char *path);
+// One lookup of a DOS path for a file about to be written: its host path
+// ("" when the drive does not exist), whether an entry has that name, and
+// whether the lookup itself saw that none has (so the writer need not
+// look again).
+struct PcLookup {
+    std::string host;
+    bool exists = false;
+    bool absent = false;
+};
+PcLookup pc_look_up(const char *path);
 int pc_remove(const char *path);
 // Replaces the six X characters that end `name_template` with a name no
 // file in that directory has, creating the file at once so no other
