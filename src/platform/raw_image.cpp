@@ -5,7 +5,6 @@
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +23,10 @@ constexpr uint32_t GROUP_SECTORS = LOAD_TRACKS * SECTORS_PER_TRACK;
 } // namespace
 
 RawImage::RawImage(std::string p, int f, std::unique_ptr<ImageLock> l, bool w, Order o, int c, int h)
-    : path(std::move(p)), fd(f), lock(std::move(l)), writable(w), order(o), cyls(c), hds(h)
+    : path(std::move(p)), fd(f), lock(std::move(l)), writable(w), order(o), cyls(c), hds(h),
+      bytes(static_cast<size_t>(c) * static_cast<size_t>(h) * SECTORS_PER_TRACK * SECTOR_BYTES)
 {
     const auto sectors = static_cast<size_t>(cyls) * static_cast<size_t>(hds) * SECTORS_PER_TRACK;
-    // Not zeroed: a sector's bytes count only once it is known.
-    bytes.reset(new uint8_t[sectors * SECTOR_BYTES]);
     known.assign(sectors, 0);
     latest.assign(sectors, 0);
     prepared.assign((sectors + GROUP_SECTORS - 1) / GROUP_SECTORS, 0);
@@ -96,14 +94,8 @@ void RawImage::prepare_group(uint32_t sector)
     if (prepared[g])
         return;
     prepared[g] = 1;
-    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
     const uint32_t end = std::min((g + 1) * GROUP_SECTORS, static_cast<uint32_t>(known.size()));
-    const auto from = reinterpret_cast<uintptr_t>(bytes.get()) + size_t{g} * GROUP_SECTORS * SECTOR_BYTES;
-    const auto to = reinterpret_cast<uintptr_t>(bytes.get()) + size_t{end} * SECTOR_BYTES;
-    const uintptr_t first_page = (from + page - 1) / page * page, last_page = to / page * page;
-    // Best effort: a kernel without the call leaves the pages to their faults.
-    if (first_page < last_page)
-        ::madvise(reinterpret_cast<void *>(first_page), last_page - first_page, MADV_POPULATE_WRITE);
+    bytes.ready(size_t{g} * GROUP_SECTORS * SECTOR_BYTES, size_t{end - g * GROUP_SECTORS} * SECTOR_BYTES);
 }
 
 bool RawImage::load_group(uint32_t sector)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/diskette.h"
+#include "platform/held_bytes.h"
 #include "platform/image_lock.h"
 
 class RawImage : public Diskette {
@@ -66,9 +67,9 @@ private:
     // Reads from the file the sectors of `sector`'s group of tracks that
     // `bytes` does not hold yet; false when the file cannot give them.
     bool load_group(uint32_t sector);
-    // Makes the memory of `sector`'s group ready in one call the first
-    // time the group is used: otherwise each 4 KB page of it would cost a
-    // fault of its own.
+    // Makes the memory of `sector`'s group ready the first time the group
+    // is used: otherwise each 4 KB page of it would cost a fault of its
+    // own.
     void prepare_group(uint32_t sector);
     // Writes the pending writes in the order they were made, each run of
     // writes to consecutive sectors in one call.
@@ -87,7 +88,7 @@ private:
     bool size_checked = false; // since the last flush
     bool stale = false;        // `bytes` no longer mirror the file
     long long loaded = 0;
-    std::unique_ptr<uint8_t[]> bytes;      // the image in file order, where `known`
+    HeldBytes bytes;                       // the image in file order, where `known`
     std::vector<uint8_t> prepared;         // per group: its memory is made ready
     std::vector<uint8_t> known;            // per sector: `bytes` hold the file's or a write's
     std::vector<Pending> pending;          // the writes since the flush, in order
