@@ -177,10 +177,13 @@ int cmd_put(const CommandLine &cl)
     bool failed = false;
     for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
         ui.set_file(*path);
-        PcSource source(std::fopen(path->c_str(), "rb"));
+        FILE *opened = std::fopen(path->c_str(), "rb");
         struct stat st;
-        if (!source || ::fstat(fileno(source.get()), &st) != 0) {
-            ui.say(std::strerror(errno));
+        const bool known = opened && ::fstat(fileno(opened), &st) == 0;
+        const int error = errno;
+        PcSource source(opened, known && S_ISREG(st.st_mode) ? st.st_size : -1);
+        if (!known) {
+            ui.say(std::strerror(error));
             failed = true;
             continue;
         }

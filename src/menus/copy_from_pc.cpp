@@ -254,7 +254,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     char temp_dir[MAXDIR];
     pc_getcurdir(0, temp_dir);
     const char letter = static_cast<char>('A' + ses.pc_drive);
-    PcSource source(pc_fopen(file.ff_name, "rb"));
+    PcSource source(pc_fopen_match(file), file.ff_fsize);
     if (!source) {
         cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
                 reason(static_cast<unsigned>(errno)));
@@ -311,7 +311,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     // Plain text is offered as text, anything else as code: the default
     // answers store a file unchanged unless it is text.
     import_details chosen;
-    chosen.is_text = pc_file_is_plain_text(source.get());
+    chosen.is_text = pc_file_is_plain_text(source);
     if (!details_dialog(name, file.ff_fsize, chosen)) {
         counted = &CopyTally::skipped;
         return 0;

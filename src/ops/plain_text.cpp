@@ -54,13 +54,15 @@ bool is_plain_text(const uint8_t *bytes, size_t n)
                        [](uint8_t c) { return c >= 0x20 || c == TAB || c == LF || c == FF || c == CR; });
 }
 
-bool pc_file_is_plain_text(FILE *f)
+bool pc_file_is_plain_text(const PcSource &source)
 {
+    if (source.whole())
+        return is_plain_text(source.whole(), source.whole_size());
     // Read past the stream: the stream and what it has buffered stay as
     // they are, with no seek back.
     uint8_t chunk[4096];
     for (off_t pos = 0;;) {
-        const ssize_t n = ::pread(fileno(f), chunk, sizeof chunk, pos);
+        const ssize_t n = ::pread(fileno(source.get()), chunk, sizeof chunk, pos);
         if (n == 0)
             return true;
         if (n < 0 || !is_plain_text(chunk, static_cast<size_t>(n)))

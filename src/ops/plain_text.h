@@ -6,14 +6,16 @@
 #include <cstdio>
 
 #include "core/volume.h"
+#include "platform/pc_source.h"
 
 // Plain text: no byte below 0x20 other than CR, LF, TAB and FF. Anything
 // else is offered as code, so that the default answers copy it unchanged.
 bool is_plain_text(const uint8_t *bytes, size_t n);
 
-// The same for the whole of a PC file, read with pread(): its stream is
-// neither moved nor read. A file that pread() cannot read counts as code.
-bool pc_file_is_plain_text(FILE *f);
+// The same for the whole of a PC file: the bytes it holds when it was read
+// whole, else read with pread(), its stream neither moved nor read. A
+// file that pread() cannot read counts as code.
+bool pc_file_is_plain_text(const PcSource &source);
 
 // The same for the data of the file whose entry is `entry_bytes` (256
 // bytes, which may lie in the volume's buffer), read

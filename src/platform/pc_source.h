@@ -2,24 +2,33 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
-// Owns the stream and the buffer it reads into: a file of up to 64 KB,
-// the most a disk file holds but for snapshots and tapes, comes in with
-// one read.
+// Owns the stream and the buffer it reads into. A file of less than 64 KB,
+// which holds any disk file but snapshots and tapes, is read whole with
+// one read when it is opened, and the stream gives it from memory: a look
+// at its bytes and the import that follows read nothing more.
 class PcSource {
 public:
-    explicit PcSource(FILE *f);
-    FILE *get() const { return file.get(); }
+    // `size`: the file's size as stat() gave it, or -1 when not known (the
+    // file is then read as a stream).
+    PcSource(FILE *f, long long size);
+    FILE *get() const { return memory ? memory.get() : file.get(); }
     explicit operator bool() const { return file != nullptr; }
+    // The whole file when it was read at once, else nullptr.
+    const uint8_t *whole() const { return memory ? buffer.get() : nullptr; }
+    size_t whole_size() const { return held; }
 
 private:
     static constexpr size_t BUFFER_BYTES = 64 * 1024;
     struct Closer {
         void operator()(FILE *f) const { std::fclose(f); }
     };
-    // Declared first: the stream is closed before its buffer goes.
-    std::unique_ptr<char[]> buffer;
+    // Declared first: the streams are closed before their buffer goes.
+    std::unique_ptr<uint8_t[]> buffer;
     std::unique_ptr<FILE, Closer> file;
+    std::unique_ptr<FILE, Closer> memory;
+    size_t held = 0;
 };

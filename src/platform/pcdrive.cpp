@@ -323,6 +323,8 @@ int pc_findfirst(const char *pattern, ffblk *block)
 
 int pc_findnext(ffblk *block) { return next_match(block); }
 
+FILE *pc_fopen_match(const ffblk &block) { return std::fopen((block.folder + "/" + block.ff_name).c_str(), "rb"); }
+
 std::string pc_host_path(const char *path)
 {
     int drive;

@@ -71,6 +71,9 @@ struct ffblk {
 };
 int pc_findfirst(const char *pattern, ffblk *block);
 int pc_findnext(ffblk *block);
+// The search's current match opened to be read, by the name the search
+// found it under (with no lookup of the name again).
+FILE *pc_fopen_match(const ffblk &block);
 // Whether a name matches a DOS pattern (the search's rule).
 bool pc_wildcard_match(const char *pattern, const char *name);
 
