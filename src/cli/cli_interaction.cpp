@@ -2,6 +2,7 @@
 #include "cli/cli_interaction.h"
 
 #include "cli/common.h"
+#include "platform/diskette.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,17 @@ std::string format(const char *fmt, unsigned a, unsigned b = 0, unsigned c = 0)
 std::string system_reason(unsigned err)
 {
     return err ? std::string(": ") + std::strerror(static_cast<int>(err)) : std::string();
+}
+
+// The drive's answer to a format or verify that failed, where it tells
+// the user what to do: a write-protected image or an empty drive.
+std::string drive_status(unsigned status)
+{
+    switch (status) {
+    case STATUS_WRITE_PROTECTED: return ": the image is write-protected";
+    case STATUS_NO_DISK: return ": no disk in the drive";
+    default: return "";
+    }
 }
 
 } // namespace
@@ -46,8 +58,8 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::ChainCorrupt: return "the file's sector chain is corrupt";
 
     case Problem::DiskMapCorrupt: return "two files in use share a sector: the directory is corrupt";
-    case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b);
-    case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b);
+    case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b) + drive_status(r.c);
+    case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b) + drive_status(r.c);
 
     case Problem::CannotOpenOutput: return r.name + ": cannot be made" + system_reason(r.a);
     case Problem::CannotWritePc:

@@ -32,8 +32,8 @@ enum class Problem : uint8_t {
 
     // The directory listing, the selection, erase, undelete, check, format.
     DiskMapCorrupt,      // two files in use share a sector
-    FormatFailed,        // a track side failed every attempt to format it (a: cylinder, b: head)
-    VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b)
+    FormatFailed,        // a track side failed every attempt to format it (a: cylinder, b: head, c: last status)
+    VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b, c)
 
     // Copies to the PC: listings, code, Astrum text, snapshots out.
     CannotOpenOutput,    // name: the PC file, a: errno

@@ -17,21 +17,22 @@ constexpr int SIZE_CODE = 3; // 2: 512 bytes
 } // namespace field
 
 // Runs one BIOS diskette command until it succeeds, at most ATTEMPTS times;
-// true when it succeeded.
-bool with_retries(Volume &v, int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
+// the status of the last attempt (STATUS_OK when one succeeded).
+int with_retries(Volume &v, int cmd, uint8_t t, uint8_t head, int first, uint8_t *fields)
 {
+    int status = STATUS_OK;
     for (int i = 0; i < ATTEMPTS; ++i)
-        if (v.bay().biosdisk(cmd, v.drive, head, t, first, SECTORS_PER_TRACK, fields) == STATUS_OK)
-            return true;
-    return false;
+        if ((status = v.bay().biosdisk(cmd, v.drive, head, t, first, SECTORS_PER_TRACK, fields)) == STATUS_OK)
+            break;
+    return status;
 }
 
 // Resets the diskette system after a failed format or verify of cylinder
-// t, side `head`, and reports it.
-DiskError failed(Volume &v, Problem what, uint8_t t, uint8_t head)
+// t, side `head`, and reports it with the last attempt's status.
+DiskError failed(Volume &v, Problem what, uint8_t t, uint8_t head, int status)
 {
     v.bay().biosdisk(BIOS_RESET, 0, 0, 0, 0, 0, nullptr);
-    v.ui().problem({what, t, head});
+    v.ui().problem({what, t, head, static_cast<unsigned>(status)});
     return DiskError::Failed;
 }
 
@@ -52,13 +53,13 @@ DiskError format_track(Volume &v, uint8_t t, uint8_t head, const FormatProgressF
     FormatProgress at{t, head, static_cast<unsigned>((t * 2 + head) * 100 / 160), false};
     if (progress)
         progress(at);
-    if (!with_retries(v, BIOS_FORMAT, t, head, 0, form_buffer))
-        return failed(v, Problem::FormatFailed, t, head);
+    if (int status = with_retries(v, BIOS_FORMAT, t, head, 0, form_buffer))
+        return failed(v, Problem::FormatFailed, t, head, status);
     at.verifying = true;
     if (progress)
         progress(at);
-    if (!with_retries(v, BIOS_VERIFY, t, head, 1, form_buffer))
-        return failed(v, Problem::VerifyFailed, t, head);
+    if (int status = with_retries(v, BIOS_VERIFY, t, head, 1, form_buffer))
+        return failed(v, Problem::VerifyFailed, t, head, status);
     return DiskError::None;
 }
 

@@ -87,7 +87,7 @@ TEST_F(Format, Refusals)
     chmod(path("ro.mgt").c_str(), 0444);
     Outcome ro = tarnwick({"format", "ro.mgt"}, true);
     EXPECT_EQ(ro.status, 1);
-    EXPECT_EQ(ro.err, "tarnwick: ro.mgt: formatting cylinder 0, side 0 failed\n");
+    EXPECT_EQ(ro.err, "tarnwick: ro.mgt: formatting cylinder 0, side 0 failed: the image is write-protected\n");
     EXPECT_EQ(difference(read_file("ro.mgt"), before), "");
 }
 

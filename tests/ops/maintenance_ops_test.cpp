@@ -331,10 +331,12 @@ TEST(FormatOp, FiveFailedAttemptsAreReportedAndEndTheFormat)
         EXPECT_EQ(static_cast<bool>(e), c.failed);
         EXPECT_EQ(progress, c.progress);
         EXPECT_EQ(q.log.kinds(), c.failed ? std::vector<Problem>{c.report} : std::vector<Problem>{});
-        // The report names the track side that failed.
+        // The report names the track side that failed and the drive's
+        // answer to the last attempt.
         if (c.failed) {
             EXPECT_EQ(q.log.reports[0].a, 3u);
             EXPECT_EQ(q.log.reports[0].b, 1u);
+            EXPECT_EQ(q.log.reports[0].c, unsigned{STATUS_CRC});
         }
         // Two resets before the first track side, one after a failure.
         EXPECT_EQ(d.resets, c.failed ? 3u : 2u);
