@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::put_keep_file(d);
     fuzz::apply_options(d, data[0]);
     const std::vector<uint8_t> before = d.mem->image();
-    const UnpackResult result = unpack_file(d.vol, PcArchive{"A.PAK", 2}, {});
+    const UnpackResult result = unpack_file(d.vol, PcArchive{fuzz::scratch_dir() + "/A.PAK", "A.PAK"}, {});
     fuzz::check_keep_file(d, before, fuzz::free_entries(d, before));
     if (result == UnpackResult::Done) {
         if (w.error != ArchiveError::None || w.records.empty())

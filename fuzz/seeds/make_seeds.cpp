@@ -15,7 +15,6 @@
 #include "fuzz_support.h"
 #include "ops/pack.h"
 #include "platform/dsk_bytes.h"
-#include "platform/pcdrive.h"
 #include "support/snapshot_fixture.h"
 
 namespace {
@@ -210,8 +209,7 @@ int main(int argc, char **argv)
 
     // An archive of the disk's files but the snapshot, packed by the pack
     // operation, and one whose record has a compressed block.
-    pc_drives_reset(out_dir);
-    if (pack_file(d.vol, PcArchive{"packed.tmp", 2}, {1, 2, 3}, PLAIN, {}) != PackResult::Done)
+    if (pack_file(d.vol, PcArchive{out_dir + "/packed.tmp", "packed.tmp"}, {1, 2, 3}, PLAIN, {}) != PackResult::Done)
         return 1;
     const std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
     std::remove((out_dir + "/packed.tmp").c_str());

@@ -4,10 +4,17 @@
 
 #include <cstdint>
 
+#include "ops/archive_file.h"
 #include "ops/copy_tally.h"
 #include "ops/select.h"
 
 struct Session;
+
+// The archive `name`, a DOS name relative to the current directory of the
+// session's PC drive: its host path, and "C:\dir\name" as the screens
+// show it (the directory empty in the root, so that two backslashes stand
+// together).
+PcArchive pc_archive(const Session &s, const char *name);
 
 // Main-menu item 4.
 void spec_to_spec(Session &s);

@@ -19,6 +19,14 @@ constexpr int NAME_MAX_LEN = 80;
 
 } // namespace
 
+PcArchive pc_archive(const Session &s, const char *name)
+{
+    char directory[MAXDIR] = "";
+    pc_getcurdir(0, directory);
+    const std::string drive(1, static_cast<char>('A' + s.pc_drive));
+    return {pc_host_path(name), drive + ":\\" + directory + "\\" + name};
+}
+
 int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
 {
     std::vector<unsigned> entries;
@@ -33,7 +41,7 @@ int pack_file(Session &s, const char *filename, const file_info *data, uint8_t c
     };
     progress.sector_read = progress_figure;
     progress.file_done = [] { cputs("\b\b\b100\n"); };
-    return static_cast<int>(pack_file(s.vol, PcArchive{filename, s.pc_drive}, entries, compression, progress));
+    return static_cast<int>(pack_file(s.vol, pc_archive(s, filename), entries, compression, progress));
 }
 
 void pack(Session &s)

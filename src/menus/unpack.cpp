@@ -26,7 +26,7 @@ int unpack_file(Session &s, const char *source_name, int function, CopyTally *ta
         cputs("\b\b\b100\n");
         ++put;
     };
-    const UnpackResult result = unpack_file(s.vol, PcArchive{source_name, s.pc_drive}, progress);
+    const UnpackResult result = unpack_file(s.vol, pc_archive(s, source_name), progress);
     if (tally) {
         tally->copied += put;
         if (result == UnpackResult::Declined)

@@ -62,8 +62,9 @@ void show_record(const RecordHeader &head)
 
 int view_file(Session &s, const char *f_name, int16_t *lines)
 {
-    const std::string shown = PcArchive{f_name, s.pc_drive}.shown();
-    const ArchiveContents contents = view_file(f_name);
+    const PcArchive archive = pc_archive(s, f_name);
+    const std::string &shown = archive.shown;
+    const ArchiveContents contents = view_file(archive.host);
     if (contents.outcome == ArchiveContents::Outcome::CantOpen) {
         cprintf("Can't read '%s': %s.\nPress any key.", shown.c_str(), reason(static_cast<unsigned>(contents.error)));
         getch();

@@ -1,14 +1,24 @@
-// Archive files on the PC drive: their shown names, sources and sinks.
+// Archive files on the PC: opening them, their sources and sinks.
 #include "ops/archive_file.h"
 
-#include "platform/pcdrive.h"
+#include <sys/stat.h>
 
-std::string PcArchive::shown() const
+#include <cerrno>
+
+FILE *open_archive(const std::string &host)
 {
-    char directory[MAXDIR] = "";
-    pc_getcurdir(0, directory);
-    std::string s(1, static_cast<char>('A' + pc_drive));
-    return s + ":\\" + directory + "\\" + name;
+    if (host.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE *f = std::fopen(host.c_str(), "rb");
+    struct stat st;
+    if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
 }
 
 FileSource::~FileSource()

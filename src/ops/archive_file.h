@@ -1,5 +1,5 @@
-// An archive file on the PC drive: how its reports name it, and its bytes
-// read and written as the archive format's source and sink.
+// An archive file on the PC: how it is found and named, and its bytes read
+// and written as the archive format's source and sink.
 #pragma once
 
 #include <cstdio>
@@ -8,15 +8,16 @@
 #include "formats/archive.h"
 #include "platform/atomic_file.h"
 
-// An archive named relative to the current directory of the PC drive
-// (`pc_drive`: 2 for C:).
+// An archive file on the PC: the host path it is opened by, and its name
+// as the reports show it (the front end's way of naming it).
 struct PcArchive {
-    const char *name;
-    int pc_drive;
-    // "C:\dir\name" with the current directory as it stands (empty in the
-    // root, so that two backslashes stand together).
-    std::string shown() const;
+    std::string host;
+    std::string shown;
 };
+
+// Opens an archive to be read: nullptr with errno set when it cannot be,
+// also for an empty path (no such drive) and for a directory.
+FILE *open_archive(const std::string &host);
 
 // Reads an open archive; closes it at the end.
 class FileSource : public ArchiveSource {

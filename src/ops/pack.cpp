@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/directory.h"
-#include "platform/pcdrive.h"
 
 PackResult read_record(Volume &v, unsigned n, uint8_t *blocks, const RecordReading &to)
 {
@@ -54,8 +53,8 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
         v.ui().problem({Problem::ArchiveNoMemory, BLOCK_BUFFER / 1024});
         return PackResult::Failed;
     }
-    const std::string shown = file.shown();
-    FileSink out(pc_host_path(file.name));
+    const std::string &shown = file.shown;
+    FileSink out(file.host);
     if (!out.is_open()) {
         v.ui().problem({Problem::ArchiveCantOpen, shown, static_cast<unsigned>(out.error_number())});
         return PackResult::Failed;

@@ -9,7 +9,6 @@
 #include "formats/names.h"
 #include "core/chain.h"
 #include "core/directory.h"
-#include "platform/pcdrive.h"
 
 namespace {
 
@@ -214,8 +213,8 @@ PutResult TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, cons
 
 UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress)
 {
-    const std::string shown = archive.shown();
-    FileSource in(pc_fopen(archive.name, "rb"));
+    const std::string &shown = archive.shown;
+    FileSource in(open_archive(archive.host));
     if (!in.is_open()) {
         v.ui().problem({Problem::ArchiveCantOpen, shown, static_cast<unsigned>(errno)});
         return UnpackResult::Stopped;

@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include "ops/archive_file.h"
-#include "platform/pcdrive.h"
 
 ArchiveContents view_archive(ArchiveSource &in)
 {
@@ -28,9 +27,9 @@ ArchiveContents view_archive(ArchiveSource &in)
     return c;
 }
 
-ArchiveContents view_file(const char *name)
+ArchiveContents view_file(const std::string &host)
 {
-    FileSource in(pc_fopen(name, "rb"));
+    FileSource in(open_archive(host));
     if (!in.is_open()) {
         ArchiveContents c;
         c.outcome = ArchiveContents::Outcome::CantOpen;

@@ -21,6 +21,5 @@ struct ArchiveContents {
 
 // The records of an archive, their blocks stepped over unread.
 ArchiveContents view_archive(ArchiveSource &in);
-// view_file: the same for an archive file, relative to the current
-// directory of the PC drive.
-ArchiveContents view_file(const char *name);
+// view_file: the same for the archive file at the host path `host`.
+ArchiveContents view_file(const std::string &host);

@@ -122,11 +122,21 @@ TEST_F(View, SharedCounterPagesAcrossArchives)
 
 TEST_F(View, ArchiveThatCannotBeReadIsReported)
 {
-    int16_t lines = 0;
-    keys(" ");
-    EXPECT_EQ(view_file(session(), "NONE.PAK", &lines), 1);
-    EXPECT_EQ(output(), "Can't read 'C:\\\\NONE.PAK': No such file or directory.\nPress any key.");
-    EXPECT_EQ(lines, 0);
+    ASSERT_EQ(::mkdir(pc_path("SUB.PAK").c_str(), 0755), 0);
+    const struct {
+        const char *name, *shown;
+    } cases[] = {
+        {"NONE.PAK", "Can't read 'C:\\\\NONE.PAK': No such file or directory.\nPress any key."},
+        {"SUB.PAK", "Can't read 'C:\\\\SUB.PAK': Is a directory.\nPress any key."},
+    };
+    for (const auto &c : cases) {
+        con->clear_output();
+        int16_t lines = 0;
+        keys(" ");
+        EXPECT_EQ(view_file(session(), c.name, &lines), 1);
+        EXPECT_EQ(output(), c.shown);
+        EXPECT_EQ(lines, 0);
+    }
 }
 
 TEST_F(View, FlagOtherThanZeroOrOneOrAnEmptyFileIsRefusedAndTheNextArchiveFollows)
