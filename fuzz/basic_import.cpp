@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::apply_options(d, data[0]);
     const std::vector<uint8_t> before = d.mem->image();
     Target target;
-    if (target_scan(d.vol, NAME, target, [](unsigned) {}) != ScanResult::Done || !target.entry) {
+    if (target_scan(d.vol, NAME, target, {}) != ScanResult::Done || !target.entry) {
         fuzz::check_same(before, d, "the target scan");
         return 0;
     }
@@ -104,9 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     details.auto_run = NO_AUTO_RUN;
     ImportSteps steps;
     steps.case_question = [&] { return case_sensitive; };
-    steps.copying = [] {};
-    steps.figure = [](unsigned) {};
-    steps.written = [] {};
     const StoreResult result =
         import_pc_file(d.vol, input.get(), static_cast<uint32_t>(text_size), target, details, steps);
 

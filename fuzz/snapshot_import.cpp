@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The scan of the copy from the PC: the map of the files in use, and
     // the entry (no file has the name).
     Target target;
-    if (target_scan(d.vol, NAME, target, [](unsigned) {}) != ScanResult::Done || !target.free_entry) {
+    if (target_scan(d.vol, NAME, target, {}) != ScanResult::Done || !target.free_entry) {
         fuzz::check_same(before, d, "the target scan");
         return 0;
     }

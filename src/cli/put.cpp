@@ -227,7 +227,7 @@ int cmd_put(const CommandLine &cl)
         }
 
         Target target;
-        ScanResult scan = target_scan(v, name.c_str(), target, [](unsigned) {});
+        ScanResult scan = target_scan(v, name.c_str(), target, {});
         if (scan == ScanResult::Failed) {
             failed = true;
             break;
@@ -270,10 +270,9 @@ int cmd_put(const CommandLine &cl)
         d.auto_run = kind == As::Basic  ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
                      : kind == As::Code ? static_cast<uint16_t>(auto_run)
                                         : 0;
-        // Keywords are matched in any case: the menu's answer N.
+        // No case question: keywords are matched in any case, the menu's
+        // answer N.
         ImportSteps steps;
-        steps.case_question = [] { return false; };
-        steps.copying = [] {};
         steps.figure = [&](unsigned percent) { progress.show(percent); };
         steps.written = [&] { progress.show(100); };
         StoreResult r = import_pc_file(v, source.get(), size, target, d, steps);

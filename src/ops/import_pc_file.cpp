@@ -45,13 +45,13 @@ public:
         : v(vol), source(f, size), total(size), form(fm), steps(s)
     {
     }
-    void started() override { steps.copying(); }
+    void started() override { tell(steps.copying); }
     Outcome write(ByteSink &out) override
     {
         return copy_data(source, total, out, form) == CodeResult::Sink ? Failed : Written;
     }
-    void sector_written() override { steps.figure(percent_done(total, source.left)); }
-    void all_written() override { steps.written(); }
+    void sector_written() override { tell(steps.figure, percent_done(total, source.left)); }
+    void all_written() override { tell(steps.written); }
     bool complete() override
     {
         if (source.left)
@@ -79,8 +79,8 @@ public:
     }
     void started() override
     {
-        case_sensitive = steps.case_question();
-        steps.copying();
+        case_sensitive = steps.case_question && steps.case_question();
+        tell(steps.copying);
     }
     Outcome write(ByteSink &out) override
     {
@@ -108,8 +108,8 @@ public:
         left = total + 1 - t.reads;
         return Written;
     }
-    void sector_written() override { steps.figure(percent_done(total, left)); }
-    void all_written() override { steps.written(); }
+    void sector_written() override { tell(steps.figure, percent_done(total, left)); }
+    void all_written() override { tell(steps.written); }
     bool complete() override
     {
         if (left)

@@ -17,10 +17,10 @@ struct ImportDetails {
     uint16_t auto_run = 0;
 };
 
-// The moments the caller is told of, in this order.
+// The moments the caller is told of, in this order; each is optional.
 struct ImportSteps {
     // BASIC only, once the first sector is found: true when keywords are
-    // to be matched in upper case only.
+    // to be matched in upper case only (none: in any case).
     std::function<bool()> case_question;
     // The PC file is about to be read.
     std::function<void()> copying;

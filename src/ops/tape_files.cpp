@@ -21,14 +21,14 @@ public:
         : bytes(b), name(n), steps(s)
     {
     }
-    void started() override { steps.copying(name); }
+    void started() override { tell(steps.copying, name); }
     Outcome write(ByteSink &out) override { return out.put(bytes.data(), bytes.size()) ? Written : Failed; }
     void sector_written() override
     {
         done = std::min(bytes.size(), done + static_cast<size_t>(SECTOR_DATA));
-        steps.figure(percent_done(static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size() - done)));
+        tell(steps.figure, percent_done(static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(bytes.size() - done)));
     }
-    void all_written() override { steps.written(); }
+    void all_written() override { tell(steps.written); }
 
 private:
     std::span<const uint8_t> bytes;
@@ -52,7 +52,7 @@ StoreResult store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
         body = body.subspan(std::min(body.size(), static_cast<size_t>(header::SIZE)));
     }
     Target target;
-    switch (target_scan(v, file.name, target, [](unsigned) {})) {
+    switch (target_scan(v, file.name, target, {})) {
     case ScanResult::Done: break;
     case ScanResult::Declined: return StoreResult::NotStored;
     case ScanResult::Failed: return StoreResult::Failed;

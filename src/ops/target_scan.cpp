@@ -13,7 +13,8 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
     ScanResult result = ScanResult::Done;
     DirectoryWalk walk;
     walk.order = WalkOrder::Backward;
-    walk.sector_read = [&](unsigned done) { figure(done * 10 / v.geo.dir_size); };
+    if (figure)
+        walk.sector_read = [&](unsigned done) { figure(done * 10 / v.geo.dir_size); };
     walk.visit = [&](unsigned n, EntryView e) {
         bool replacing = false;
         if (e.in_use() && compare(name, reinterpret_cast<const char *>(e.bytes() + entry::NAME))) {

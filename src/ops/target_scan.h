@@ -27,7 +27,7 @@ enum class ScanResult { Done, Declined, Failed };
 // entry in use whose name `name` (10 characters, the pattern of a name
 // comparison) matches is asked about (FileExists, in turn); a no ends the
 // scan with Declined. Failed: a directory sector could not be read, or two
-// entries share a sector (DiskMapCorrupt); both reported. `figure` is
-// called after each directory sector is read with the share of the
-// directory read before it.
+// entries share a sector (DiskMapCorrupt); both reported. `figure`, when
+// given, is called after each directory sector is read with the share of
+// the directory read before it.
 ScanResult target_scan(Volume &v, const char *name, Target &target, const std::function<void(unsigned)> &figure);

@@ -21,6 +21,13 @@ struct NewFile {
     std::optional<uint16_t> prog_len;
 };
 
+// Calls one of a caller's steps (a std::function), when it gave one.
+template <class Step, class... Args> void tell(const Step &step, Args... args)
+{
+    if (step)
+        step(args...);
+}
+
 // Where write_file takes the data from, and what it tells on the way, in
 // this order.
 class FileData {

@@ -27,9 +27,8 @@ protected:
     TapeImported import(const Bytes &tap, TapeKind kind = TapeKind::Tap)
     {
         TapeImportSteps steps;
+        // Only the step it looks at: the others are optional.
         steps.copying = [this](const std::string &name) { lines.push_back(name); };
-        steps.figure = [](unsigned) {};
-        steps.written = [] {};
         return import_tape(vol, tap, kind, "game", steps);
     }
     // A file written straight onto the disk.

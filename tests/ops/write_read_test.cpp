@@ -20,11 +20,12 @@ namespace {
 
 class WriteRead : public BlankDiskTest {
 protected:
-    // The scan and the write of one file; the scan must find its entry.
+    // The scan (with no figure: it is optional) and the write of one file;
+    // the scan must find its entry.
     StoreResult store(const NewFile &f, const std::vector<uint8_t> &bytes)
     {
         Target target;
-        EXPECT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Done);
+        EXPECT_EQ(target_scan(vol, f.name, target, {}), ScanResult::Done);
         EXPECT_NE(target.entry, 0u);
         return write_file(vol, f, target, bytes);
     }
