@@ -8,6 +8,9 @@
 #   format an 800 KB image         tarnwick format     / dd (sector and whole)
 #   tokenise a 38 KB listing       tarnwick put .bas   / zmakebas
 #   10 files into a 20,000-file folder / the same into an empty one
+# and menu 3 and put once more with fsync() made a no-op (a preloaded
+# library), since mcopy does not sync the image it writes: how far the
+# rest of the work is from the peer's.
 # Menus 2 and 3 run headless (keys from a file, standard input not a
 # terminal), and also as the CLI commands that do their jobs (get, put);
 # pack, format and the tokenising are the CLI commands.
@@ -19,8 +22,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$top/build/tarnwick}")
 pairs=${2:-15}
 . "$top/bench/common.sh"
-need_tools mformat mcopy tar dd zmakebas
+need_tools mformat mcopy tar dd zmakebas cc
 enter_scratch
+# fsync() and fdatasync() that return at once, for the no-sync lines.
+cat > nosync.c <<'C'
+int fsync(int fd) { (void)fd; return 0; }
+int fdatasync(int fd) { (void)fd; return 0; }
+C
+cc -O2 -shared -fPIC -o nosync.so nosync.c
+nosync=$work/nosync.so
 # 80 files of 2 to 16 KB (about 740 KB).
 make_disks 14336 2048
 cp blank.mgt format.mgt
@@ -71,6 +81,10 @@ mkdir m2
 menu_in() { # DIR IMAGE KEYS
   cd "$1" && "$bin" "$2" < "$3"
 }
+menu_in_nosync() { # DIR IMAGE KEYS
+  cd "$1" && LD_PRELOAD=$nosync "$bin" "$2" < "$3"
+}
+put_nosync() { LD_PRELOAD=$nosync "$bin" put put.mgt files/*; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -78,13 +92,13 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # folder or a blank disk), then the timed command.
 prepare() {
   case "$1" in
-    put_ours) cp blank.mgt put.mgt ;;
-    put_theirs) cp blankfat.img put.img ;;
+    put_ours | putnosync_ours) cp blank.mgt put.mgt ;;
+    put_theirs | putnosync_theirs) cp blankfat.img put.img ;;
     ten_*) rm -f big/f??.bin empty/f??.bin ;;
     menu2_ours) rm -f m2/* ;;
     menu2_theirs | get_*) rm -f out/* ;;
-    menu3_ours) cp blank.mgt m3.mgt ;;
-    menu3_theirs) cp blankfat.img put.img ;;
+    menu3_ours | menu3nosync_ours) cp blank.mgt m3.mgt ;;
+    menu3_theirs | menu3nosync_theirs) cp blankfat.img put.img ;;
     # The folder as it is found, not changed the moment before: a folder
     # read within a clock step of a change is read once more.
     menu2ten_*) rm -f big/F??.BIN empty/F??.BIN && sleep 0.05 ;;
@@ -96,7 +110,8 @@ run() {
     get_ours) elapsed "$bin" get plusd.mgt '*' -d out ;;
     get_theirs) elapsed mcopy -i fat.img '::*' out/ ;;
     put_ours) elapsed "$bin" put put.mgt files/* ;;
-    put_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    put_theirs | putnosync_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    putnosync_ours) elapsed put_nosync ;;
     pack_ours) elapsed "$bin" pack plusd.mgt out.pak '*' --force ;;
     pack_theirs) elapsed tar cf out.tar files ;;
     format_ours) elapsed "$bin" format format.mgt ;;
@@ -109,7 +124,8 @@ run() {
     menu2_ours) elapsed menu_in m2 ../plusd.mgt ../keys2 ;;
     menu2_theirs) elapsed mcopy -i fat.img '::*' out/ ;;
     menu3_ours) elapsed menu_in files ../m3.mgt ../keys3 ;;
-    menu3_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    menu3_theirs | menu3nosync_theirs) elapsed mcopy -i put.img files/* ::/ ;;
+    menu3nosync_ours) elapsed menu_in_nosync files ../m3.mgt ../keys3 ;;
     menu2ten_ours) elapsed menu_in big ../plusd.mgt ../keys10 ;;
     menu2ten_theirs) elapsed menu_in empty ../plusd.mgt ../keys10 ;;
   esac
@@ -136,9 +152,9 @@ compare() {
 }
 
 # JOBS (default all) names the lines to run: menu2 get menu3 put pack
-# format basic menu2ten ten.
+# format basic menu2ten ten menu3nosync putnosync.
 echo "$pairs pairs each, medians (tarnwick, peer) and their ratio:"
-for job in ${JOBS:-menu2 get menu3 put pack format basic menu2ten ten}; do
+for job in ${JOBS:-menu2 get menu3 put pack format basic menu2ten ten menu3nosync putnosync}; do
   case $job in
     menu2) compare "menu 2 headless, 80 files / mcopy" menu2_ours menu2_theirs ;;
     get) compare "menu 2's job: get 80 files / mcopy" get_ours get_theirs ;;
@@ -152,6 +168,8 @@ for job in ${JOBS:-menu2 get menu3 put pack format basic menu2ten ten}; do
     basic) compare "tokenise 38 KB (put .bas) / zmakebas" basic_ours basic_theirs ;;
     menu2ten) compare "menu 2, 10 files into 20,000 / into empty" menu2ten_ours menu2ten_theirs ;;
     ten) compare "get 10 files into 20,000 / into empty" ten_ours ten_theirs ;;
+    menu3nosync) compare "menu 3 as above, fsync a no-op / mcopy" menu3nosync_ours menu3nosync_theirs ;;
+    putnosync) compare "put as above, fsync a no-op / mcopy" putnosync_ours putnosync_theirs ;;
     *) echo "no such job: $job" >&2; exit 2 ;;
   esac
 done
