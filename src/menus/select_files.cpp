@@ -27,16 +27,17 @@ void move_record(file_info *from, int &from_size, int pos, file_info *to, int &t
 
 } // namespace
 
-const std::string &RowTexts::of(const file_info &f)
+const std::string &RowTexts::of(const file_info &f, char marker)
 {
     if (f.filenumber >= texts.size())
         texts.resize(f.filenumber + 1u);
     std::string &text = texts[f.filenumber];
     if (text.empty()) {
         char head[64];
-        std::snprintf(head, sizeof head, "%2d %10s %s", f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
+        std::snprintf(head, sizeof head, " %2d %10s %s", f.filenumber, f.filename, file_type(f.filetype & KIND_MASK));
         text = head + type_column(f, f.start != 0) + "\n";
     }
+    text[0] = marker;
     return text;
 }
 
@@ -53,9 +54,7 @@ void show_array(const file_info *info, int pos, int x_pos, int size, RowTexts &r
             console().write(blank_row.data(), blank_row.size());
             continue;
         }
-        const char marker = i == pos ? '>' : ' ';
-        const std::string &text = rows.of(info[i]);
-        console().write(&marker, 1);
+        const std::string &text = rows.of(info[i], i == pos ? '>' : ' ');
         console().write(text.data(), text.size());
     }
 }

@@ -33,11 +33,12 @@ ChosenFiles choose_files(Volume &v, uint8_t caller);
 // A copy command on chosen files: `copy` counts each file in the tally,
 // which ends the command (tell_tally); nothing when none are chosen.
 void copy_chosen_files(Session &s, uint8_t caller, void (*copy)(Session &, ChosenFiles &, CopyTally &));
-// The row text of each record after its marker column, made once for a
-// screen: the lists draw their 20 rows again at every key.
+// The row of each record, made once for a screen (the lists draw their 20
+// rows again at every key): its first byte is the marker column, set by
+// `marker` before each draw, so that a row goes out in one write.
 class RowTexts {
 public:
-    const std::string &of(const file_info &f);
+    const std::string &of(const file_info &f, char marker);
 
 private:
     std::vector<std::string> texts; // by entry number
