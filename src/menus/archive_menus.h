@@ -11,9 +11,8 @@
 struct Session;
 
 // The archive `name`, a DOS name relative to the current directory of the
-// session's PC drive: its host path, and "C:\dir\name" as the screens
-// show it (the directory empty in the root, so that two backslashes stand
-// together).
+// session's PC drive: its host path, and its name as the screens show it
+// (shown_pc_name).
 PcArchive pc_archive(const Session &s, const char *name);
 
 // Main-menu item 4.

@@ -135,10 +135,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
         return 0;
     }
 
-    char temp_dir[MAXDIR];
-    if (pc_getcurdir(0, temp_dir) != 0)
-        temp_dir[0] = 0;
-    to.shown = std::string(1, static_cast<char>('A' + ses.pc_drive)) + ":\\" + temp_dir + "\\" + outfile;
+    to.shown = shown_pc_name(ses, outfile);
     const PcLookup found = pc_look_up(outfile);
     if (found.exists) {
         std::string question = "'" + to.shown + "' already exists. Overwrite (Y/N)?\n";

@@ -57,6 +57,14 @@ void run_command(Session &s, int key)
 
 } // namespace
 
+std::string shown_pc_name(const Session &s, const char *name)
+{
+    char directory[MAXDIR] = "";
+    if (pc_getcurdir(0, directory) != 0)
+        directory[0] = 0;
+    return std::string(1, static_cast<char>('A' + s.pc_drive)) + ":\\" + directory + "\\" + name;
+}
+
 bool refuse_msdos_disk(Volume &v)
 {
     if (!v.msdos_disk_test())

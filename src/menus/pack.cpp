@@ -19,13 +19,7 @@ constexpr int NAME_MAX_LEN = 80;
 
 } // namespace
 
-PcArchive pc_archive(const Session &s, const char *name)
-{
-    char directory[MAXDIR] = "";
-    pc_getcurdir(0, directory);
-    const std::string drive(1, static_cast<char>('A' + s.pc_drive));
-    return {pc_host_path(name), drive + ":\\" + directory + "\\" + name};
-}
+PcArchive pc_archive(const Session &s, const char *name) { return {pc_host_path(name), shown_pc_name(s, name)}; }
 
 int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
 {

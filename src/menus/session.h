@@ -19,6 +19,11 @@ struct Session {
     std::string driver;    // libdsk driver forced on the command line, or ""
 };
 
+// A PC file `name` of the current directory of the session's PC drive as
+// the screens show it: "C:\dir\name", the directory empty in the root (so
+// that two backslashes stand together).
+std::string shown_pc_name(const Session &s, const char *name);
+
 // The MS-DOS disk test as the menus make it before a command: on an MS-DOS
 // disk shows "\nThis is a MSDOS disk!\nPress any key to continue.", waits
 // for a key and returns true (the command is not to run).
