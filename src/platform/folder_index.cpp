@@ -192,6 +192,15 @@ bool holds(Index &index, const Stamp &now)
     return index.stamp == now && !index.racy;
 }
 
+// The index held for `folder` when it still holds, with one look at the
+// folder's stamp; nullptr when none is held or the folder has changed.
+const Index *holding_index(const std::string &folder)
+{
+    auto it = indexes.find(folder);
+    Stamp now;
+    return it != indexes.end() && stamp_of(folder, now) && holds(it->second, now) ? &it->second : nullptr;
+}
+
 // The index of `folder`, read again unless its stamp still holds.
 const Index *current_index(const std::string &folder)
 {
@@ -223,13 +232,13 @@ const Index *current_index(const std::string &folder)
 
 std::string folder_entry_like(const std::string &folder, const std::string &name)
 {
-    auto held = indexes.find(folder);
-    Stamp now;
-    std::string found;
-    if (!(held != indexes.end() && stamp_of(folder, now) && holds(held->second, now)) && is_large(folder) &&
-        first_spelling(folder, name, found))
-        return found;
-    const Index *index = current_index(folder);
+    const Index *index = holding_index(folder);
+    if (!index) {
+        std::string found;
+        if (is_large(folder) && first_spelling(folder, name, found))
+            return found;
+        index = current_index(folder);
+    }
     if (!index || !index->has(hash_of(name.c_str())))
         return "";
     return first_like(folder, name);
@@ -237,10 +246,8 @@ std::string folder_entry_like(const std::string &folder, const std::string &name
 
 bool folder_index_rules_out(const std::string &folder, const std::string &name)
 {
-    auto it = indexes.find(folder);
-    Stamp now;
-    return it != indexes.end() && stamp_of(folder, now) && holds(it->second, now) &&
-           !it->second.has(hash_of(name.c_str()));
+    const Index *index = holding_index(folder);
+    return index && !index->has(hash_of(name.c_str()));
 }
 
 FolderAddition::FolderAddition(const std::string &f) : folder(f), current(false)
