@@ -359,8 +359,6 @@ PcLookup pc_look_up(const char *path)
     return found;
 }
 
-bool pc_exists(const char *path) { return pc_look_up(path).exists; }
-
 int pc_remove(const char *path)
 {
     std::string host = pc_host_path(path);

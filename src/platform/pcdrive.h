@@ -82,7 +82,6 @@ bool pc_wildcard_match(const char *pattern, const char *name);
 std::string pc_host_path(const char *path);
 // File access by DOS path, raw bytes, as fopen's modes.
 FILE *pc_fopen(const char *path, const char *mode);
-bool pc_exists(const char *path);
 // One lookup of a DOS path for a file about to be written: its host path
 // ("" when the drive does not exist), whether an entry has that name, and
 // whether the lookup itself saw that none has (so the writer need not

@@ -190,7 +190,7 @@ TEST_F(PcDrive, NamesAreFoundWithoutRegardToCase)
     FILE *f = pc_fopen("manic.txt", "rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_TRUE(pc_exists("C:\\games\\MANIC.TXT"));
+    EXPECT_TRUE(pc_look_up("C:\\games\\MANIC.TXT").exists);
     // A new file keeps the case it was given.
     EXPECT_EQ(pc_host_path("New.Bin"), root + "/Games/New.Bin");
 }
@@ -212,19 +212,19 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
     // The first in name order of the names that differ only in case.
     EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/ABC.txt");
     EXPECT_EQ(pc_host_path("NONE.BIN"), root + "/NONE.BIN");
-    EXPECT_FALSE(pc_exists(("C:\\.HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef").c_str()));
+    EXPECT_FALSE(pc_look_up(("C:\\.HALF.TXT.tarnwick-new-" + std::to_string(pid) + "-abcdef").c_str()).exists);
     AtomicFile made(root + "/Zed.bin", AtomicFile::Sync::RenameOnly);
     ASSERT_NE(made.stream(), nullptr);
     ASSERT_TRUE(made.commit());
     EXPECT_EQ(pc_host_path("ZED.BIN"), root + "/Zed.bin");
-    EXPECT_TRUE(pc_exists("zed.BIN"));
+    EXPECT_TRUE(pc_look_up("zed.BIN").exists);
     EXPECT_EQ(pc_remove("abc.txt"), 0);
     EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/abc.TXT");
-    EXPECT_FALSE(pc_exists("NEW.DAT"));
+    EXPECT_FALSE(pc_look_up("NEW.DAT").exists);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     make_file("new.Dat");
     EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
-    EXPECT_TRUE(pc_exists("NEW.DAT"));
+    EXPECT_TRUE(pc_look_up("NEW.DAT").exists);
 }
 
 // Names of every length up to two words of the index's hash and more,
@@ -278,10 +278,10 @@ TEST_F(PcDrive, AFileExistsThroughALinkOnlyWhenTheLinkLeadsToOne)
         // The index is taken as it stands once the folder's clock has moved on.
         if (pass)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_TRUE(pc_exists("REAL.BIN"));
-        EXPECT_TRUE(pc_exists("good.lnk"));
-        EXPECT_FALSE(pc_exists("dangling.lnk"));
-        EXPECT_FALSE(pc_exists("none.bin"));
+        EXPECT_TRUE(pc_look_up("REAL.BIN").exists);
+        EXPECT_TRUE(pc_look_up("good.lnk").exists);
+        EXPECT_FALSE(pc_look_up("dangling.lnk").exists);
+        EXPECT_FALSE(pc_look_up("none.bin").exists);
     }
 }
 
@@ -314,11 +314,11 @@ TEST_F(PcDrive, FilesOpenAndGoByDosPath)
     ASSERT_NE(f, nullptr);
     std::fputs("data", f);
     std::fclose(f);
-    EXPECT_TRUE(pc_exists("\\out\\x.txt"));
+    EXPECT_TRUE(pc_look_up("\\out\\x.txt").exists);
     EXPECT_EQ(pc_fopen("out", "rb"), nullptr);
     EXPECT_EQ(pc_fopen("Q:\\x", "wb"), nullptr);
     EXPECT_EQ(pc_remove("out\\X.TXT"), 0);
-    EXPECT_FALSE(pc_exists("out\\X.TXT"));
+    EXPECT_FALSE(pc_look_up("out\\X.TXT").exists);
 }
 
 TEST_F(PcDrive, TemporaryNamesAreUniqueAndMadeAtOnce)
@@ -331,8 +331,8 @@ TEST_F(PcDrive, TemporaryNamesAreUniqueAndMadeAtOnce)
     EXPECT_STRNE(first, second);
     EXPECT_EQ(std::string(first).substr(0, 9), "C:\\TMP\\TW");
     EXPECT_NE(std::string(first).substr(9), "XXXXXX"); // the six X characters were replaced
-    EXPECT_TRUE(pc_exists(first));
-    EXPECT_TRUE(pc_exists(second));
+    EXPECT_TRUE(pc_look_up(first).exists);
+    EXPECT_TRUE(pc_look_up(second).exists);
     char bad[] = "C:\\TMP\\TWXXXX";
     EXPECT_EQ(pc_mkstemp(bad), -1);
     char nowhere[] = "C:\\NODIR\\TWXXXXXX";
