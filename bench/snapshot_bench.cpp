@@ -133,7 +133,7 @@ int main()
 
         auto start = Clock::now();
         FILE *in = std::fopen(source.c_str(), "rb");
-        int rc = in ? Snap_to_spec(vol, 1, "GAME      ", in, 0, snapshot_import_lines('C', "", source_name)) : -1;
+        int rc = in ? Snap_to_spec(vol, 1, "GAME      ", in, 0, snapshot_import_lines("C:\\\\" + std::string(source_name))) : -1;
         if (in)
             std::fclose(in);
         import_ms += ms_since(start);

@@ -119,8 +119,9 @@ ImportDetails settle(const char *name, import_details d)
 }
 
 // A tape: each of its files onto the disk under its tape name, one
-// "Copying" line each, and then how many blocks were passed over.
-int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, const char *pc_name)
+// "Copying" line each (the tape by its shown name), and then how many
+// blocks were passed over.
+int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name)
 {
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
@@ -130,8 +131,7 @@ int copy_tape_to_spec(Session &ses, FILE *source, char letter, const char *dir, 
     tape_name.erase(std::min(tape_name.size(), tape_name.rfind('.')));
     TapeImportSteps steps;
     steps.copying = [&](const std::string &name) {
-        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, dir, pc_name,
-                name.c_str());
+        cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", shown.c_str(), name.c_str());
     };
     steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
@@ -251,19 +251,16 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     counted = &CopyTally::failed;
     Volume &v = ses.vol;
     clrscr();
-    char temp_dir[MAXDIR];
-    pc_getcurdir(0, temp_dir);
-    const char letter = static_cast<char>('A' + ses.pc_drive);
+    const std::string shown = shown_pc_name(ses, file.ff_name);
     PcSource source(pc_fopen_match(file), file.ff_fsize);
     if (!source) {
-        cprintf("Can't open '%c:\\%s\\%s' to read: %s.\nPress any key.", letter, temp_dir, file.ff_name,
-                reason(static_cast<unsigned>(errno)));
+        cprintf("Can't open '%s' to read: %s.\nPress any key.", shown.c_str(), reason(static_cast<unsigned>(errno)));
         getch();
         return 0;
     }
     // A tape names its own files.
     if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX")) {
-        const int result = copy_tape_to_spec(ses, source.get(), letter, temp_dir, file.ff_name);
+        const int result = copy_tape_to_spec(ses, source.get(), shown, file.ff_name);
         if (result == 0)
             counted = &CopyTally::copied;
         return result;
@@ -272,7 +269,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     std::memset(name, ' ', entry::NAME_LEN);
     name[entry::NAME_LEN] = 0;
 
-    cprintf("Enter +D/Disciple name for '%c:\\%s\\%s' : ", letter, temp_dir, file.ff_name);
+    cprintf("Enter +D/Disciple name for '%s' : ", shown.c_str());
     char typed[entry::NAME_LEN + 1];
     instring(typed, entry::NAME_LEN);
     if (!typed[0])
@@ -299,7 +296,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
         unsigned n = target.free_entry ? target.free_entry : target.entry;
         int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
-                                  snapshot_import_lines(letter, temp_dir, file.ff_name));
+                                  snapshot_import_lines(shown));
         if (result != 1)
             return result;
         if (erase_replaced(v, target, n))
@@ -325,8 +322,7 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     };
     steps.copying = [&] {
         clrscr();
-        cprintf("Copying '%c:\\%s\\%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", letter, temp_dir, file.ff_name,
-                name);
+        cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", shown.c_str(), name);
     };
     steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };

@@ -6,6 +6,7 @@
 
 #include "ops/snapshot_import.h"
 
-// "Reading register data.", then "Copying '<drive>:\<dir>\<name>' to 48K
-// (or 128K) Snap shot :   0% complete", the figures, and "100".
-SnapshotImportLines snapshot_import_lines(char drive_letter, const std::string &dir, const std::string &pc_name);
+// "Reading register data.", then "Copying '<shown>' to 48K (or 128K) Snap
+// shot :   0% complete", the figures, and "100"; `shown` is the PC file's
+// name as the menus show it (shown_pc_name).
+SnapshotImportLines snapshot_import_lines(const std::string &shown);

@@ -33,7 +33,7 @@ protected:
         build_disk_FAT(*disk, vol());
         FILE *in = std::fopen(pc_path(name).c_str(), "rb");
         EXPECT_NE(in, nullptr);
-        int rc = Snap_to_spec(vol(), entry_no, "GAME      ", in, snap_type, snapshot_import_lines('C', "", name));
+        int rc = Snap_to_spec(vol(), entry_no, "GAME      ", in, snap_type, snapshot_import_lines("C:\\\\" + std::string(name)));
         std::fclose(in);
         return rc;
     }
