@@ -7,22 +7,31 @@
 #include <unistd.h>
 
 #include "ops/read_file.h"
+#include "platform/diskette.h"
 
 namespace {
 
 constexpr uint8_t TAB = 0x09, LF = 0x0A, FF = 0x0C, CR = 0x0D;
 
 // Answers every question no and tells nothing: a look at the data must
-// not put a question or a report before the copy's own.
+// not put a question or a report before the copy's own. It notes a disk
+// change the look came upon, which the look must not use up.
 class Unheard : public Interaction {
 public:
-    bool retry(const Report &) override { return false; }
-    void problem(const Report &) override {}
+    bool retry(const Report &r) override
+    {
+        saw_change = saw_change || r.what == Problem::DiskChanged;
+        return false;
+    }
+    void problem(const Report &r) override { saw_change = saw_change || r.what == Problem::MsdosDisk; }
     bool confirm(const Report &) override { return false; }
+    bool saw_change = false;
 };
 
-// The volume's own Interaction back, and its buffer as it was, on every
-// way out.
+// The volume's own Interaction back, its buffer as it was, and a disk
+// change the look came upon still to be told, on every way out: the copy
+// that follows then asks about the new disk, as it would have without the
+// look.
 class QuietLook {
 public:
     explicit QuietLook(Volume &vol) : v(vol), ui(vol.ui())
@@ -37,6 +46,8 @@ public:
         v.set_ui(ui);
         std::memcpy(v.buffer, kept, sizeof kept);
         v.forget_cache();
+        if (quiet.saw_change)
+            v.bay().mark_changed(v.drive);
     }
 
 private:

@@ -5,8 +5,10 @@
 #include "core/chain.h"
 #include "platform/disk_image.h"
 #include "platform/diskette.h"
+#include "menus/copy_to_pc.h"
 #include "menus/shell.h"
 #include "support/scenario.h"
+#include "support/topc_disk.h"
 
 namespace {
 
@@ -92,6 +94,23 @@ TEST_F(DiskChange, DiskInTheOtherDriveIsNotTakenTwice)
     EXPECT_EQ(tarnwick(session()), 0);
     EXPECT_EQ(bay.disk_in(0), disk);
     EXPECT_NE(con->notices_given().find("b.mgt is in drive B: already"), std::string::npos);
+}
+
+TEST_F(DiskChange, ChangeAtTheNamePromptOfACopyIsAskedAboutBeforeTheCopyReads)
+{
+    // The text-or-code look at an opentype file reads it before the copy
+    // does; the change it comes upon is still the copy's to ask about.
+    DiskBuilder files{*disk};
+    files.add_opentype(1, "NOTE", Bytes(600, 'a'));
+    std::vector<uint8_t> other(819200, 'b');
+    write_pc_file("other.mgt", other);
+    keys("\rx" + f2(pc_path("other.mgt")) + "\rXN" + " ");
+    spec_to_pc(session());
+    EXPECT_NE(output().find("\nDisk has changed. Ignore (Y/N)?\n"), std::string::npos);
+    EXPECT_NE(output().find("0 files copied, 0 skipped, 1 failed."), std::string::npos);
+    // Nothing of the other disk's bytes reached the PC.
+    EXPECT_EQ(read_pc_file("NOTE"), Bytes());
+    EXPECT_FALSE(con->keys_left());
 }
 
 TEST_F(DiskChange, ChangeGoesIntoTheCurrentDrive)
