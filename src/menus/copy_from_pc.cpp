@@ -348,7 +348,11 @@ uint16_t get_number()
     unsigned value = 0, base = 10;
     int typed = 0;
     for (;;) {
-        int c = std::toupper(getch());
+        // Escape ends the command, as at every line prompt.
+        const uint16_t key = get_key();
+        if (key == KEY_CODE_ESCAPE)
+            throw CommandCancelled{};
+        int c = std::toupper(key & 0xFF);
         if (c == '#' && !typed) {
             putch('#');
             ++typed;

@@ -108,7 +108,7 @@ TEST_F(Prompts, EscapeEndsTheLineAndTheCommand)
 TEST_F(Prompts, EscapeAtEachLinePromptOfTheMenusReturnsToTheMenu)
 {
     const struct {
-        const char *what, *keys, *prompt;
+        const char *what, *keys, *prompt, *typed = "ab";
     } cases[] = {
         {"output name of a copy to the PC", "2\rx", "Enter output name for 'loader    ' : "},
         {"files to copy from the PC", "3", "Enter file(s) to be copied to +D/Disciple disk :"},
@@ -117,6 +117,8 @@ TEST_F(Prompts, EscapeAtEachLinePromptOfTheMenusReturnsToTheMenu)
         {"archives to unpack", "6", "Enter file(s) to be unpacked :"},
         {"archives to view", "7", "Enter packed file(s) to be viewed :"},
         {"number of header tracks", "95", "Enter number of header tracks : "},
+        {"start of a code file", "3DATA.BIN\r\r11X", "Enter start value for code : ", "12"},
+        {"auto-run value", "3DATA.BIN\r\r11AX1\r", "Enter auto-run value : ", "12"},
     };
     write_pc_file("DATA.BIN", std::string("data"));
     for (const auto &c : cases) {
@@ -125,11 +127,11 @@ TEST_F(Prompts, EscapeAtEachLinePromptOfTheMenusReturnsToTheMenu)
         make_code(entry_at(1), "loader", 1, 32768, 10);
         disk->writes = 0;
         con->clear_output();
-        keys(std::string(c.keys) + "ab\x1b" "X");
+        keys(std::string(c.keys) + c.typed + "\x1b" "X");
         EXPECT_EQ(tarnwick(session()), 0);
         EXPECT_FALSE(con->keys_left());
         // The prompt and the typed text, then the menu again.
-        std::string typed_then_menu = std::string(c.prompt) + "ab" + menu();
+        std::string typed_then_menu = std::string(c.prompt) + c.typed + menu();
         EXPECT_TRUE(output().ends_with(typed_then_menu)) << output();
         EXPECT_EQ(disk->writes, 0u);
         EXPECT_EQ(vol().geo.dir_size, 4);
