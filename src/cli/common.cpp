@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -276,21 +277,33 @@ void Progress::show(unsigned percent)
     std::fprintf(stderr, "\r%s %3u%%", label.c_str(), percent);
 }
 
-bool names_in_use(OpenImage &image, std::vector<std::string> &names)
+bool has_wildcard(const std::string &name) { return name.find_first_of("*?") != std::string::npos; }
+
+const char WILDCARD_REFUSAL[] = "a '*' or '?' in the +D name would stand for other names";
+
+bool TargetNames::read()
 {
     std::vector<file_info> files(image.vol().geo.entries());
     int count = 0;
     if (read_offered(image.vol(), SELECT_ERASE, files.data(), count, nullptr))
         return false;
     for (int i = 0; i < count; ++i)
-        names.emplace_back(files[static_cast<size_t>(i)].filename, entry::NAME_LEN);
+        in_use.emplace_back(files[static_cast<size_t>(i)].filename, entry::NAME_LEN);
     return true;
 }
 
-bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use)
+bool TargetNames::admit(const std::string &ten)
 {
-    for (const std::string &other : in_use)
-        if (compare(name.c_str(), other.c_str()))
-            return true;
-    return false;
+    CliInteraction &ui = image.ui();
+    ui.set_file(trimmed_name(ten.c_str()));
+    if (has_wildcard(ten)) {
+        ui.say(WILDCARD_REFUSAL);
+        return false;
+    }
+    if (!replace && std::any_of(in_use.begin(), in_use.end(),
+                                [&](const std::string &other) { return compare(ten.c_str(), other.c_str()); })) {
+        ui.say("a file of that name is on the disk (--force replaces it)");
+        return false;
+    }
+    return true;
 }

@@ -176,10 +176,30 @@ private:
     unsigned last = ~0u;
 };
 
-// The names of the files in use on a disk (10 characters each), for
-// knowing beforehand which files put there would replace one; false when
-// the directory cannot be read (reported).
-bool names_in_use(OpenImage &image, std::vector<std::string> &names);
-// Whether a file named `name` put on a disk whose files in use are
-// `in_use` replaces one of them, by the rule of the disk's target.
-bool replaces_a_file(const std::string &name, const std::vector<std::string> &in_use);
+// Whether a +D name holds a '*' or '?'. The disk compares names as
+// patterns: such a name put on it would stand for other names, and its
+// file replace theirs.
+bool has_wildcard(const std::string &name);
+// The refusal of such a name, as the commands word it.
+extern const char WILDCARD_REFUSAL[];
+
+// The check that copy and unpack make of each file before anything is
+// written: whether it may go on the target disk.
+class TargetNames {
+public:
+    // `force`: a file may replace one of the same name on the disk.
+    TargetNames(OpenImage &target, bool force) : image(target), replace(force) {}
+    // Reads the names of the files in use on the target; false when its
+    // directory cannot be read (reported).
+    bool read();
+    // Whether the file named `ten` (10 characters) goes on the disk;
+    // false after saying why under its name: a '*' or '?' in it, or,
+    // without `force`, the name of a file on the disk (by the rule of the
+    // disk's target).
+    bool admit(const std::string &ten);
+
+private:
+    OpenImage &image;
+    bool replace;
+    std::vector<std::string> in_use; // 10 characters each
+};

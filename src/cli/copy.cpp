@@ -29,16 +29,13 @@ int cmd_copy(const CommandLine &cl)
     Patterns patterns({cl.operands.begin() + 2, cl.operands.end()});
     Selection chosen = select_by_patterns(*from, SELECT_DISK_COPY, patterns, "file");
     bool failed = chosen.error || !chosen.all_matched;
-    std::vector<std::string> in_use;
-    if (chosen.error || !names_in_use(*to, in_use))
+    TargetNames names(*to, force);
+    if (chosen.error || !names.read())
         return EXIT_FAILED;
-    // Without --force, a file that would replace one on the target is
-    // refused before anything is written.
+    // The files the target refuses are refused before anything is written.
     std::vector<const file_info *> files;
     for (const file_info &f : chosen.files) {
-        if (!force && replaces_a_file(std::string(f.filename, entry::NAME_LEN), in_use)) {
-            to->ui().set_file(trimmed_name(f.filename));
-            to->ui().say("a file of that name is on the disk (--force replaces it)");
+        if (!names.admit(std::string(f.filename, entry::NAME_LEN))) {
             failed = true;
             continue;
         }

@@ -80,11 +80,6 @@ std::string taker_words(const Taker &t, const std::string &path)
     return t.path == path ? block : t.path + " " + block;
 }
 
-// The wildcards a +D name must not hold: the disk compares names as
-// patterns, and a '*' or '?' in a new one would make it replace files of
-// other names.
-bool has_wildcard(const std::string &name) { return name.find_first_of("*?") != std::string::npos; }
-
 // A tape's files onto the disk, each under its tape name; a progress
 // figure for each file it makes, a line for each block copied as code or
 // not copied, and one for the blocks skipped. `base` is the PC file's name
@@ -209,7 +204,7 @@ int cmd_put(const CommandLine &cl)
         }
         const std::string name = ten(cl.has("name") ? given_name : base);
         if (has_wildcard(name)) {
-            ui.say("a '*' or '?' in the +D name would stand for other names (--name gives another)");
+            ui.say(std::string(WILDCARD_REFUSAL) + " (--name gives another)");
             failed = true;
             continue;
         }

@@ -28,12 +28,12 @@ int cmd_unpack(const CommandLine &cl)
     }
     CliInteraction &ui = image->ui();
     ui.set_archive(archive);
-    std::vector<std::string> in_use;
-    if (!names_in_use(*image, in_use))
+    TargetNames names(*image, force);
+    if (!names.read())
         return EXIT_FAILED;
 
-    // The records the patterns name; without --force, those that would
-    // replace a file are refused before anything is written.
+    // The records the patterns name; those the disk refuses are refused
+    // before anything is written.
     Patterns patterns({cl.operands.begin() + 2, cl.operands.end()});
     ArchiveContents contents = view_archive(in);
     if (contents.outcome == ArchiveContents::Outcome::UnknownFlag) {
@@ -44,9 +44,7 @@ int cmd_unpack(const CommandLine &cl)
     bool failed = false;
     for (const RecordHeader &head : contents.records) {
         bool take = patterns.wanted(reinterpret_cast<const char *>(head.bytes + record::NAME));
-        if (take && !force && replaces_a_file(head.name(), in_use)) {
-            ui.set_file(trimmed_name(head.name().c_str()));
-            ui.say("a file of that name is on the disk (--force replaces it)");
+        if (take && !names.admit(head.name())) {
             take = false;
             failed = true;
         }

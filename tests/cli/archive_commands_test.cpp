@@ -215,6 +215,38 @@ TEST_F(ArchiveCommands, UnpackRefusals)
     EXPECT_EQ(tarnwick({"view", "text.pak"}).status, 2);
 }
 
+// A name holding '*' or '?' would stand for other names on the target,
+// whose files it would replace: such a file is refused, even with
+// --force, and the others go on as they would alone.
+TEST_F(ArchiveCommands, NamesWithWildcardsAreRefused)
+{
+    MemoryDiskette wild;
+    DiskBuilder b{wild};
+    b.add_opentype(1, "*", Bytes(10, 's'));
+    b.add_opentype(2, "he??o", Bytes(10, 'q'));
+    b.add_opentype(3, "fresh", Bytes(10, 'f'));
+    write_image("wild.mgt", wild);
+    ASSERT_EQ(tarnwick({"pack", "wild.mgt", "wild.pak", "*"}).status, 0);
+    // What the one file of a plain name makes of a.mgt.
+    copy("a.mgt", "ref.mgt");
+    ASSERT_EQ(tarnwick({"copy", "wild.mgt", "ref.mgt", "fresh"}).status, 0);
+    const std::vector<std::string> runs[] = {
+        {"copy", "wild.mgt", "t.mgt"},
+        {"copy", "--force", "wild.mgt", "t.mgt"},
+        {"unpack", "t.mgt", "wild.pak"},
+        {"unpack", "--force", "t.mgt", "wild.pak"},
+    };
+    for (const auto &args : runs) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        copy("a.mgt", "t.mgt");
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "tarnwick: t.mgt: *: a '*' or '?' in the +D name would stand for other names\n"
+                         "tarnwick: t.mgt: he??o: a '*' or '?' in the +D name would stand for other names\n");
+        EXPECT_EQ(difference(read_file("t.mgt"), read_file("ref.mgt")), "");
+    }
+}
+
 TEST_F(ArchiveCommands, CopyRefusals)
 {
     Outcome same = tarnwick({"copy", "a.mgt", "./a.mgt"});
