@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/hidden_files.h"
+#include "platform/image_lock.h"
 
 namespace {
 
@@ -82,6 +83,13 @@ AtomicFile::AtomicFile(const std::string &name, Sync how, Entry entry) : path(na
     // would replace the device itself.
     if (exists && S_ISDIR(st.st_mode)) {
         failure = EISDIR;
+        return;
+    }
+    // A PC file never replaces a disk image that is open (in a drive of
+    // this program or in another program): the image's holder would go on
+    // writing to a file that no longer has the name.
+    if (exists && S_ISREG(st.st_mode) && sync == Sync::RenameOnly && ImageLock::held(path)) {
+        failure = EBUSY;
         return;
     }
     if (exists && !S_ISREG(st.st_mode)) {

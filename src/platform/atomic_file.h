@@ -29,7 +29,8 @@ public:
     // hidden name beside `path`, and hidden files that a killed run left
     // in that directory are removed first (at the first such file of a
     // run in that directory). When the file cannot be made, or the name is
-    // a directory's, stream() is nullptr and error_number() tells why.
+    // a directory's, or a PC file's name is an open disk image's (EBUSY),
+    // stream() is nullptr and error_number() tells why.
     explicit AtomicFile(const std::string &path, Sync sync = Sync::Durable, Entry entry = Entry::Unknown);
     // Removes the file unless it was committed.
     ~AtomicFile();

@@ -63,6 +63,22 @@ std::unique_ptr<ImageLock> ImageLock::on_new_file(int fd, bool exclusive)
     return std::unique_ptr<ImageLock>(new ImageLock(own, exclusive));
 }
 
+bool ImageLock::held(const std::string &path)
+{
+    // flock() locks of other open files conflict even within one process,
+    // so the images this program has open are found too.
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (probe < 0)
+        return false;
+    int result;
+    do
+        result = ::flock(probe, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    const bool busy = result != 0 && errno == EWOULDBLOCK;
+    ::close(probe);
+    return busy;
+}
+
 ImageLock::~ImageLock() { ::close(fd); }
 
 bool ImageLock::make_exclusive()

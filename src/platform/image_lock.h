@@ -17,6 +17,10 @@ public:
     // yet (an image's replacement, locked before it is renamed into place).
     // nullptr when the lock cannot be had.
     static std::unique_ptr<ImageLock> on_new_file(int fd, bool exclusive);
+    // Whether some open image, of this program or another, holds a lock
+    // on the file `path` names: an exclusive lock cannot be had on it at
+    // once. False when the file cannot be opened to look.
+    static bool held(const std::string &path);
     ~ImageLock();
     ImageLock(const ImageLock &) = delete;
     ImageLock &operator=(const ImageLock &) = delete;

@@ -18,6 +18,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_size_cap.h"
+#include "platform/image_lock.h"
 #include "platform/listing.h"
 
 namespace {
@@ -144,6 +145,27 @@ TEST_F(AtomicFileTest, AReplacedFileStaysUntilCommitAndLeavesItsMode)
     EXPECT_EQ(content(p), "new");
     EXPECT_EQ(mode_of(p), 0640u);
     EXPECT_EQ(names(), std::vector<std::string>{"OLD.BIN"});
+}
+
+TEST_F(AtomicFileTest, APcFileNeverReplacesAnOpenImage)
+{
+    const std::string p = path("DISK.MGT");
+    std::ofstream(p) << "image bytes";
+    for (bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive);
+        std::string error;
+        auto lock = ImageLock::take(p, exclusive, error);
+        ASSERT_NE(lock, nullptr) << error;
+        AtomicFile pc(p, AtomicFile::Sync::RenameOnly);
+        EXPECT_EQ(pc.stream(), nullptr);
+        EXPECT_EQ(pc.error_number(), EBUSY);
+        // The image's own replacement is still made.
+        AtomicFile image(p, AtomicFile::Sync::Durable);
+        EXPECT_NE(image.stream(), nullptr);
+    }
+    EXPECT_EQ(content(p), "image bytes");
+    AtomicFile closed(p, AtomicFile::Sync::RenameOnly);
+    EXPECT_NE(closed.stream(), nullptr);
 }
 
 TEST_F(AtomicFileTest, AFileNotCommittedLeavesTheNameAsItWas)
