@@ -75,6 +75,9 @@ DiskError ChainReader::start(SectorAddr first, int skip)
 {
     if (DiskError e = vol.load_sector(first.track, first.sector))
         return e;
+    // Each sector met is taken off the map, so that a link back to it is
+    // refused as one outside the map is.
+    set_sec(vol.geo, file_map, first.track, first.sector, 0);
     std::memcpy(data, vol.buffer, sizeof data);
     pos = skip;
     return DiskError::None;
@@ -115,15 +118,16 @@ int ChainReader::byte_from_spec()
             vol.ui().problem({Problem::ChainEnded});
             return -1;
         }
-        // The chain may not run past the entry's sector count: such a chain
-        // is corrupt, and stopping here also ends one that loops back on
-        // itself, which the map alone cannot catch.
+        // The chain may not run past the entry's sector count, nor to a
+        // sector outside the map or met before (a loop): such a chain is
+        // corrupt.
         if (sectors <= 1 || sector_used(vol.geo, file_map, t, s) != 1) {
             vol.ui().problem({Problem::ChainCorrupt});
             return -1;
         }
         if (vol.load_sector(t, s))
             return -1;
+        set_sec(vol.geo, file_map, t, s, 0);
         std::memcpy(data, vol.buffer, sizeof data);
         pos = 0;
         --sectors;

@@ -52,7 +52,9 @@ private:
 };
 
 // Takes a file's bytes along its chain, bounded by the file's sector count
-// and checked against its map, so that every walk ends, loops included.
+// and checked against its map. Each sector met is taken off a copy of the
+// map, as the check's walk does, so that a loop ends at its first sector
+// met twice.
 class ChainReader {
 public:
     // `sectors` and `map` as the entry gives them; `length` bytes are to be
@@ -73,12 +75,10 @@ public:
     std::function<void(unsigned)> on_progress;
     // Where the next byte is taken from (a converter may step over bytes).
     int pos = 0;
-    // Sectors the entry's count still allows, the one in hand included.
-    int sectors_left() const { return sectors; }
 
 private:
     Volume &vol;
     int sectors;
-    uint8_t file_map[MAP_BYTES];
+    uint8_t file_map[MAP_BYTES]; // the entry's map less the sectors met
     uint8_t data[SECTOR_BYTES] = {};
 };

@@ -28,7 +28,7 @@ enum class Problem : uint8_t {
     DiskFull,
     EndOfFile,           // a read past the file's length
     ChainEnded,          // a link of 0, 0 before the file's end
-    ChainCorrupt,        // a link outside the file's map, or past its count
+    ChainCorrupt,        // a link outside the file's map, to a sector met before, or past its count
 
     // The directory listing, the selection, erase, undelete, check, format.
     DiskMapCorrupt,      // two files in use share a sector

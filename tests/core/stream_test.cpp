@@ -402,27 +402,32 @@ TEST_F(CorruptChain, CountAboveTheChainLengthReadsTheData)
     EXPECT_EQ(got, data);
 }
 
-TEST_F(CorruptChain, LoopsEndWithTheCount)
+TEST_F(CorruptChain, ASectorMetTwiceEndsTheRead)
 {
-    // 4/4 leads back to 4/2: every sector is in the map, so only the
-    // count can stop an opentype length that claims far more.
-    link({4, 4}, {4, 2});
-    EXPECT_EQ(read_expecting(4, 100000, FAT_CORRUPT), 2040u);
-
-    // A sector that links to itself under the largest count there is:
-    // the walk still ends, after 65535 sectors.
-    link({4, 1}, {4, 1});
-    con->clear_output();
-    keys(" ");
-    vol().forget_cache();
-    ChainReader in(vol(), 65535, file.map, 0xFFFFFFFFu, 0xFFFFFFFFu);
-    ASSERT_FALSE(in.start({4, 1}, 0));
-    uint64_t taken = 0;
-    while (in.byte_from_spec() >= 0)
-        ++taken;
-    EXPECT_EQ(taken, 65535u * 510u);
-    EXPECT_EQ(in.sectors_left(), 1);
-    EXPECT_EQ(output().substr(output().size() - std::strlen(FAT_CORRUPT)), FAT_CORRUPT);
+    // Every sector of a loop is in the map, and the count (up to the
+    // largest there is) may allow more sectors than the chain holds: the
+    // read stops at the link back, each sector read once.
+    const struct {
+        Address from, to;
+        int count;
+        size_t bytes;
+    } loops[] = {
+        {{4, 4}, {4, 2}, 4, 2040},
+        {{4, 4}, {4, 2}, 10, 2040},
+        {{4, 2}, {4, 1}, 10, 1020}, // back to the first sector
+        {{4, 1}, {4, 1}, 65535, 510},
+    };
+    for (const auto &c : loops) {
+        SCOPED_TRACE(testing::Message() << c.from.first << "/" << c.from.second << " -> " << c.to.first << "/"
+                                        << c.to.second << ", count " << c.count);
+        link(c.from, c.to);
+        con->clear_output();
+        unsigned reads = disk->reads;
+        vol().forget_cache();
+        EXPECT_EQ(read_expecting(c.count, 100000, FAT_CORRUPT), c.bytes);
+        EXPECT_EQ(disk->reads - reads, c.bytes / SECTOR_DATA);
+        link(c.from, c.from.second < 4 ? Address{4, c.from.second + 1} : Address{0, 0});
+    }
 }
 
 TEST_F(CorruptChain, ReadErrorInTheChain)

@@ -148,6 +148,12 @@ TEST_F(WriteRead, DamagedFilesFailTheRead)
          Problem::ChainEnded},
         {"an unreadable sector", [](MemoryDiskette &d) { d.fail_sector(0, 4, 2, STATUS_BAD_SECTOR); },
          Problem::BadSector},
+        {"the chain loops back to its first sector, within the count",
+         [](MemoryDiskette &d) {
+             d.sector_data(4, 2)[LINK_TRACK] = 4;
+             d.sector_data(4, 2)[LINK_SECTOR] = 1;
+         },
+         Problem::ChainCorrupt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
