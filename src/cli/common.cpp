@@ -295,9 +295,14 @@ bool TargetNames::read()
 bool TargetNames::admit(const std::string &ten)
 {
     CliInteraction &ui = image.ui();
-    ui.set_file(trimmed_name(ten.c_str()));
+    const std::string shown = trimmed_name(ten.c_str());
+    ui.set_file(shown);
     if (has_wildcard(ten)) {
         ui.say(WILDCARD_REFUSAL);
+        return false;
+    }
+    if (const std::string *earlier = admitted.taker(ten)) {
+        ui.say("its +D name is that of " + *earlier + ", an earlier file");
         return false;
     }
     if (!replace && std::any_of(in_use.begin(), in_use.end(),
@@ -305,5 +310,6 @@ bool TargetNames::admit(const std::string &ten)
         ui.say("a file of that name is on the disk (--force replaces it)");
         return false;
     }
+    admitted.take(ten, shown);
     return true;
 }

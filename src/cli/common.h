@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_interaction.h"
 #include "core/volume.h"
+#include "formats/names.h"
 #include "ops/select.h"
 #include "platform/diskette.h"
 
@@ -183,6 +185,28 @@ bool has_wildcard(const std::string &name);
 // The refusal of such a name, as the commands word it.
 extern const char WILDCARD_REFUSAL[];
 
+// The +D names given so far in one run of a command, each with what took
+// it. A name is looked up as the disk's target compares a new file's name
+// with those on it, letter case aside, so that no file of the run
+// replaces an earlier one.
+template <typename Taker>
+class RunNames {
+public:
+    // What took a name that a file named `ten` (10 characters, no
+    // wildcard) would replace on the disk; nullptr when none did.
+    const Taker *taker(const std::string &ten) const
+    {
+        for (const auto &[name, what] : names)
+            if (compare(ten.c_str(), name.c_str()))
+                return &what;
+        return nullptr;
+    }
+    void take(std::string ten, Taker what) { names.emplace_back(std::move(ten), std::move(what)); }
+
+private:
+    std::vector<std::pair<std::string, Taker>> names;
+};
+
 // The check that copy and unpack make of each file before anything is
 // written: whether it may go on the target disk.
 class TargetNames {
@@ -193,13 +217,14 @@ public:
     // directory cannot be read (reported).
     bool read();
     // Whether the file named `ten` (10 characters) goes on the disk;
-    // false after saying why under its name: a '*' or '?' in it, or,
-    // without `force`, the name of a file on the disk (by the rule of the
-    // disk's target).
+    // false after saying why under its name: a '*' or '?' in it, the
+    // name of a file admitted before it, or, without `force`, that of a
+    // file on the disk (by the rule of the disk's target).
     bool admit(const std::string &ten);
 
 private:
     OpenImage &image;
     bool replace;
     std::vector<std::string> in_use; // 10 characters each
+    RunNames<std::string> admitted;  // each with its name as shown
 };

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 
 #include "cli/commands.h"
@@ -68,7 +67,7 @@ struct Taker {
     std::string path;
     unsigned block = 0; // 0: the PC file itself
 };
-using TakenNames = std::map<std::string, Taker>;
+using TakenNames = RunNames<Taker>;
 
 // What took a name, as the refusal of a later file names it: "block N"
 // when it is the same tape's.
@@ -110,11 +109,11 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
             ui.say(shown + "' would stand for other names: not copied");
             return false;
         }
-        if (auto earlier = taken.find(name); earlier != taken.end()) {
-            ui.say(shown + "' is that of " + taker_words(earlier->second, path) + ": not copied");
+        if (const Taker *earlier = taken.taker(name)) {
+            ui.say(shown + "' is that of " + taker_words(*earlier, path) + ": not copied");
             return false;
         }
-        taken[name] = {path, block};
+        taken.take(name, {path, block});
         ui.set_file(path + ": " + trimmed_name(name.c_str()));
         return true;
     };
@@ -208,9 +207,9 @@ int cmd_put(const CommandLine &cl)
             failed = true;
             continue;
         }
-        if (auto earlier = taken.find(name); earlier != taken.end()) {
-            ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " +
-                   taker_words(earlier->second, *path) + " (--name gives another)");
+        if (const Taker *earlier = taken.taker(name)) {
+            ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " + taker_words(*earlier, *path) +
+                   " (--name gives another)");
             failed = true;
             continue;
         }
@@ -236,7 +235,7 @@ int cmd_put(const CommandLine &cl)
             failed = true;
             break;
         }
-        taken[name] = {*path, 0};
+        taken.take(name, {*path, 0});
         Progress progress(image->path(), *path);
         if (kind == As::Snapshot) {
             // Into a free entry when there is one, so that the files it

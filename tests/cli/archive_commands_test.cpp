@@ -215,35 +215,55 @@ TEST_F(ArchiveCommands, UnpackRefusals)
     EXPECT_EQ(tarnwick({"view", "text.pak"}).status, 2);
 }
 
-// A name holding '*' or '?' would stand for other names on the target,
-// whose files it would replace: such a file is refused, even with
-// --force, and the others go on as they would alone.
-TEST_F(ArchiveCommands, NamesWithWildcardsAreRefused)
+// A file whose name the target would take for others' is refused, even
+// with --force, and the others go on as they would alone: a name holding
+// '*' or '?' stands for other names, and one that differs from an earlier
+// file's only in case is that name to the disk.
+TEST_F(ArchiveCommands, NamesTheDiskWouldTakeForOthersAreRefused)
 {
-    MemoryDiskette wild;
-    DiskBuilder b{wild};
-    b.add_opentype(1, "*", Bytes(10, 's'));
-    b.add_opentype(2, "he??o", Bytes(10, 'q'));
-    b.add_opentype(3, "fresh", Bytes(10, 'f'));
-    write_image("wild.mgt", wild);
-    ASSERT_EQ(tarnwick({"pack", "wild.mgt", "wild.pak", "*"}).status, 0);
-    // What the one file of a plain name makes of a.mgt.
-    copy("a.mgt", "ref.mgt");
-    ASSERT_EQ(tarnwick({"copy", "wild.mgt", "ref.mgt", "fresh"}).status, 0);
-    const std::vector<std::string> runs[] = {
-        {"copy", "wild.mgt", "t.mgt"},
-        {"copy", "--force", "wild.mgt", "t.mgt"},
-        {"unpack", "t.mgt", "wild.pak"},
-        {"unpack", "--force", "t.mgt", "wild.pak"},
+    // A file's bytes follow from its name, so that a disk of the plain
+    // names alone copies the same files.
+    auto disk_of = [&](const std::string &image, const std::vector<const char *> &files) {
+        MemoryDiskette d;
+        DiskBuilder b{d};
+        for (size_t i = 0; i < files.size(); ++i)
+            b.add_opentype(static_cast<unsigned>(i + 1), files[i], Bytes(100, static_cast<uint8_t>(files[i][0])));
+        write_image(image, d);
     };
-    for (const auto &args : runs) {
-        SCOPED_TRACE(args[0] + " " + args[1]);
-        copy("a.mgt", "t.mgt");
-        Outcome r = tarnwick(args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "tarnwick: t.mgt: *: a '*' or '?' in the +D name would stand for other names\n"
-                         "tarnwick: t.mgt: he??o: a '*' or '?' in the +D name would stand for other names\n");
-        EXPECT_EQ(difference(read_file("t.mgt"), read_file("ref.mgt")), "");
+    const struct {
+        std::vector<const char *> files, plain; // plain: those that go on the disk
+        std::string says;
+    } sources[] = {
+        {{"*", "he??o", "fresh"},
+         {"fresh"},
+         "tarnwick: t.mgt: *: a '*' or '?' in the +D name would stand for other names\n"
+         "tarnwick: t.mgt: he??o: a '*' or '?' in the +D name would stand for other names\n"},
+        {{"Foo", "FOO", "zed", "Foo"},
+         {"Foo", "zed"},
+         "tarnwick: t.mgt: FOO: its +D name is that of Foo, an earlier file\n"
+         "tarnwick: t.mgt: Foo: its +D name is that of Foo, an earlier file\n"},
+    };
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.files[0]);
+        disk_of("src.mgt", source.files);
+        disk_of("plain.mgt", source.plain);
+        ASSERT_EQ(tarnwick({"pack", "--force", "src.mgt", "src.pak", "*"}).status, 0);
+        copy("a.mgt", "ref.mgt");
+        ASSERT_EQ(tarnwick({"copy", "plain.mgt", "ref.mgt"}).status, 0);
+        const std::vector<std::string> runs[] = {
+            {"copy", "src.mgt", "t.mgt"},
+            {"copy", "--force", "src.mgt", "t.mgt"},
+            {"unpack", "t.mgt", "src.pak"},
+            {"unpack", "--force", "t.mgt", "src.pak"},
+        };
+        for (const auto &args : runs) {
+            SCOPED_TRACE(args[0] + " " + args[1]);
+            copy("a.mgt", "t.mgt");
+            Outcome r = tarnwick(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, source.says);
+            EXPECT_EQ(difference(read_file("t.mgt"), read_file("ref.mgt")), "");
+        }
     }
 }
 

@@ -96,6 +96,8 @@ TEST_F(Put, Refusals)
 {
     write_file("abcdefghij1", "one");
     write_file("abcdefghij2", "two");
+    write_file("Foo", "first");
+    write_file("FOO", "second");
     write_file("odd.bas", "10 PRINT \"hi\n");
     write_file("d*", "a name that is a pattern");
     write_file("big.bin", std::string(70000, 'b'));
@@ -110,6 +112,10 @@ TEST_F(Put, Refusals)
         {{"abcdefghij1", "abcdefghij2"},
          "tarnwick: x.mgt: abcdefghij2: its +D name 'abcdefghij' is that of abcdefghij1 (--name gives another)\n",
          {"abcdefghij"}},
+        // The disk does not tell the names apart: --force must not let
+        // the second replace the first.
+        {{"Foo", "FOO", "--force"}, "tarnwick: x.mgt: FOO: its +D name 'FOO' is that of Foo (--name gives another)\n",
+         {"Foo"}},
         {{"missing.bin", "notes.txt"}, "tarnwick: x.mgt: missing.bin: No such file or directory\n", {"notes.txt"}},
         {{"folder"}, "tarnwick: x.mgt: folder: not a regular file\n", {}},
         {{"d*"}, "tarnwick: x.mgt: d*: a '*' or '?' in the +D name would stand for other names (--name gives another)\n",

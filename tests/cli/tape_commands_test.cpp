@@ -284,22 +284,26 @@ TEST_F(TapeCommands, NameClashesAreRefusedAsForAnyPut)
     std::vector<Pair> pairs = small_pairs();
     write_bytes("game.tap", tap_of_pairs(pairs));
     write_bytes("twice.tap", tap_of_pairs({pairs[0], pairs[1], {3, "loader    ", 0, 32768, pattern(30, 9)}}));
+    write_bytes("cased.tap", tap_of_pairs({pairs[0], pairs[1], {3, "LOADER    ", 0, 32768, pattern(30, 9)}}));
     write_bytes("star.tap", tap_of_pairs({{3, "lo*der    ", 0, 32768, pattern(30, 9)}, pairs[2]}));
     write_bytes("ref.tap", tap_of_pairs({pairs[0], pairs[1]}));
     write_bytes("more.tap", tap_of_pairs({pairs[2]}));
     write_file("loader", "a PC file");
 
     ASSERT_EQ(put_on_blank("ref.mgt", {"ref.tap"}).status, 0);
-    for (const char *force : {"", "--force"}) {
-        SCOPED_TRACE(force);
-        std::vector<std::string> args{"twice.tap"};
-        if (*force)
-            args.push_back(force);
-        Outcome r = put_on_blank("x.mgt", args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "tarnwick: x.mgt: twice.tap: block 6: its +D name 'loader' is that of block 2: not copied\n");
-        EXPECT_EQ(difference(read_file("x.mgt"), read_file("ref.mgt")), "");
-    }
+    // The disk does not tell names apart by case.
+    for (const std::string tape : {"twice", "cased"})
+        for (const char *force : {"", "--force"}) {
+            SCOPED_TRACE(tape + " " + force);
+            std::vector<std::string> args{tape + ".tap"};
+            if (*force)
+                args.push_back(force);
+            Outcome r = put_on_blank("x.mgt", args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "tarnwick: x.mgt: " + tape + ".tap: block 6: its +D name '" +
+                                 (tape == "twice" ? "loader" : "LOADER") + "' is that of block 2: not copied\n");
+            EXPECT_EQ(difference(read_file("x.mgt"), read_file("ref.mgt")), "");
+        }
     Outcome other = put_on_blank("x.mgt", {"ref.tap", "twice.tap", "--force"});
     EXPECT_EQ(other.err, "tarnwick: x.mgt: twice.tap: block 2: its +D name 'loader' is that of ref.tap block 2: not copied\n"
                          "tarnwick: x.mgt: twice.tap: block 4: its +D name 'code' is that of ref.tap block 4: not copied\n"
