@@ -355,9 +355,23 @@ int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
     FileSizeCap cap(bound);
     dsk_err_t err = dsk_pwrite(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder),
                                static_cast<dsk_phead_t>(head), static_cast<dsk_psect_t>(sector));
-    if (err == DSK_ERR_OK)
-        dirty = true;
-    return bios_status_of(err, errno);
+    if (err != DSK_ERR_OK)
+        return bios_status_of(err, errno);
+    dirty = true;
+    // An image file keeps the status it records for a sector (a data
+    // error, say) through libdsk's write, so such a sector still reads as
+    // bad: the write is read back, and one that did not take fails.
+    if (!work_path.empty()) {
+        uint8_t back[SECTOR_BYTES];
+        errno = 0;
+        err = dsk_pread(dsk, &geom, back, static_cast<dsk_pcyl_t>(cylinder), static_cast<dsk_phead_t>(head),
+                        static_cast<dsk_psect_t>(sector));
+        if (err != DSK_ERR_OK)
+            return bios_status_of(err, errno);
+        if (std::memcmp(back, data, sizeof back) != 0)
+            return STATUS_BAD_SECTOR;
+    }
+    return STATUS_OK;
 }
 
 int LibdskImage::format_track(int head, int cylinder, const uint8_t *fields)

@@ -393,6 +393,26 @@ TEST_F(ImageKinds, DskFilesServeTheirOwnGeometryAndNothingPastIt)
     }
 }
 
+TEST_F(ImageKinds, ADskSectorThatStillReadsAsBadAfterAWriteFailsTheWrite)
+{
+    // A sector whose recorded status is a data error keeps it through
+    // libdsk's write: the write did not take, and says so.
+    std::string p = path("marked.dsk");
+    auto bytes = dsk_image_bytes(40, 1, false);
+    bytes[dskfile::disk_info::SIZE + dskfile::track_info::SECTOR_LIST + 3 * dskfile::sector_info::SIZE +
+          dskfile::sector_info::STATUS2] = 0x20;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+    std::string error;
+    auto disk = open_disk_image(p, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    auto data = pattern(7);
+    std::vector<uint8_t> back(SECTOR_BYTES);
+    ASSERT_EQ(disk->read(0, 0, 4, back.data()), STATUS_BAD_SECTOR);
+    EXPECT_EQ(disk->write(0, 0, 4, data.data()), STATUS_BAD_SECTOR);
+    EXPECT_EQ(disk->write(0, 0, 5, data.data()), STATUS_OK);
+}
+
 TEST_F(ImageKinds, DskFilesTooLongForTheGeometryAreRefusedUnread)
 {
     std::string p = make("long.dsk", 860417, 'E');
