@@ -163,9 +163,12 @@ int run_command(int argc, char **argv)
     CommandLine cl;
     if (!c || !read_command_line(argc, argv, c->options, cl))
         return EXIT_USAGE;
-    if (cl.help) {
+    int status = EXIT_DONE;
+    if (cl.help)
         std::printf("usage: tarnwick %s %s\n%s", c->name, c->usage, c->details);
-        return EXIT_DONE;
-    }
-    return c->run(cl);
+    else
+        status = c->run(cl);
+    // Whatever the command wrote, it has done its job only once its
+    // standard output is written.
+    return stdout_written() || status != EXIT_DONE ? status : EXIT_FAILED;
 }

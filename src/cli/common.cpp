@@ -248,6 +248,34 @@ uint8_t type_of_word(const std::string &word)
 
 namespace {
 
+// The reason the first write_stdout failed (0: none did). A write too
+// long for the buffer goes to the file at once, and when it fails stdio
+// keeps only the stream's error, not its reason.
+int stdout_error = 0;
+
+} // namespace
+
+bool write_stdout(const void *bytes, size_t n)
+{
+    if (std::fwrite(bytes, 1, n, stdout) == n)
+        return true;
+    if (!stdout_error)
+        stdout_error = errno;
+    return false;
+}
+
+bool stdout_written()
+{
+    // What is still buffered fails with its own reason.
+    const int error = std::fflush(stdout) == 0 ? stdout_error : errno;
+    if (!std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "tarnwick: standard output: %s\n", error ? std::strerror(error) : "a write failed");
+    return false;
+}
+
+namespace {
+
 // Asked once a run: a command shows a figure for every file it moves.
 bool stderr_is_terminal()
 {

@@ -18,6 +18,7 @@
 #include "ops/copy_file_to_pc.h"
 #include "ops/tape_files.h"
 #include "platform/atomic_file.h"
+#include "platform/pc_source.h"
 
 namespace {
 
@@ -95,32 +96,29 @@ private:
     std::string dir;
 };
 
-// Copies a whole file to standard output; false with errno set.
-bool to_stdout(const std::string &path)
+// Copies a whole file to standard output; false when it could not all be
+// read (said) or written (told when the command ends).
+bool to_stdout(CliInteraction &ui, const std::string &path)
 {
-    FILE *in = std::fopen(path.c_str(), "rb");
-    if (!in)
-        return false;
+    PcSource in(std::fopen(path.c_str(), "rb"), -1);
+    bool written = true;
     char block[65536];
-    bool ok = true;
-    for (size_t n; ok && (n = std::fread(block, 1, sizeof block, in)) > 0;)
-        ok = std::fwrite(block, 1, n, stdout) == n;
-    ok = ok && !std::ferror(in) && std::fflush(stdout) == 0;
-    std::fclose(in);
-    return ok;
-}
-
-// Writes bytes made in memory to standard output ("-") or as the PC file
-// `path`, which appears only when whole and replaces one there only when
-// `replace`; false after saying why.
-bool write_whole(CliInteraction &ui, const std::string &path, const std::vector<uint8_t> &bytes, bool replace)
-{
-    if (path == "-") {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0)
-            return true;
-        ui.say(std::string("standard output: ") + std::strerror(errno));
+    for (size_t n; in && written && (n = std::fread(block, 1, sizeof block, in.get())) > 0;)
+        written = write_stdout(block, n);
+    if (!in || std::ferror(in.get())) {
+        ui.say(path + ": " + std::strerror(errno));
         return false;
     }
+    return written;
+}
+
+// Writes bytes made in memory to standard output ("-"; a failure is told
+// when the command ends) or as the PC file `path`, which appears only when
+// whole and replaces one there only when `replace`; false after saying why.
+bool write_whole(CliInteraction &ui, const std::string &path, const std::vector<uint8_t> &bytes, bool replace)
+{
+    if (path == "-")
+        return write_stdout(bytes.data(), bytes.size());
     AtomicFile out(path, AtomicFile::Sync::RenameOnly);
     int error = out.error_number();
     if (out.stream()) {
@@ -284,10 +282,8 @@ int cmd_get(const CommandLine &cl)
                 break;
             continue;
         }
-        if (to_output && !to_stdout(to.outfile)) {
-            ui.say(std::string("standard output: ") + std::strerror(errno));
+        if (to_output && !to_stdout(ui, to.outfile))
             failed = true;
-        }
     }
     return failed ? EXIT_FAILED : EXIT_DONE;
 }

@@ -43,6 +43,12 @@ protected:
     {
         return finish(launch(args, -1, nobody, "run"), "run");
     }
+    // `tarnwick ARGS...` with its standard output the file `output` (a
+    // device such as /dev/full): `out` is empty.
+    Outcome tarnwick_writing_to(const std::string &output, const std::vector<std::string> &args)
+    {
+        return finish(launch(args, -1, false, "to_file", "", output), "to_file");
+    }
     // `tarnwick ARGS...` with standard error a terminal: `out` is what
     // the terminal got.
     Outcome tarnwick_on_terminal(const std::vector<std::string> &args)
@@ -157,9 +163,10 @@ protected:
     std::string dir; // the scratch directory's work/, where the program runs
 
 private:
-    // Output and errors go to ROOT/TAG.out and ROOT/TAG.err.
+    // Output and errors go to ROOT/TAG.out and ROOT/TAG.err, or the output
+    // to the existing file `output`.
     pid_t launch(const std::vector<std::string> &args, int in, bool nobody, const std::string &tag,
-                 const std::string &error_terminal = "")
+                 const std::string &error_terminal = "", const std::string &output = "")
     {
         pid_t pid = fork();
         if (pid == 0) {
@@ -167,7 +174,8 @@ private:
                 dup2(in, 0);
             else
                 close(0);
-            int out = open((scratch + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = output.empty() ? open((scratch + "/" + tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                     : open(output.c_str(), O_WRONLY);
             int err = open((scratch + "/" + tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (!error_terminal.empty()) {
                 setsid();
