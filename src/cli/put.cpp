@@ -134,7 +134,7 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
         ui.say(std::to_string(done.skipped) + (done.skipped == 1 ? " block" : " blocks") +
                " a ROM loader cannot read skipped");
     stop = done.failed;
-    return !done.failed && done.not_stored == 0;
+    return !done.failed && done.not_stored == 0 && done.declined == 0;
 }
 
 } // namespace

@@ -120,8 +120,8 @@ ImportDetails settle(const char *name, import_details d)
 
 // A tape: each of its files onto the disk under its tape name, one
 // "Copying" line each (the tape by its shown name), and then how many
-// blocks were passed over.
-int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name)
+// blocks were passed over. Each file of the tape is counted in `tally`.
+int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name, CopyTally *tally)
 {
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
@@ -137,6 +137,11 @@ int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, cons
     steps.written = [] { cputs("\b\b\b100\n"); };
     const TapeImported done = import_tape(ses.vol, bytes, has_extension(pc_name, ".TZX") ? TapeKind::Tzx : TapeKind::Tap,
                                           tape_name, steps);
+    if (tally) {
+        tally->copied += done.stored;
+        tally->skipped += done.declined;
+        tally->failed += done.not_stored + (done.failed ? 1 : 0);
+    }
     if (done.failed)
         return -1;
     if (done.skipped) {
@@ -245,8 +250,9 @@ void pc_to_spec(Session &s, uint8_t function)
 
 namespace {
 
-// copy_pc_to_spec, with what became of the file in `counted`.
-int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
+// copy_pc_to_spec, with what became of the file in `counted` (nullptr for
+// a tape, whose files are counted in `tally` one by one).
+int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTally::*&counted)
 {
     counted = &CopyTally::failed;
     Volume &v = ses.vol;
@@ -260,10 +266,8 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
     }
     // A tape names its own files.
     if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX")) {
-        const int result = copy_tape_to_spec(ses, source.get(), shown, file.ff_name);
-        if (result == 0)
-            counted = &CopyTally::copied;
-        return result;
+        counted = nullptr;
+        return copy_tape_to_spec(ses, source.get(), shown, file.ff_name, tally);
     }
     char name[entry::NAME_LEN + 1];
     std::memset(name, ' ', entry::NAME_LEN);
@@ -337,8 +341,9 @@ int copy_one(Session &ses, const ffblk &file, unsigned CopyTally::*&counted)
 int copy_pc_to_spec(Session &ses, const ffblk &file, CopyTally *tally)
 {
     unsigned CopyTally::*counted;
-    const int result = copy_one(ses, file, counted);
-    count_file(tally, counted);
+    const int result = copy_one(ses, file, tally, counted);
+    if (counted)
+        count_file(tally, counted);
     return result;
 }
 

@@ -37,8 +37,11 @@ private:
     size_t done = 0;
 };
 
+// What became of one file of the tape.
+enum class Fate { Stored, Declined, NotStored, Failed };
+
 // One file of the tape onto the disk, under its name.
-StoreResult store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
+Fate store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
 {
     NewFile file;
     std::memcpy(file.name, f.name.data(), sizeof file.name);
@@ -54,16 +57,21 @@ StoreResult store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
     Target target;
     switch (target_scan(v, file.name, target, {})) {
     case ScanResult::Done: break;
-    case ScanResult::Declined: return StoreResult::NotStored;
-    case ScanResult::Failed: return StoreResult::Failed;
+    case ScanResult::Declined: return Fate::Declined;
+    case ScanResult::Failed: return Fate::Failed;
     }
     if (!target.entry) {
         v.ui().problem({Problem::TapeDirectoryFull});
-        return StoreResult::Failed;
+        return Fate::Failed;
     }
     const std::string name(file.name, entry::NAME_LEN);
     TapeData data(body, name, steps);
-    return write_file(v, file, target, data);
+    switch (write_file(v, file, target, data)) {
+    case StoreResult::Stored: return Fate::Stored;
+    case StoreResult::NotStored: return Fate::NotStored;
+    case StoreResult::Failed: break;
+    }
+    return Fate::Failed;
 }
 
 } // namespace
@@ -95,9 +103,10 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
             continue;
         }
         switch (store(v, *item.file, steps)) {
-        case StoreResult::Stored: ++out.stored; break;
-        case StoreResult::NotStored: ++out.not_stored; break;
-        case StoreResult::Failed: out.failed = true; return out;
+        case Fate::Stored: ++out.stored; break;
+        case Fate::Declined: ++out.declined; break;
+        case Fate::NotStored: ++out.not_stored; break;
+        case Fate::Failed: out.failed = true; return out;
         }
     }
     return out;

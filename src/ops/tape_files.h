@@ -26,7 +26,8 @@ struct TapeImportSteps {
 
 struct TapeImported {
     unsigned stored = 0;
-    unsigned not_stored = 0; // damaged blocks, and names the user kept
+    unsigned declined = 0;   // names already on the disk that the user kept
+    unsigned not_stored = 0; // damaged blocks, and files turned away or refused
     unsigned skipped = 0;    // blocks a ROM loader could not read
     bool failed = false;     // a disk error, a full disk or no libspectrum, reported: stopped there
 };

@@ -29,6 +29,18 @@ std::vector<Pair> small_pairs()
     };
 }
 
+// The same files with the data block of the second one damaged.
+Bytes damaged_tape()
+{
+    const std::vector<Pair> pairs = small_pairs();
+    Bytes bad = rom_block(0xFF, pairs[1].body);
+    bad.back() ^= 0x80;
+    const Pair &p0 = pairs[0], &p2 = pairs[2];
+    return tap_of({header_block(p0.type, p0.name, 45, p0.param1, p0.param2), rom_block(0xFF, p0.body),
+                   header_block(3, pairs[1].name, 300, 32768, 32768), bad,
+                   header_block(p2.type, p2.name, 20, p2.param1, p2.param2), rom_block(0xFF, p2.body)});
+}
+
 TEST_F(TapeMenu, TapeFilesAreStoredUnderTheirNamesWithALineEach)
 {
     const std::vector<Pair> pairs = small_pairs();
@@ -63,14 +75,7 @@ TEST_F(TapeMenu, TapeFilesAreStoredUnderTheirNamesWithALineEach)
 
 TEST_F(TapeMenu, ADamagedBlockIsToldAndTheRestStored)
 {
-    const std::vector<Pair> pairs = small_pairs();
-    Bytes bad = rom_block(0xFF, pairs[1].body);
-    bad.back() ^= 0x80;
-    const Pair &p0 = pairs[0], &p2 = pairs[2];
-    write_pc_file("GAME.TAP",
-                  tap_of({header_block(p0.type, p0.name, 45, p0.param1, p0.param2), rom_block(0xFF, p0.body),
-                          header_block(3, pairs[1].name, 300, 32768, 32768), bad,
-                          header_block(p2.type, p2.name, 20, p2.param1, p2.param2), rom_block(0xFF, p2.body)}));
+    write_pc_file("GAME.TAP", damaged_tape());
     EXPECT_EQ(run_import("GAME.TAP", " "), 0);
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find(copying("GAME.TAP", "loader    ") +
@@ -124,6 +129,40 @@ TEST_F(TapeMenu, ANameOnTheDiskIsAskedAbout)
     EXPECT_EQ(entry_at(2)[entry::TYPE], KIND_BASIC);
     EXPECT_EQ(entry_at(3)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_at(4)[entry::TYPE], 0);
+}
+
+TEST_F(TapeMenu, EachFileOfATapeIsCountedInTheTally)
+{
+    const std::vector<Pair> pairs = small_pairs();
+    const struct {
+        const char *what;
+        Bytes tape;
+        bool code_on_disk;
+        const char *keys;
+        unsigned copied, skipped, failed;
+    } cases[] = {
+        {"all stored", tap_of_pairs(pairs), false, "", 3, 0, 0},
+        {"a name kept", tap_of_pairs(pairs), true, "N", 2, 1, 0},
+        {"a damaged block", damaged_tape(), false, " ", 2, 0, 1},
+    };
+    write_pc_file("OLD", "old");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        new_disk();
+        if (c.code_on_disk) {
+            EXPECT_EQ(run_import("OLD", "code\rX"), 0);
+        }
+        write_pc_file("GAME.TAP", c.tape);
+        keys(c.keys);
+        ffblk match;
+        ASSERT_EQ(pc_findfirst("GAME.TAP", &match), 0);
+        CopyTally tally;
+        EXPECT_EQ(copy_pc_to_spec(session(), match, &tally), 0);
+        EXPECT_FALSE(con->keys_left());
+        EXPECT_EQ(tally.copied, c.copied);
+        EXPECT_EQ(tally.skipped, c.skipped);
+        EXPECT_EQ(tally.failed, c.failed);
+    }
 }
 
 } // namespace

@@ -167,7 +167,8 @@ TEST_F(TapeFiles, ANameOnTheDiskIsAskedAboutAndReplacedOnceTheNewFileIsWritten)
     const std::vector<uint8_t> before = disk->image();
     TapeImported done = import(tap);
     EXPECT_EQ(done.stored, 0u);
-    EXPECT_EQ(done.not_stored, 1u);
+    EXPECT_EQ(done.declined, 1u);
+    EXPECT_EQ(done.not_stored, 0u);
     EXPECT_EQ(ui.kinds(), std::vector<Problem>{Problem::FileExists});
     EXPECT_TRUE(disk->image() == before);
 
