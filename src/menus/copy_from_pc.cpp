@@ -211,7 +211,9 @@ void pc_to_spec(Session &s, uint8_t function)
         TypedPcPath pattern(typed, s.pc_drive);
         ffblk match;
         DriveImages images(s);
-        for (int done = pc_findfirst(pattern.name, &match); !done; done = pc_findnext(&match)) {
+        // A directory that is not there holds no matches.
+        for (int done = pattern.directory_missing() || pc_findfirst(pattern.name, &match); !done;
+             done = pc_findnext(&match)) {
             if (images.hold(match))
                 continue;
             if (function == 3 && !copied)

@@ -1,6 +1,7 @@
 // Main-menu item 2 and the dialogue of one file's copy to the PC.
 #include "menus/copy_to_pc.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -88,6 +89,12 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
         int result;
         {
             TypedPcPath typed(text, s.pc_drive);
+            if (typed.directory_missing()) {
+                clrscr();
+                v.ui().problem({Problem::CannotOpenOutput, typed.shown(), ENOENT});
+                ++tally.failed;
+                return;
+            }
             char outfile[OUTFILE_SIZE];
             std::strcpy(outfile, typed.name);
             v.forget_cache();

@@ -1,6 +1,7 @@
 // Main-menu item 5, "Pack +D/Disciple file(s).": the files chosen, the
 // archive's name and the overwrite question, and the progress lines of
 // packing.
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -54,6 +55,10 @@ void pack(Session &s)
     // The drive of a typed name has no effect: the archive goes to the PC
     // drive, into the typed directory.
     TypedPcPath typed(text, s.pc_drive);
+    if (typed.directory_missing()) {
+        s.vol.ui().problem({Problem::ArchiveCantOpen, typed.shown(), ENOENT});
+        return;
+    }
     const char *filename = typed.name;
 
     bool go_on = true;

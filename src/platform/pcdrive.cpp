@@ -277,8 +277,9 @@ TypedPcPath::TypedPcPath(const char *typed, int pc_drive)
         saved[3] = 0;
     char target[MAXDIR + 2] = {letter, ':', 0};
     std::strcat(target, dir);
-    pc_chdir(target);
-    in_directory = true;
+    where = target;
+    missing = pc_chdir(target) != 0;
+    in_directory = !missing;
 }
 
 TypedPcPath::~TypedPcPath()

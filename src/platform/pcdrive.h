@@ -40,8 +40,8 @@ int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
 
 // A PC file name as the user typed it. Its drive part is dropped, since
 // PC files always live on the PC drive; a directory part is made the
-// current directory of the PC drive (when it exists) for as long as this
-// lives, and the former one is made current again at the end.
+// current directory of the PC drive for as long as this lives, and the
+// former one is made current again at the end.
 class TypedPcPath {
 public:
     TypedPcPath(const char *typed, int pc_drive);
@@ -50,9 +50,17 @@ public:
     TypedPcPath &operator=(const TypedPcPath &) = delete;
     // The base name and extension, each cut as the path splitter cuts it.
     char name[MAXFILE + MAXEXT - 1];
+    // Whether the typed directory part names no directory. Nothing was
+    // made current: the name is neither looked for nor written anywhere.
+    bool directory_missing() const { return missing; }
+    // The name where it was typed: the PC drive's letter, the directory
+    // part as typed and the name ("C:\NOWHERE\X.TXT").
+    std::string shown() const { return where + name; }
 
 private:
     bool in_directory = false;
+    bool missing = false;
+    std::string where;
     char saved[MAXDIR + 3];
 };
 

@@ -259,11 +259,14 @@ TEST_F(Pack, CommandWritesIntoTheTypedDirectoryOfThePcDrive)
     EXPECT_EQ(read_pc_file("GAMES/SET1.PAK"), archive_of({expected_record(1)}));
     EXPECT_EQ(current_dir(), "WORK");
 
-    // A directory that does not exist: the archive goes to the current one.
-    keys("\rx\\NOWHERE\\SET2.PAK\r");
+    // A directory that does not exist: no archive anywhere.
+    keys("\rx\\NOWHERE\\SET2.PAK\r ");
     pack(session());
-    EXPECT_EQ(read_pc_file("WORK/SET2.PAK"), archive_of({expected_record(1)}));
+    EXPECT_NE(output().find("Can't open 'C:\\NOWHERE\\SET2.PAK': No such file or directory.\nPress any key."),
+              std::string::npos);
+    EXPECT_NE(::access(pc_path("WORK/SET2.PAK").c_str(), F_OK), 0);
     EXPECT_EQ(current_dir(), "WORK");
+    EXPECT_FALSE(con->keys_left());
 }
 
 TEST_F(Pack, CommandAsksBeforeReplacingAnArchive)

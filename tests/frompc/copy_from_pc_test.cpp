@@ -124,13 +124,15 @@ TEST_F(PcToSpec, EmptyLineAsksAgainAndNoMatchIsSaid)
     EXPECT_FALSE(con->keys_left());
 }
 
-TEST_F(PcToSpec, MissingTypedDirectorySearchesTheCurrentOne)
+TEST_F(PcToSpec, MissingTypedDirectoryHoldsNoMatches)
 {
+    // A file of the name in the current directory is not taken instead.
     write_pc_file("HERE", "h");
-    keys("\\NOWHERE\\HERE\r" "H\rX" " ");
+    keys("\\NOWHERE\\HERE\r" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
-    EXPECT_EQ(name_of(1), "H         ");
+    EXPECT_NE(output().find("No matches to '\\NOWHERE\\HERE' found.\nPress any key."), std::string::npos);
+    EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
     EXPECT_EQ(current_dir(), "");
 }
 

@@ -352,10 +352,11 @@ TEST_F(PcDrive, TypedNameUsesItsDirectoryForItsLifetime)
     ASSERT_EQ(pc_chdir("\\work"), 0);
     struct Case {
         const char *typed, *name, *inside;
+        bool missing = false;
     } cases[] = {
         {"A:\\GAMES\\LONGNAME1.TEXT", "LONGNAME.TEX", "games"},
         {"X.TXT", "X.TXT", "work"},
-        {"\\NOWHERE\\X.TXT", "X.TXT", "work"},
+        {"\\NOWHERE\\X.TXT", "X.TXT", "work", true},
         {"..\\games\\", "", "games"},
     };
     for (const Case &c : cases) {
@@ -363,6 +364,10 @@ TEST_F(PcDrive, TypedNameUsesItsDirectoryForItsLifetime)
         {
             TypedPcPath typed(c.typed, 2);
             EXPECT_STREQ(typed.name, c.name);
+            EXPECT_EQ(typed.directory_missing(), c.missing);
+            if (c.missing) {
+                EXPECT_EQ(typed.shown(), "C:\\NOWHERE\\X.TXT");
+            }
             char dir[MAXDIR];
             ASSERT_EQ(pc_getcurdir(0, dir), 0);
             EXPECT_STREQ(dir, c.inside);

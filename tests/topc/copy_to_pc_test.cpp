@@ -92,13 +92,20 @@ TEST_F(SpecToPc, DirectoryIsLeftAgainWhenTheCopyStops)
     EXPECT_FALSE(con->keys_left());
 }
 
-TEST_F(SpecToPc, MissingDirectoryWritesIntoTheCurrentOne)
+TEST_F(SpecToPc, MissingDirectoryIsToldAndNothingIsWritten)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
-    keys("\rx\\NOWHERE\\X.TXT\r" " ");
+    files->add_basic(2, "TWO", program_of(20, 1));
+    keys("\r\rx\\NOWHERE\\X.TXT\r" " " " ");
     spec_to_pc(session());
-    EXPECT_EQ(pc_text("X.TXT"), listing_of(10, 1));
+    EXPECT_NE(output().find("Cannot open output to 'C:\\NOWHERE\\X.TXT': No such file or directory!\nPress any key."
+                            "\n0 files copied, 0 skipped, 1 failed.\nPress any key."),
+              std::string::npos)
+        << output();
+    EXPECT_FALSE(pc_file_exists("X.TXT"));
+    EXPECT_FALSE(pc_file_exists("NOWHERE"));
     EXPECT_EQ(current_dir(), "");
+    EXPECT_FALSE(con->keys_left());
 }
 
 TEST_F(SpecToPc, LongNamePartsAreCut)
