@@ -10,3 +10,7 @@ bool is_command(const char *word);
 int run_command(int argc, char **argv);
 // The list of commands for `tarnwick --help`, on standard output.
 void print_commands();
+// Whether all that was written to standard output is written, once
+// flushed; false after "tarnwick: standard output: REASON" on standard
+// error. Asked once, at the end of a command or of the usage.
+bool stdout_written();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/cli.h"
 #include "core/layout.h"
 #include "formats/names.h"
 #include "ops/drive_geometry.h"

@@ -163,10 +163,6 @@ uint8_t type_of_word(const std::string &word);
 // Writes `n` bytes to standard output; false when they could not all be
 // written, the reason kept for stdout_written.
 bool write_stdout(const void *bytes, size_t n);
-// Whether all that the command wrote to standard output is written, once
-// flushed; false after "tarnwick: standard output: REASON" on standard
-// error. Asked once, where the commands are run.
-bool stdout_written();
 
 // A progress figure on standard error, "\rtarnwick: IMAGE: WHAT  42%",
 // shown only when standard error is a terminal; the line is ended when

@@ -183,11 +183,11 @@ int main(int argc, char **argv)
     if (cl.help) {
         std::fputs(USAGE, stdout);
         print_commands();
-        return 0;
+        return stdout_written() ? 0 : 1;
     }
     if (cl.version) {
         std::puts("tarnwick " TARNWICK_VERSION);
-        return 0;
+        return stdout_written() ? 0 : 1;
     }
 
     // Everything is checked before anything is made, so that a bad start

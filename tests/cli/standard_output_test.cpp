@@ -30,6 +30,8 @@ TEST_F(StandardOutput, AFailedWriteIsToldAndFailsTheCommand)
         {"get", "a.mgt", "big.bin", "-d", "-"},
         {"get", "a.mgt", "game", "--tap", "-"},
         {"ls", "--help"},
+        {"--help"},
+        {"--version"},
     };
     for (const auto &args : runs) {
         std::string line;
