@@ -236,7 +236,8 @@ DiskFile file_of_pair(std::span<const uint8_t> hd, std::span<const uint8_t> body
 // to leave room, then '.' and the block number.
 std::array<uint8_t, entry::NAME_LEN> block_name(const std::string &tape_name, unsigned block)
 {
-    const std::string number = "." + std::to_string(block);
+    std::string number = std::to_string(block);
+    number.insert(number.begin(), '.');
     std::string name = tape_name.substr(0, entry::NAME_LEN - std::min<size_t>(number.size(), entry::NAME_LEN)) + number;
     name.resize(entry::NAME_LEN, ' ');
     std::array<uint8_t, entry::NAME_LEN> out;
