@@ -53,8 +53,11 @@ int cmd_unpack(const CommandLine &cl)
     ui.set_file("");
     if (!patterns.all_matched(ui, "file", true))
         failed = true;
-    if (!in.seek(0))
+    // The archive is read twice: a pipe cannot be.
+    if (!in.seek(0)) {
+        ui.say_of_archive(std::string("cannot be read again from its start: ") + std::strerror(errno));
         return EXIT_FAILED;
+    }
 
     // Each record's faults name it; those between records name none.
     size_t record = 0;

@@ -1,6 +1,8 @@
 // tarnwick pack, unpack, view and copy: archives and disks byte for byte
 // as the menu's items 4 to 7 leave them, and the refusals.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -208,6 +210,20 @@ TEST_F(ArchiveCommands, UnpackRefusals)
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(tarnwick({"ls", "blank2.mgt"}).out, c.listed);
     }
+    // A pipe is read once only: nothing is put.
+    write_file("blank3.mgt", std::string(819200, '\0'));
+    ASSERT_EQ(mkfifo(path("pipe.pak").c_str(), 0600), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        std::ofstream(path("pipe.pak"), std::ios::binary) << read_file("all.pak");
+        _exit(0);
+    }
+    Outcome piped = tarnwick({"unpack", "blank3.mgt", "pipe.pak"});
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "tarnwick: pipe.pak: cannot be read again from its start: Illegal seek\n");
+    EXPECT_EQ(read_file("blank3.mgt"), std::string(819200, '\0'));
+
     Outcome view_cut = tarnwick({"view", "cut.pak"});
     EXPECT_EQ(view_cut.status, 1);
     EXPECT_EQ(view_cut.err, "tarnwick: cut.pak: the archive ends inside a record\n");
