@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "formats/basic.h"
+#include "formats/sna.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
@@ -19,8 +20,14 @@
 namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
-constexpr long SNA_48K_SIZE = 49179;
 
+// Whether a file of `size` bytes has one of the lengths a .SNA has (48K,
+// and 128K with five or six more banks), which a .Z80 file of that
+// length would have only by chance.
+bool sna_length(off_t size)
+{
+    return size == sna::FILE_LEN || size == sna::FILE_LEN_128 || size == sna::FILE_LEN_128_LONG;
+}
 
 enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
@@ -241,8 +248,7 @@ int cmd_put(const CommandLine &cl)
             // Into a free entry when there is one, so that the files it
             // replaces stay whole until it is complete.
             const unsigned n = target.free_entry ? target.free_entry : target.entry;
-            const bool sna =
-                has_extension(base, ".sna") || (!has_extension(base, ".z80") && st.st_size == SNA_48K_SIZE);
+            const bool sna = has_extension(base, ".sna") || (!has_extension(base, ".z80") && sna_length(st.st_size));
             SnapshotImportLines lines;
             lines.figure = [&](unsigned percent) { progress.show(percent); };
             lines.written = [&] { progress.show(100); };

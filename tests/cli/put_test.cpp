@@ -85,6 +85,27 @@ TEST_F(Put, NamesKindsAndAutoRun)
     EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, line);
 }
 
+TEST_F(Put, ASnapshotWithoutItsExtensionIsTakenAsASnaByItsLength)
+{
+    // 48K, and 128K in its short (bank 0 paged) and long (bank 5 paged)
+    // forms: the same file as a .sna and under another name.
+    Machine paged_0 = sample_machine(true, 5), paged_5 = sample_machine(true, 6);
+    paged_0.port = 0x10;
+    paged_5.port = 0x15;
+    const std::vector<uint8_t> files[] = {sna_file(sample_machine(false, 4)), sna_128_file(paged_0),
+                                          sna_128_file(paged_5)};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.size());
+        write_file("m.sna", bytes_of(f));
+        write_file("m.bin", bytes_of(f));
+        copy("blank.mgt", "by_name.mgt");
+        copy("blank.mgt", "by_length.mgt");
+        ASSERT_EQ(tarnwick({"put", "by_name.mgt", "m.sna", "--name", "m"}).status, 0);
+        ASSERT_EQ(tarnwick({"put", "by_length.mgt", "m.bin", "--as", "snapshot", "--name", "m"}).status, 0);
+        EXPECT_EQ(difference(read_file("by_length.mgt"), read_file("by_name.mgt")), "");
+    }
+}
+
 TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
 {
     same_as_menu({{"data.bin"}, {"code.bin", "--name", "data.bin", "--force"}},
