@@ -121,13 +121,12 @@ int ChainReader::byte_from_spec()
         // The chain may not run past the entry's sector count, nor to a
         // sector outside the map or met before (a loop): such a chain is
         // corrupt.
-        if (sectors <= 1 || sector_used(vol.geo, file_map, t, s) != 1) {
+        if (sectors <= 1 || take_sec(vol.geo, file_map, t, s) != 1) {
             vol.ui().problem({Problem::ChainCorrupt});
             return -1;
         }
         if (vol.load_sector(t, s))
             return -1;
-        set_sec(vol.geo, file_map, t, s, 0);
         std::memcpy(data, vol.buffer, sizeof data);
         pos = 0;
         --sectors;

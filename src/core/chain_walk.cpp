@@ -16,9 +16,8 @@ ChainEnd walk_chain(Volume &v, uint8_t &t, uint8_t &s, unsigned count, uint8_t *
             if (s < 1 || s > 10)
                 return ChainEnd::BadSector;
         }
-        if (sector_used(v.geo, map, t, s) == 0)
+        if (take_sec(v.geo, map, t, s) == 0)
             return ChainEnd::NotInMap;
-        set_sec(v.geo, map, t, s, 0);
         if (v.load_sector(t, s))
             return ChainEnd::ReadFailed;
         t = v.buffer[LINK_TRACK];

@@ -51,6 +51,17 @@ int set_sec(const Geometry &g, uint8_t *map, uint8_t t, uint8_t s, uint8_t val)
     return 0;
 }
 
+int take_sec(const Geometry &g, uint8_t *map, uint8_t t, uint8_t s)
+{
+    int b = g.map_bit(t, s);
+    if (b < 0)
+        return -1;
+    const uint8_t mask = static_cast<uint8_t>(1 << (b % 8));
+    const int was = (map[b / 8] & mask) != 0;
+    map[b / 8] &= static_cast<uint8_t>(~mask);
+    return was;
+}
+
 DiskError Volume::get_sec(SectorAddr &at)
 {
     int whole_bytes = ((geo.tracks * geo.sides - geo.dir_size) * 10) / 8;

@@ -45,9 +45,12 @@ public:
 };
 
 // Allocation-map bits under a geometry. sector_used: 1 used, 0 free, -1
-// not a data sector. set_sec: 0 done, 1 not a data sector.
+// not a data sector. set_sec: 0 done, 1 not a data sector. take_sec: the
+// bit as sector_used gives it, and then cleared (a walk along a chain
+// takes each sector off the map as it meets it).
 int sector_used(const Geometry &g, const uint8_t *map, uint8_t t, uint8_t s);
 int set_sec(const Geometry &g, uint8_t *map, uint8_t t, uint8_t s, uint8_t val);
+int take_sec(const Geometry &g, uint8_t *map, uint8_t t, uint8_t s);
 
 class Volume {
 public:
