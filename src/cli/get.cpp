@@ -70,7 +70,9 @@ std::string host_name(const char *ten)
 }
 
 // A directory of this process's own for a file that goes to standard
-// output once it is whole; removed with what it holds.
+// output once it is whole; removed with what it holds, at the latest when
+// the file is opened to be sent (a reader that stops early, or a kill,
+// then leaves nothing behind).
 class Scratch {
 public:
     Scratch()
@@ -80,27 +82,40 @@ public:
         if (::mkdtemp(tmpl.data()))
             dir = tmpl;
     }
-    ~Scratch()
-    {
-        if (!dir.empty()) {
-            ::unlink(file().c_str());
-            ::rmdir(dir.c_str());
-        }
-    }
+    ~Scratch() { remove(); }
     Scratch(const Scratch &) = delete;
     Scratch &operator=(const Scratch &) = delete;
     bool made() const { return !dir.empty(); }
     std::string file() const { return dir + "/file"; }
+    // The file opened to be read, and then no longer in the directory,
+    // nor the directory there.
+    FILE *take_file()
+    {
+        FILE *f = std::fopen(file().c_str(), "rb");
+        const int why = errno;
+        remove();
+        errno = why;
+        return f;
+    }
 
 private:
+    void remove()
+    {
+        if (!dir.empty()) {
+            ::unlink(file().c_str());
+            ::rmdir(dir.c_str());
+            dir.clear();
+        }
+    }
     std::string dir;
 };
 
-// Copies a whole file to standard output; false when it could not all be
-// read (said) or written (told when the command ends).
-bool to_stdout(CliInteraction &ui, const std::string &path)
+// Copies the whole file of `scratch` to standard output; false when it
+// could not all be read (said) or written (told when the command ends).
+bool to_stdout(CliInteraction &ui, Scratch &scratch)
 {
-    PcSource in(std::fopen(path.c_str(), "rb"), -1);
+    const std::string path = scratch.file();
+    PcSource in(scratch.take_file(), -1);
     bool written = true;
     char block[65536];
     for (size_t n; in && written && (n = std::fread(block, 1, sizeof block, in.get())) > 0;)
@@ -282,7 +297,7 @@ int cmd_get(const CommandLine &cl)
                 break;
             continue;
         }
-        if (to_output && !to_stdout(ui, to.outfile))
+        if (to_output && !to_stdout(ui, *scratch))
             failed = true;
     }
     return failed ? EXIT_FAILED : EXIT_DONE;

@@ -1,7 +1,10 @@
 // tarnwick get: each PC file byte for byte the one menu 2 writes for the
 // same file and form; standard output; and the refusals.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,32 @@ TEST_F(Get, DashWritesTheOneFileToStandardOutput)
     EXPECT_EQ(two.status, 2);
     EXPECT_EQ(two.out, "");
     EXPECT_EQ(two.err, "tarnwick: get: '-d -' writes one file, and 2 match (tarnwick get --help)\n");
+}
+
+TEST_F(Get, AReaderThatStopsEarlyLeavesNoCopyBehind)
+{
+    // More than a pipe holds, so that the program is still writing when
+    // the reader goes (as `get ... -d - | head -c 1` does).
+    write_file("big.bin", std::string(300000, 'b'));
+    ASSERT_EQ(tarnwick({"put", "a.mgt", "big.bin"}).status, 0);
+    mkdir(path("tmp").c_str(), 0755);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const int fd = open(path("pipe").c_str(), O_RDONLY);
+        char c;
+        _exit(fd >= 0 && read(fd, &c, 1) == 1 ? 0 : 1);
+    }
+    // The program is ended by SIGPIPE, as under a shell.
+    setenv("TMPDIR", path("tmp").c_str(), 1);
+    const auto pipe_signal = signal(SIGPIPE, SIG_DFL);
+    tarnwick_writing_to(path("pipe"), {"get", "a.mgt", "big.bin", "-d", "-"});
+    signal(SIGPIPE, pipe_signal);
+    unsetenv("TMPDIR");
+    int status;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names_in("tmp"), std::vector<std::string>{});
 }
 
 TEST_F(Get, Refusals)
