@@ -153,6 +153,9 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
     }
     to.outfile = found.host;
     to.absent = found.absent;
+    // Only a file the user was asked about is replaced: one that another
+    // program makes under the name meanwhile stays, and the copy fails.
+    to.replace = found.exists;
 
     ToPcProgress progress;
     progress.opened = [&] {

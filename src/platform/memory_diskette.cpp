@@ -51,6 +51,8 @@ int MemoryDiskette::injected(int head, int cylinder, int sector)
 int MemoryDiskette::read(int head, int cylinder, int sector, uint8_t *data)
 {
     ++reads;
+    if (on_read)
+        on_read(head, cylinder, sector);
     if (int status = injected(head, cylinder, sector))
         return status;
     if (!inside(head, cylinder, sector))

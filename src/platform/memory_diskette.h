@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "platform/diskette.h"
@@ -36,6 +37,9 @@ public:
     void fail_sector(int head, int cylinder, int sector, int status);
     // Writes give STATUS_WRITE_PROTECTED while set.
     bool write_protected = false;
+    // Called before each read, when set: what another program does at
+    // that moment of a command.
+    std::function<void(int head, int cylinder, int sector)> on_read;
 
     unsigned accesses = 0, reads = 0, writes = 0, formats = 0, verifies = 0;
 

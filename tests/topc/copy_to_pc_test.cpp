@@ -108,6 +108,24 @@ TEST_F(SpecToPc, MissingDirectoryIsToldAndNothingIsWritten)
     EXPECT_FALSE(con->keys_left());
 }
 
+TEST_F(SpecToPc, AFileThatAppearsDuringTheCopyIsNotReplacedUnasked)
+{
+    // Another program makes the name while the file's data are read: no
+    // one was asked about replacing it, so it stays.
+    files->add_code(1, "NEW", Bytes(2000, 7));
+    disk->on_read = [this](int, int cylinder, int) {
+        if (cylinder >= 4 && !pc_file_exists("NEW"))
+            write_pc_file("NEW", std::string("theirs"));
+    };
+    keys("\rx\rX" " " " ");
+    spec_to_pc(session());
+    EXPECT_NE(output().find("\nCannot write to 'C:\\\\NEW': File exists.\nThe incomplete file has been deleted."),
+              std::string::npos)
+        << output();
+    EXPECT_EQ(pc_text("NEW"), "theirs");
+    EXPECT_FALSE(con->keys_left());
+}
+
 TEST_F(SpecToPc, LongNamePartsAreCut)
 {
     files->add_basic(1, "ONE", program_of(10, 1));
