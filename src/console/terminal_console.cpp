@@ -88,9 +88,10 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(std::string &error)
     con->active = true;
     clear();
     // What a second signal writes when the program cannot wait to leave
-    // the screen in order: the normal screen and a visible cursor.
+    // the screen in order: the keypad as it was, the normal screen and a
+    // visible cursor.
     std::string leave;
-    for (const char *cap : {"rmcup", "cnorm", "sgr0"}) {
+    for (const char *cap : {"rmkx", "rmcup", "cnorm", "sgr0"}) {
         const char *seq = tigetstr(const_cast<char *>(cap));
         if (seq && seq != reinterpret_cast<const char *>(-1))
             leave += seq;
@@ -202,10 +203,33 @@ int TerminalConsole::next_key()
         if (c == KEY_RESIZE) {
             clear();
             refresh();
-            continue;
+            return c;
         }
+        if (c == 0x1B && stray_sequence())
+            continue;
         return c;
     }
+}
+
+bool TerminalConsole::stray_sequence()
+{
+    // ncurses has waited for the rest of any key it knows: bytes that are
+    // already there after ESC [ or ESC O are a key it does not know (a
+    // modifier combination, say), which does nothing rather than arrive
+    // as Escape and the keys of its letters. ESC and another byte is
+    // Escape, and the byte the next key.
+    nodelay(stdscr, TRUE);
+    int c = wgetch(stdscr);
+    const bool stray = c == '[' || c == 'O';
+    if (stray) {
+        // Parameter and intermediate bytes, up to the final one.
+        while ((c = wgetch(stdscr)) >= 0x20 && c < 0x40)
+            ;
+    } else if (c != ERR) {
+        ungetch(c);
+    }
+    timeout(100);
+    return stray;
 }
 
 uint16_t TerminalConsole::read_key()
@@ -215,7 +239,7 @@ uint16_t TerminalConsole::read_key()
         refresh();
         c = next_key();
         // Keys typed while the screen cannot be seen do nothing.
-    } while (too_small());
+    } while (c == KEY_RESIZE || too_small());
     // A notice goes with the next key; a hint stays through F2, since the
     // same key is awaited after it.
     if (!note.empty() || (!hint.empty() && c != KEY_F(2))) {
@@ -268,6 +292,9 @@ std::string TerminalConsole::ask_bottom_line(const char *prompt)
         draw_bottom(prompt + answer);
         ::refresh();
         int c = next_key();
+        // After a resize the prompt is drawn again.
+        if (c == KEY_RESIZE)
+            continue;
         if (c == '\r' || c == '\n' || c == KEY_ENTER)
             break;
         if (c == 0x1B) {

@@ -51,8 +51,12 @@ public:
 private:
     TerminalConsole() = default;
     // One key from ncurses, waiting in short steps so that a stop signal
-    // is seen; ncurses' own code.
+    // is seen; ncurses' own code. KEY_RESIZE once the screen is drawn
+    // again at its new size; a key ncurses does not know is passed over.
     int next_key();
+    // After an ESC: whether what follows is such an unknown key's
+    // sequence, now read and dropped.
+    bool stray_sequence();
     // The last screen row that must be seen: the lowest that holds text,
     // or the cursor's when it stands after text.
     int rows_in_use() const;
