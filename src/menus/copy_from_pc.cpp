@@ -212,7 +212,7 @@ void pc_to_spec(Session &s, uint8_t function)
         ffblk match;
         DriveImages images(s);
         // A directory that is not there holds no matches.
-        for (int done = pattern.directory_missing() || pc_findfirst(pattern.name, &match); !done;
+        for (int done = pattern.directory_error() != 0 || pc_findfirst(pattern.name, &match); !done;
              done = pc_findnext(&match)) {
             if (images.hold(match))
                 continue;

@@ -89,9 +89,10 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
         int result;
         {
             TypedPcPath typed(text, s.pc_drive);
-            if (typed.directory_missing()) {
+            if (typed.directory_error()) {
                 clrscr();
-                v.ui().problem({Problem::CannotOpenOutput, typed.shown(), ENOENT});
+                v.ui().problem(
+                    {Problem::CannotOpenOutput, typed.shown(), static_cast<unsigned>(typed.directory_error())});
                 ++tally.failed;
                 return;
             }

@@ -55,8 +55,8 @@ void pack(Session &s)
     // The drive of a typed name has no effect: the archive goes to the PC
     // drive, into the typed directory.
     TypedPcPath typed(text, s.pc_drive);
-    if (typed.directory_missing()) {
-        s.vol.ui().problem({Problem::ArchiveCantOpen, typed.shown(), ENOENT});
+    if (typed.directory_error()) {
+        s.vol.ui().problem({Problem::ArchiveCantOpen, typed.shown(), static_cast<unsigned>(typed.directory_error())});
         return;
     }
     const char *filename = typed.name;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,8 @@ int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext)
         flags |= WILDCARDS;
     if (drive)
         copy_cut(drive, d, MAXDRIVE);
+    if (di.size() >= MAXDIR)
+        flags |= DIRECTORY_CUT;
     if (dir)
         copy_cut(dir, di, MAXDIR);
     if (name)
@@ -278,8 +281,9 @@ TypedPcPath::TypedPcPath(const char *typed, int pc_drive)
     char target[MAXDIR + 2] = {letter, ':', 0};
     std::strcat(target, dir);
     where = target;
-    missing = pc_chdir(target) != 0;
-    in_directory = !missing;
+    // A directory part that was cut would name another directory.
+    error = parts & DIRECTORY_CUT ? ENAMETOOLONG : pc_chdir(target) != 0 ? ENOENT : 0;
+    in_directory = error == 0;
 }
 
 TypedPcPath::~TypedPcPath()

@@ -33,9 +33,10 @@ int pc_chdir(const char *path);
 
 // The DOS path splitter: drive ("C:"), directory (with its trailing
 // backslash), base name and extension (with its dot), each cut to the
-// sizes below; the result holds the flags of the parts present.
+// sizes below; the result holds the flags of the parts present, and
+// DIRECTORY_CUT when the directory part was longer than its size.
 constexpr int MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
-enum : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16 };
+enum : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16, DIRECTORY_CUT = 32 };
 int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
 
 // A PC file name as the user typed it. Its drive part is dropped, since
@@ -50,16 +51,18 @@ public:
     TypedPcPath &operator=(const TypedPcPath &) = delete;
     // The base name and extension, each cut as the path splitter cuts it.
     char name[MAXFILE + MAXEXT - 1];
-    // Whether the typed directory part names no directory. Nothing was
-    // made current: the name is neither looked for nor written anywhere.
-    bool directory_missing() const { return missing; }
+    // Why the typed directory part was not made current: 0 when it was
+    // (or none was typed), ENOENT when it names no directory, ENAMETOOLONG
+    // when it is longer than a directory part can be. The name is then
+    // neither looked for nor written anywhere.
+    int directory_error() const { return error; }
     // The name where it was typed: the PC drive's letter, the directory
     // part as typed and the name ("C:\NOWHERE\X.TXT").
     std::string shown() const { return where + name; }
 
 private:
     bool in_directory = false;
-    bool missing = false;
+    int error = 0;
     std::string where;
     char saved[MAXDIR + 3];
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -56,7 +57,8 @@ TEST(Fnsplit, CutsALongDirectoryAndTakesNullParts)
 {
     std::string path = "\\" + std::string(100, 'd') + "\\f.x";
     char dir[MAXDIR];
-    EXPECT_EQ(pc_fnsplit(path.c_str(), nullptr, dir, nullptr, nullptr), DIRECTORY | FILENAME | EXTENSION);
+    EXPECT_EQ(pc_fnsplit(path.c_str(), nullptr, dir, nullptr, nullptr),
+              DIRECTORY | FILENAME | EXTENSION | DIRECTORY_CUT);
     EXPECT_EQ(std::string(dir).size(), static_cast<size_t>(MAXDIR - 1));
 }
 
@@ -350,22 +352,26 @@ TEST_F(PcDrive, TypedNameUsesItsDirectoryForItsLifetime)
     make_dir("games");
     make_dir("work");
     ASSERT_EQ(pc_chdir("\\work"), 0);
+    // A directory part longer than one can be is not cut to another.
+    const std::string deep = "\\games\\" + std::string(60, 'a') + "\\sub\\X.TXT";
     struct Case {
-        const char *typed, *name, *inside;
-        bool missing = false;
+        std::string typed;
+        const char *name, *inside;
+        int error = 0;
     } cases[] = {
         {"A:\\GAMES\\LONGNAME1.TEXT", "LONGNAME.TEX", "games"},
         {"X.TXT", "X.TXT", "work"},
-        {"\\NOWHERE\\X.TXT", "X.TXT", "work", true},
+        {"\\NOWHERE\\X.TXT", "X.TXT", "work", ENOENT},
+        {deep, "X.TXT", "work", ENAMETOOLONG},
         {"..\\games\\", "", "games"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         {
-            TypedPcPath typed(c.typed, 2);
+            TypedPcPath typed(c.typed.c_str(), 2);
             EXPECT_STREQ(typed.name, c.name);
-            EXPECT_EQ(typed.directory_missing(), c.missing);
-            if (c.missing) {
+            EXPECT_EQ(typed.directory_error(), c.error);
+            if (c.error == ENOENT) {
                 EXPECT_EQ(typed.shown(), "C:\\NOWHERE\\X.TXT");
             }
             char dir[MAXDIR];
