@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -57,8 +59,12 @@ std::string base_of(const std::string &path)
 std::string hidden_template(const std::string &path, const char *kind)
 {
     const std::string dir = directory_of(path);
-    return (dir == "/" ? "" : dir) + "/." + base_of(path) + MARK + kind + "-" + std::to_string(::getpid()) + "-" +
-           std::string(UNIQUE_LETTERS, 'X');
+    const std::string tail = MARK + std::string(kind) + "-" + std::to_string(::getpid()) + "-" +
+                             std::string(UNIQUE_LETTERS, 'X');
+    // The file's own name is cut where the hidden one would be longer
+    // than a name can be; the tail alone tells whose it is.
+    const std::string base = base_of(path).substr(0, NAME_MAX - 1 - std::min<size_t>(tail.size(), NAME_MAX - 1));
+    return (dir == "/" ? "" : dir) + "/." + base + tail;
 }
 
 bool remove_if_stale(const std::string &dir, const char *name)

@@ -10,7 +10,8 @@
 std::string directory_of(const std::string &path);
 std::string base_of(const std::string &path);
 // The mkstemp() template for a hidden file of this process beside `path`:
-// DIR/.BASE.tarnwick-KIND-PID-XXXXXX.
+// DIR/.BASE.tarnwick-KIND-PID-XXXXXX, BASE cut so that the name is no
+// longer than a name can be.
 std::string hidden_template(const std::string &path, const char *kind);
 // Removes from `dir` every hidden file of this program whose process has
 // ended. Those of live processes, and every other file, stay.

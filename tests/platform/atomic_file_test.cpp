@@ -168,6 +168,20 @@ TEST_F(AtomicFileTest, APcFileNeverReplacesAnOpenImage)
     EXPECT_NE(closed.stream(), nullptr);
 }
 
+TEST_F(AtomicFileTest, AFileOfTheLongestNameIsReplacedToo)
+{
+    const std::string p = path(std::string(255, 'L'));
+    std::ofstream(p) << "old";
+    for (AtomicFile::Sync sync : {AtomicFile::Sync::RenameOnly, AtomicFile::Sync::Durable}) {
+        AtomicFile f(p, sync);
+        ASSERT_NE(f.stream(), nullptr) << f.error_number();
+        std::fputs("new", f.stream());
+        ASSERT_TRUE(f.commit());
+        EXPECT_EQ(content(p), "new");
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{std::string(255, 'L')});
+}
+
 TEST_F(AtomicFileTest, AFileNotCommittedLeavesTheNameAsItWas)
 {
     std::ofstream(path("KEPT")) << "kept";

@@ -33,6 +33,11 @@ TEST(HiddenFiles, NamesAreHiddenBesideTheFileWithTheProcessInThem)
     EXPECT_EQ(hidden_template("/some/dir/game.dsk", "work"), "/some/dir/.game.dsk.tarnwick-work-" + pid + "-XXXXXX");
     EXPECT_EQ(hidden_template("game.dsk", "new"), "./.game.dsk.tarnwick-new-" + pid + "-XXXXXX");
     EXPECT_EQ(hidden_template("/top.mgt", "new"), "/.top.mgt.tarnwick-new-" + pid + "-XXXXXX");
+    // A name as long as a name can be still has room for its hidden one.
+    const std::string longest(255, 'n');
+    const std::string hidden = base_of(hidden_template("/d/" + longest, "new"));
+    const std::string tail = ".tarnwick-new-" + pid + "-XXXXXX";
+    EXPECT_EQ(hidden, "." + longest.substr(0, 254 - tail.size()) + tail);
     EXPECT_EQ(directory_of("/a/b/c.dsk"), "/a/b");
     EXPECT_EQ(directory_of("/c.dsk"), "/");
     EXPECT_EQ(directory_of("c.dsk"), ".");
