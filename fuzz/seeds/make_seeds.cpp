@@ -209,7 +209,7 @@ int main(int argc, char **argv)
 
     // An archive of the disk's files but the snapshot, packed by the pack
     // operation, and one whose record has a compressed block.
-    if (pack_file(d.vol, PcArchive{out_dir + "/packed.tmp", "packed.tmp"}, {1, 2, 3}, PLAIN, {}) != PackResult::Done)
+    if (pack_file(d.vol, PcArchive{out_dir + "/packed.tmp", "packed.tmp"}, {1, 2, 3}, PLAIN, true, {}) != PackResult::Done)
         return 1;
     const std::vector<uint8_t> packed = read_file(out_dir + "/packed.tmp");
     std::remove((out_dir + "/packed.tmp").c_str());

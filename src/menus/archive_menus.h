@@ -23,10 +23,12 @@ void pack(Session &s);
 // Packs the files of data[0 .. data_len - 1] (read again by their entry
 // numbers) into a new archive `filename` with the compression flag
 // `compression`, showing the progress lines of menu item 5 (function 0)
-// or of the disk copy (function 1). 0 done; -1 a chain ended before its
-// sector count; 1 any other failure. Every failure has been reported; on a
-// non-zero result the caller deletes the (partly written) archive.
-int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function);
+// or of the disk copy (function 1); a file of the name is replaced only
+// when `replace`. 0 done; -1 a chain ended before its sector count; 1 any
+// other failure. Every failure has been reported; on a non-zero result the
+// caller deletes the (partly written) archive.
+int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function,
+              bool replace);
 // Unpacks one archive file onto the disk, with the screens of menu item 6
 // (function 0) or of the disk copy (function 1), counting its files in
 // `tally` when there is one. 0 to go on with the next archive (also after

@@ -42,7 +42,8 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
         getch();
         return;
     }
-    int packed = pack_file(s, temp.name, chosen.list.get(), 0, chosen.count, 1);
+    // The temporary file, made empty above, is the archive's to replace.
+    int packed = pack_file(s, temp.name, chosen.list.get(), 0, chosen.count, 1, true);
     chosen.list.reset();
     if (packed != 0)
         return;

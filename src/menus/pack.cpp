@@ -22,7 +22,8 @@ constexpr int NAME_MAX_LEN = 80;
 
 PcArchive pc_archive(const Session &s, const char *name) { return {pc_host_path(name), shown_pc_name(s, name)}; }
 
-int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function)
+int pack_file(Session &s, const char *filename, const file_info *data, uint8_t compression, int data_len, uint8_t function,
+              bool replace)
 {
     std::vector<unsigned> entries;
     for (int i = 0; i < data_len; ++i)
@@ -36,7 +37,7 @@ int pack_file(Session &s, const char *filename, const file_info *data, uint8_t c
     };
     progress.sector_read = progress_figure;
     progress.file_done = [] { cputs("\b\b\b100\n"); };
-    return static_cast<int>(pack_file(s.vol, pc_archive(s, filename), entries, compression, progress));
+    return static_cast<int>(pack_file(s.vol, pc_archive(s, filename), entries, compression, replace, progress));
 }
 
 void pack(Session &s)
@@ -61,15 +62,17 @@ void pack(Session &s)
     }
     const char *filename = typed.name;
 
-    bool go_on = true;
+    bool go_on = true, asked = false;
     if (FILE *old = pc_fopen(filename, "rb")) {
         std::fclose(old);
         char question[MAXFILE + MAXEXT + 40];
         std::snprintf(question, sizeof question, "%s already exists. Overwrite (Y/N)?\n", filename);
         go_on = (errorp(question, 0) | 0x20) == 'y';
+        asked = true;
     }
     // An archive that fails is never put under its name: the old file, if
-    // any, stays as it was.
+    // any, stays as it was. Only a file the user was asked about is
+    // replaced.
     if (go_on)
-        pack_file(s, filename, chosen.list.get(), PLAIN, chosen.count, 0);
+        pack_file(s, filename, chosen.list.get(), PLAIN, chosen.count, 0, asked);
 }

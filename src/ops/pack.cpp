@@ -46,7 +46,7 @@ PackResult read_record(Volume &v, unsigned n, uint8_t *blocks, const RecordReadi
 }
 
 PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigned> &entries, uint8_t compression,
-                     const PackProgress &progress)
+                     bool replace, const PackProgress &progress)
 {
     std::unique_ptr<uint8_t[]> blocks(new (std::nothrow) uint8_t[BLOCK_BUFFER]);
     if (!blocks) {
@@ -60,7 +60,7 @@ PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigne
         return PackResult::Failed;
     }
     PackResult r = pack_archive(v, out, shown, blocks.get(), entries, compression, progress);
-    if (r == PackResult::Done && !out.close()) {
+    if (r == PackResult::Done && !out.close(replace)) {
         v.ui().problem({Problem::ArchiveCantWrite, shown, static_cast<unsigned>(out.error_number())});
         return PackResult::Failed;
     }

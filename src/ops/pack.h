@@ -38,12 +38,13 @@ struct PackProgress {
 };
 
 // pack_file: the files of `entries` (entry numbers, in that order) into a
-// new archive `file` with the flag `compression`; an existing file of the
-// name is replaced. Every failure is reported through the volume's
-// Interaction; on a result other than Done the archive may be partly
-// written, and the caller deletes it.
+// new archive `file` with the flag `compression`. A file of the name is
+// replaced when `replace`; otherwise one there by the end (made by another
+// program meanwhile) stays, and the archive fails with EEXIST. Every
+// failure is reported through the volume's Interaction; on a result other
+// than Done the archive may be partly written, and the caller deletes it.
 PackResult pack_file(Volume &v, const PcArchive &file, const std::vector<unsigned> &entries, uint8_t compression,
-                     const PackProgress &progress);
+                     bool replace, const PackProgress &progress);
 // pack_archive: the same into `out`, whatever it writes to, with `blocks`
 // (BLOCK_BUFFER bytes) to read into; `shown` is the archive's name in the
 // reports of failed writes. The whole archive is written, its end mark

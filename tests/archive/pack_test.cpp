@@ -20,7 +20,7 @@ protected:
         for (unsigned n : entries)
             list.push_back(info_of(*disk, n));
         vol().forget_cache();
-        return pack_file(session(), name.c_str(), list.data(), 0, static_cast<int>(list.size()), function);
+        return pack_file(session(), name.c_str(), list.data(), 0, static_cast<int>(list.size()), function, true);
     }
     // The bytes a record of entry n must have: entry bytes 0-12 and
     // 210-255, then its sectors as they lie on the disk in blocks of 32.
@@ -266,6 +266,22 @@ TEST_F(Pack, CommandWritesIntoTheTypedDirectoryOfThePcDrive)
               std::string::npos);
     EXPECT_NE(::access(pc_path("WORK/SET2.PAK").c_str(), F_OK), 0);
     EXPECT_EQ(current_dir(), "WORK");
+    EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(Pack, AnArchiveNameTakenDuringThePackIsNotReplacedUnasked)
+{
+    // Another program makes the name while the files are read: no one was
+    // asked about replacing it, so it stays.
+    files->add_code(1, "ONE", Bytes(10));
+    disk->on_read = [this](int, int cylinder, int) {
+        if (cylinder >= 4 && ::access(pc_path("NEW.PAK").c_str(), F_OK) != 0)
+            write_pc_file("NEW.PAK", std::string("theirs"));
+    };
+    keys("\rxNEW.PAK\r ");
+    pack(session());
+    EXPECT_NE(output().find("Can't write 'C:\\\\NEW.PAK': File exists."), std::string::npos) << output();
+    EXPECT_EQ(read_pc_file("NEW.PAK"), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
     EXPECT_FALSE(con->keys_left());
 }
 
