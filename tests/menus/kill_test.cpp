@@ -315,6 +315,11 @@ TEST_F(Kills, AKillAtAnyStepOfAPcFileLeavesOneWholeFileAndNoHiddenOneForANewName
                 if (line.rfind("---", 0) == 0 || line.rfind("+++", 0) == 0 || paren == std::string::npos)
                     continue;
                 const std::string call = line.substr(0, paren);
+                // The C library's temporary names draw on getrandom() only
+                // now and then: not a step of the file, and not one every
+                // run makes.
+                if (call == "getrandom")
+                    continue;
                 all.push_back(call + ":signal=SIGKILL:when=" + std::to_string(++made[call]));
                 if (call != "execve" && line.find("pcout") != std::string::npos) {
                     first = first ? first : all.size();
