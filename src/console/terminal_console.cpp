@@ -12,6 +12,7 @@
 #include <term.h>
 #undef getch
 
+#include <climits>
 #include <cstdio>
 
 #include "platform/stop_signals.h"
@@ -288,8 +289,14 @@ uint16_t TerminalConsole::read_key()
 std::string TerminalConsole::ask_bottom_line(const char *prompt)
 {
     std::string answer;
+    const std::string lead = prompt;
     for (;;) {
-        draw_bottom(prompt + answer);
+        // The end of an answer too long for the line is shown, after a '<'.
+        const size_t room = COLS > 1 ? static_cast<size_t>(COLS - 1) : 1;
+        if (lead.size() + answer.size() <= room || lead.size() + 1 >= room)
+            draw_bottom(lead + answer);
+        else
+            draw_bottom(lead + "<" + answer.substr(answer.size() - (room - lead.size() - 1)));
         ::refresh();
         int c = next_key();
         // After a resize the prompt is drawn again.
@@ -304,7 +311,7 @@ std::string TerminalConsole::ask_bottom_line(const char *prompt)
         if (c == KEY_BACKSPACE || c == 0x7F || c == 0x08) {
             if (!answer.empty())
                 answer.pop_back();
-        } else if (c >= 0x20 && c <= 0xFF && c != 0x7F && answer.size() < 255) {
+        } else if (c >= 0x20 && c <= 0xFF && c != 0x7F && answer.size() < PATH_MAX - 1) {
             answer += static_cast<char>(c);
         }
     }

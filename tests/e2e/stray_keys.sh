@@ -3,7 +3,7 @@
 # know, such as modifier combinations (ESC [ 1 ; 8 B), do nothing: they do
 # not arrive as Escape and the keys of their letters, which would run menu
 # items. A resize while the F2 line is open draws the line again, with
-# what was typed so far.
+# what was typed so far, and an answer too long for the line shows its end.
 source "$(dirname "$0")/lib/common.sh"
 e2e_start stray "$1"
 
@@ -35,6 +35,10 @@ resize 100 30
 wait_for "Disk image for drive A: ab"
 resize 80 25
 wait_for "Disk image for drive A: ab"
+# An answer too long for the line shows its end, after a '<'.
+keys -l "$(printf 'c%.0s' $(seq 100))z"
+wait_for "Disk image for drive A: <"
+[[ "$(row 25)" == *cccz ]] || { screen; fail "the end of a long answer is not shown"; }
 keys Escape
 wait_for "X) Exit utility."
 keys X
