@@ -1,5 +1,4 @@
-// The image kinds by name, the removal of what a killed run left beside
-// an image, and the blank default image.
+// The image kinds by name, and the blank default image.
 #include "platform/disk_image.h"
 
 #include <fcntl.h>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
-#include "platform/hidden_files.h"
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
@@ -64,12 +62,7 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
         error = "no image named";
         return nullptr;
     }
-    auto disk = open_by_kind(path, driver, error);
-    // Work copies and half-written files that a killed run left beside the
-    // image go, now that the image is this program's.
-    if (disk && is_regular_file(path))
-        remove_stale_hidden_files(directory_of(path));
-    return disk;
+    return open_by_kind(path, driver, error);
 }
 
 bool create_blank_image(const std::string &path, std::string &error)

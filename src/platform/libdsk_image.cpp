@@ -185,12 +185,16 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     img->bound = std::max(LARGEST, static_cast<size_t>(st.st_size));
     // The private copy that libdsk works on, hidden beside the image, or
     // in $TMPDIR (else /tmp) when the image's directory takes no new file.
+    // Work copies that killed runs left where this one goes are removed
+    // first, once a run for each folder; a raw image is worked on in
+    // place and leaves nothing beside it.
+    remove_stale_hidden_files_once(directory_of(img->path));
     std::string tmpl = hidden_template(img->path, "work");
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         const char *tmp = std::getenv("TMPDIR");
         const std::string folder = tmp && *tmp ? tmp : "/tmp";
-        remove_stale_hidden_files(folder);
+        remove_stale_hidden_files_once(folder);
         tmpl = hidden_template(folder + "/" + base_of(img->path), "work");
         fd = ::mkstemp(tmpl.data());
     }

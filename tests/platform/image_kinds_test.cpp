@@ -622,21 +622,35 @@ TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)
     EXPECT_EQ(failure, "");
 }
 
-TEST_F(ImageKinds, OpeningAnImageRemovesWhatAKilledRunLeftBesideIt)
+TEST_F(ImageKinds, WhatAKilledRunLeftIsRemovedWhereAWorkCopyGoesAndNowhereElse)
 {
+    if (!have_tool("dskform"))
+        GTEST_SKIP() << "dskform missing";
     pid_t pid = fork();
     if (pid == 0)
         _exit(0);
     waitpid(pid, nullptr, 0);
     const std::string dead = std::to_string(pid), alive = std::to_string(getpid());
-    make(".d.dsk.tarnwick-work-" + dead + "-abcdef", 100);
-    make(".PROG.tarnwick-new-" + dead + "-123456", 100);
-    make(".e.dsk.tarnwick-work-" + alive + "-abcdef", 100);
-    std::string p = make("a.mgt", 819200);
+    const std::string dead_work = ".d.dsk.tarnwick-work-" + dead + "-abcdef",
+                      dead_new = ".PROG.tarnwick-new-" + dead + "-123456",
+                      live_work = ".e.dsk.tarnwick-work-" + alive + "-abcdef";
+    make(dead_work, 100);
+    make(dead_new, 100);
+    make(live_work, 100);
     std::string error;
-    auto disk = open_disk_image(p, "", error);
-    ASSERT_NE(disk, nullptr) << error;
-    EXPECT_EQ(names_in_dir(), (std::vector<std::string>{".e.dsk.tarnwick-work-" + alive + "-abcdef", "a.mgt"}));
+    // A raw image is worked on in place: its folder is not read.
+    auto raw = open_disk_image(make("a.mgt", 819200), "", error);
+    ASSERT_NE(raw, nullptr) << error;
+    EXPECT_EQ(names_in_dir(), (std::vector<std::string>{dead_new, dead_work, live_work, "a.mgt"}));
+    // A .dsk image's work copy goes beside it: the dead runs' files go.
+    std::string p = dskform("d.dsk", "edsk");
+    auto dsk = open_disk_image(p, "", error);
+    ASSERT_NE(dsk, nullptr) << error;
+    auto names = names_in_dir();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0].rfind(".d.dsk.tarnwick-work-" + alive + "-", 0), 0u) << names[0];
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+              (std::vector<std::string>{live_work, "a.mgt", "d.dsk"}));
 }
 
 TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeverWritten)
