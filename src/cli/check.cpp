@@ -41,10 +41,11 @@ int cmd_check(const CommandLine &cl)
     if (files.error)
         return EXIT_FAILED;
     unsigned damaged = 0, checked = 0;
+    DiskCheck disk(image->vol());
     for (const file_info &f : files.files) {
         CliInteraction &ui = image->ui();
         ui.set_file(trimmed_name(f.filename));
-        CheckResult r = check_file(image->vol(), f.filenumber, [&](const CheckFinding &finding) {
+        CheckResult r = disk.check(f.filenumber, [&](const CheckFinding &finding) {
             if (is_fault(finding.what))
                 ui.say(fault_text(finding));
         });

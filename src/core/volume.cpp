@@ -186,6 +186,7 @@ DiskError Volume::load_sector(uint8_t t, uint8_t s)
             return DiskError::None;
         }
         if (status == STATUS_DISK_CHANGED) {
+            ++changes_seen;
             if (in_change_test) {
                 if (!ask_disk_changed())
                     return DiskError::Changed;
@@ -230,6 +231,7 @@ DiskError Volume::write_sector(uint8_t t, uint8_t s)
             continue;
         }
         if (status == STATUS_DISK_CHANGED) {
+            ++changes_seen;
             // Look at track 0, sector 1 without losing the data to write.
             uint8_t kept[SECTOR_BYTES];
             std::memcpy(kept, buffer, sizeof kept);

@@ -84,6 +84,10 @@ public:
     // its first byte is the MS-DOS boot mark. The cache is emptied.
     bool msdos_disk_test();
 
+    // How many changes of disk the drive has reported: what was read
+    // before the count moved may be of another disk.
+    unsigned disk_changes() const { return changes_seen; }
+
     Interaction &ui() const { return *asker; }
     void set_ui(Interaction &ui) { asker = &ui; }
     DriveBay &bay() const { return drives; }
@@ -97,6 +101,7 @@ private:
     DriveBay &drives;
     Interaction *asker;
     uint8_t cached_track = 0, cached_sector = 0; // cached_sector 0: cache empty
+    unsigned changes_seen = 0;
     // Set while a changed disk's first sector is read: a drive that reports
     // a change again then gets the question at once, instead of one more
     // test read inside the test (which would never end).

@@ -37,11 +37,12 @@ void file_check(Volume &v)
         return;
     LinePager pager;
     int damaged = 0;
+    DiskCheck disk(v);
     for (int i = 0; i < chosen.count; ++i) {
         const file_info &file = chosen.list[i];
         cprintf("Checking '%s'....\n", file.filename);
         pager.line_shown();
-        CheckResult r = check_file(v, file.filenumber, [&](const CheckFinding &f) {
+        CheckResult r = disk.check(file.filenumber, [&](const CheckFinding &f) {
             tell(f);
             pager.line_shown();
         });

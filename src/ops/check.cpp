@@ -21,7 +21,37 @@ bool CheckResult::intact() const
     return true;
 }
 
+DiskError DiskCheck::read_directory()
+{
+    directory_read = false;
+    in_use.clear();
+    std::memset(claimed, 0, sizeof claimed);
+    std::memset(claimed_twice, 0, sizeof claimed_twice);
+    DirectoryWalk walk;
+    walk.visit = [&](unsigned n, EntryView e) {
+        if (!e.in_use())
+            return true;
+        in_use.push_back({n, e.name(), {}});
+        std::memcpy(in_use.back().map, e.map(), MAP_BYTES);
+        for (int k = 0; k < MAP_BYTES; ++k) {
+            claimed_twice[k] = static_cast<uint8_t>(claimed_twice[k] | (claimed[k] & e.map()[k]));
+            claimed[k] = static_cast<uint8_t>(claimed[k] | e.map()[k]);
+        }
+        return true;
+    };
+    if (DiskError e = walk_directory(v, walk))
+        return e;
+    directory_read = true;
+    read_at_change = v.disk_changes();
+    return DiskError::None;
+}
+
 CheckResult check_file(Volume &v, unsigned n, const std::function<void(const CheckFinding &)> &found)
+{
+    return DiskCheck(v).check(n, found);
+}
+
+CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFinding &)> &found)
 {
     CheckResult result;
     auto note = [&](Finding what, unsigned value = 0, std::string name = {}) {
@@ -50,18 +80,19 @@ CheckResult check_file(Volume &v, unsigned n, const std::function<void(const Che
 
     // Check 2: two files in use never share a sector.
     note(Finding::SharingScan);
+    if (!directory_read || read_at_change != v.disk_changes()) {
+        result.error = read_directory();
+        if (result.error)
+            return result;
+    }
     bool shared = false;
-    DirectoryWalk walk;
-    walk.visit = [&](unsigned other, EntryView o) {
-        if (other != n && o.in_use() && maps_share(o.map(), file_FAT)) {
-            note(Finding::SharesSectors, 0, o.name());
-            shared = true;
-        }
-        return true;
-    };
-    result.error = walk_directory(v, walk);
-    if (result.error)
-        return result;
+    // Only a file with a sector that others claim too is compared with each.
+    if (maps_share(file_FAT, type != 0 ? claimed_twice : claimed))
+        for (const InUse &o : in_use)
+            if (o.n != n && maps_share(o.map, file_FAT)) {
+                note(Finding::SharesSectors, 0, o.name);
+                shared = true;
+            }
     if (!shared)
         note(Finding::SectorsIntact);
 

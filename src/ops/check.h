@@ -42,10 +42,42 @@ struct CheckResult {
 // Whether a finding is a fault (rather than a pass or the start of a scan).
 bool is_fault(Finding f);
 
-// The four checks of entry n, reading only: 1 type against header byte
-// (types 1 to 4 by their low five bits); 2 the other entries in use whose
-// maps share a sector with the file's; 3 the chain against the entry's
-// count and map (an impossible address ends the walk unread); 4 (type byte
-// below 5) the data's first 9 bytes against the entry's header copy.
-// `found`, when given, gets each finding as it is made.
+// The checks of the files of one disk, reading only. The directory is read
+// once, at the first file's check 2, and its maps kept for the files after
+// it: checking every file costs one pass over the directory, not one a file.
+// A change of disk reported since makes the next check 2 read it again.
+class DiskCheck {
+public:
+    explicit DiskCheck(Volume &vol) : v(vol) {}
+
+    // The four checks of entry n: 1 type against header byte (types 1 to
+    // 4 by their low five bits); 2 the other entries in use whose maps
+    // share a sector with the file's; 3 the chain against the entry's count
+    // and map (an impossible address ends the walk unread); 4 (type byte
+    // below 5) the data's first 9 bytes against the entry's header copy.
+    // `found`, when given, gets each finding as it is made.
+    CheckResult check(unsigned n, const std::function<void(const CheckFinding &)> &found);
+
+private:
+    // The entries in use as the directory holds them, in its order.
+    struct InUse {
+        unsigned n;
+        std::string name;
+        uint8_t map[MAP_BYTES];
+    };
+    // Reads the directory into `in_use`, `claimed` and `claimed_twice`.
+    DiskError read_directory();
+
+    Volume &v;
+    bool directory_read = false;
+    unsigned read_at_change = 0; // the volume's disk_changes() when it was read
+    std::vector<InUse> in_use;
+    // The sectors that one entry in use or more claims, and those that
+    // two or more claim: a file in use can share a sector only through
+    // the second, a free entry only through the first.
+    uint8_t claimed[MAP_BYTES] = {};
+    uint8_t claimed_twice[MAP_BYTES] = {};
+};
+
+// The checks of one file (DiskCheck::check on a disk of that file alone).
 CheckResult check_file(Volume &v, unsigned n, const std::function<void(const CheckFinding &)> &found);

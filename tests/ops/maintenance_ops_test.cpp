@@ -281,6 +281,62 @@ TEST(CheckOp, AFailedReadStopsTheChecksWithTheFindingsSoFar)
     EXPECT_EQ(q.log.kinds(), std::vector<Problem>{Problem::BadSector});
 }
 
+// Files 1 to 60 on a sector each, entry 40 left free; file 7 also claims
+// the sectors of files 3 and 50, and the free entry 40 that of file 9.
+void sixty_files(MemoryDiskette &d)
+{
+    for (unsigned n = 1; n <= 60; ++n)
+        put_file(d, n, KIND_CODE, ("f" + std::to_string(n)).c_str(),
+                 {{static_cast<uint8_t>(4 + (n - 1) / 10), static_cast<uint8_t>((n - 1) % 10 + 1)}});
+    entry_of(d, 40)[entry::TYPE] = 0;
+    set_map_bit(d, 7, {4, 3}, true);
+    set_map_bit(d, 7, {8, 10}, true);
+    set_map_bit(d, 40, {4, 9}, true);
+}
+
+TEST(CheckOp, EveryFileOfADiskInOnePassOverTheDirectory)
+{
+    QuietVolume q;
+    sixty_files(*q.disk);
+    unsigned directory_reads = 0;
+    q.disk->on_read = [&](int head, int cylinder, int) { directory_reads += head == 0 && cylinder < 4; };
+    DiskCheck disk(q.vol);
+    std::vector<std::vector<std::string>> sharers(61);
+    for (unsigned n = 1; n <= 60; ++n) {
+        CheckResult r = disk.check(n, nullptr);
+        ASSERT_FALSE(r.error);
+        for (const CheckFinding &f : r.findings)
+            if (f.what == Finding::SharesSectors)
+                sharers[n].push_back(f.name);
+    }
+    // Each directory sector once for the maps, and each file's entry.
+    EXPECT_LE(directory_reads, 40u + 60u);
+    for (unsigned n = 1; n <= 60; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> expect;
+        if (n == 3 || n == 50)
+            expect = {"f7        "};
+        else if (n == 7)
+            expect = {"f3        ", "f50       "};
+        else if (n == 9)
+            expect = {}; // entry 40 is free: it shares nothing
+        else if (n == 40)
+            expect = {"f9        "}; // a free entry's map is still compared
+        EXPECT_EQ(sharers[n], expect);
+    }
+
+    // Another disk in the drive: its directory is read again.
+    auto other = std::make_unique<MemoryDiskette>();
+    sixty_files(*other);
+    set_map_bit(*other, 12, {4, 1}, true);
+    q.bay.insert(0, std::move(other), true);
+    q.log.answer = true; // the change is accepted
+    CheckResult r = disk.check(12, nullptr);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(kinds_of(r.findings),
+              (std::vector<Finding>{Finding::SharingScan, Finding::SharesSectors, Finding::MapNotCovered}));
+}
+
 TEST(FormatOp, FormatsAndVerifiesEachTrackSideInOrderWithItsFigure)
 {
     auto flaky = std::make_unique<FlakyDiskette>();
