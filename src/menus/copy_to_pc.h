@@ -1,13 +1,15 @@
 // Main-menu item 2 and the dialogue of one file's copy to the PC.
 #pragma once
 
+#include <climits>
+
 #include "ops/copy_tally.h"
 
 struct Session;
 
-// Room for a PC output name: 8 + 4 characters, 4 more that a snapshot's
-// extension may take, and the terminator.
-constexpr int OUTFILE_SIZE = 17;
+// Room for a PC output name: a whole Linux file name, 4 more that a
+// snapshot's extension may take, and the terminator.
+constexpr int OUTFILE_SIZE = NAME_MAX + 5;
 
 // Main-menu item 2.
 void spec_to_pc(Session &s);

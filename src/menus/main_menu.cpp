@@ -59,6 +59,10 @@ void run_command(Session &s, int key)
 
 std::string shown_pc_name(const Session &s, const char *name)
 {
+    // A typed Linux path shows as one.
+    const std::string linux_dir = pc_linux_directory();
+    if (!linux_dir.empty())
+        return linux_dir + (linux_dir.back() == '/' ? "" : "/") + name;
     char directory[MAXDIR] = "";
     if (pc_getcurdir(0, directory) != 0)
         directory[0] = 0;
@@ -95,7 +99,7 @@ int tarnwick(Session &s)
 
     for (;;) {
         draw_menu(s);
-        int key = menu_key("1234567890X");
+        int key = menu_key("1234567890X", false);
         if (key == 'X')
             break;
         if (key >= '1' && key <= '6' && refuse_msdos_disk(s.vol))
@@ -103,8 +107,9 @@ int tarnwick(Session &s)
         try {
             run_command(s, key);
         } catch (const CommandCancelled &) {
-            // Escape at a line prompt: what the command did before it
-            // stays done, and the menu comes back.
+            // Escape at a line prompt, a details screen or a sub-menu:
+            // what the command did before it stays done, and the menu
+            // comes back.
         }
         make_durable(s);
     }

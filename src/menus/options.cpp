@@ -14,6 +14,9 @@ void change_pc_drive(Session &s)
 {
     cputs("\nEnter drive letter:");
     int letter = std::toupper(getch());
+    // Escape leaves the drive as it is.
+    if (letter == 0x1B)
+        throw CommandCancelled{};
     if (letter == 'A' || letter == 'B') {
         cputs("\nMust be a hard drive.\nPress any key.\n");
         getch();

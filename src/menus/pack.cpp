@@ -65,7 +65,7 @@ void pack(Session &s)
     bool go_on = true, asked = false;
     if (FILE *old = pc_fopen(filename, "rb")) {
         std::fclose(old);
-        char question[MAXFILE + MAXEXT + 40];
+        char question[NAME_MAX + 40];
         std::snprintf(question, sizeof question, "%s already exists. Overwrite (Y/N)?\n", filename);
         go_on = (errorp(question, 0) | 0x20) == 'y';
         asked = true;

@@ -19,6 +19,9 @@ int errorp(const char *text, uint8_t key)
         cprintf("\n%s", text);
         for (;;) {
             int c = getch();
+            // Escape answers no.
+            if (c == 0x1B)
+                c = 'N';
             if (c == 'Y' || c == 'y' || c == 'N' || c == 'n') {
                 result = c;
                 break;
@@ -93,10 +96,15 @@ void LinePager::make_room(int lines)
     }
 }
 
-int menu_key(const char *keys)
+int menu_key(const char *keys, bool escape_leaves)
 {
+    const bool yes_no = std::strchr(keys, 'Y') && std::strchr(keys, 'N');
     for (;;) {
         int c = std::toupper(getch());
+        if (c == 0x1B && yes_no)
+            return 'N';
+        if (c == 0x1B && escape_leaves)
+            throw CommandCancelled{};
         // Extended keys give 0, which strchr would find as the terminator.
         if (c && std::strchr(keys, c))
             return c;

@@ -5,13 +5,15 @@
 #include <cstdint>
 
 // key != 0: shows "\n<text>\nPress any key.", waits, returns 0.
-// key == 0: shows "\n<text>", returns the first of Y, y, N, n typed.
+// key == 0: shows "\n<text>", returns the first of Y, y, N, n typed
+// (Escape answers N).
 // Either way the prompt's two lines are removed and the cursor put back.
 int errorp(const char *text, uint8_t key);
 // errorp in its acknowledge form with a printf-style message.
 void errorpf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-// Thrown by a line prompt when Escape is pressed: the command ends and the
-// main menu, which catches it, comes back.
+// Thrown by a line prompt, a details screen or a sub-menu when Escape is
+// pressed: the command ends and the main menu, which catches it, comes
+// back.
 struct CommandCancelled {};
 // Reads a line of at most max_len characters with echo and backspace;
 // Escape throws CommandCancelled.
@@ -34,5 +36,8 @@ private:
     int shown = 0;
 };
 // A menu's key: reads keys without echo until one, upper-cased, is one of
-// `keys` (upper case); returns it. Other keys, extended ones too, do nothing.
-int menu_key(const char *keys);
+// `keys` (upper case); returns it. Other keys, extended ones too, do
+// nothing. Escape answers N where `keys` hold Y and N (a yes/no
+// question), and elsewhere throws CommandCancelled unless `escape_leaves`
+// is false (the main menu, which has nowhere to go back to).
+int menu_key(const char *keys, bool escape_leaves = true);

@@ -3,6 +3,7 @@
 #include "platform/pcdrive.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace {
 struct PcDrive {
     std::string root;                  // host directory of the drive's root
     std::vector<std::string> current;  // current directory, part by part
+    bool lent = false;                 // root is a typed Linux path's directory
 };
 std::map<int, PcDrive> drives;
 int current_drive = 2;
@@ -265,8 +267,46 @@ int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext)
     return flags;
 }
 
+namespace {
+
+// Whether a typed PC name is a Linux path rather than a DOS one.
+bool is_linux_path(const char *typed)
+{
+    if (typed[0] == '~')
+        return true;
+    const bool dos_drive = std::isalpha(static_cast<unsigned char>(typed[0])) && typed[1] == ':';
+    return !dos_drive && std::strchr(typed, '/');
+}
+
+// "~" or "~USER" at the start of a path as the home directory it stands
+// for; false when there is no such user.
+bool expand_home(std::string &path)
+{
+    if (path.empty() || path[0] != '~')
+        return true;
+    const size_t end = path.find('/');
+    const std::string user = path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    const char *home = nullptr;
+    if (user.empty())
+        home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd *pw = user.empty() ? ::getpwuid(::getuid()) : ::getpwnam(user.c_str());
+        if (!pw)
+            return false;
+        home = pw->pw_dir;
+    }
+    path = home + (end == std::string::npos ? std::string() : path.substr(end));
+    return true;
+}
+
+} // namespace
+
 TypedPcPath::TypedPcPath(const char *typed, int pc_drive)
 {
+    if (is_linux_path(typed)) {
+        enter_linux_directory(typed, pc_drive);
+        return;
+    }
     char dir[MAXDIR], base[MAXFILE], ext[MAXEXT];
     int parts = pc_fnsplit(typed, nullptr, dir, base, ext);
     std::snprintf(name, sizeof name, "%s%s", base, ext);
@@ -286,10 +326,66 @@ TypedPcPath::TypedPcPath(const char *typed, int pc_drive)
     in_directory = error == 0;
 }
 
+void TypedPcPath::enter_linux_directory(const char *typed, int pc_drive)
+{
+    name[0] = 0;
+    std::string path = typed;
+    const size_t last = path.rfind('/');
+    // "~" alone is a directory with no name in it.
+    const bool no_name = last == std::string::npos;
+    where = no_name ? path : path.substr(0, last + 1);
+    const std::string last_part = no_name ? std::string() : path.substr(last + 1);
+    if (last_part.size() > NAME_MAX) {
+        error = ENAMETOOLONG;
+        return;
+    }
+    std::string dir = where;
+    if (!expand_home(dir)) {
+        error = ENOENT;
+        return;
+    }
+    if (dir.empty() || dir[0] != '/')
+        dir = pc_host_path("") + "/" + dir;
+    char *real = ::realpath(dir.c_str(), nullptr);
+    const bool found = real && is_directory(real);
+    if (found)
+        dir = real;
+    std::free(real);
+    if (!found) {
+        error = errno == ENAMETOOLONG ? ENAMETOOLONG : ENOENT;
+        return;
+    }
+    std::memcpy(name, last_part.c_str(), last_part.size() + 1);
+    auto it = drives.find(pc_drive);
+    if (it == drives.end()) {
+        error = ENOENT;
+        return;
+    }
+    // The drive's current directory is made its root's again at the end.
+    saved[0] = static_cast<char>('A' + pc_drive);
+    saved[1] = ':';
+    saved[2] = '\\';
+    if (pc_getcurdir(pc_drive + 1, saved + 3) != 0)
+        saved[3] = 0;
+    saved_root = it->second.root;
+    lent_drive = pc_drive;
+    it->second = PcDrive{dir, {}, true};
+}
+
 TypedPcPath::~TypedPcPath()
 {
+    if (lent_drive >= 0) {
+        drives[lent_drive] = PcDrive{saved_root, {}, false};
+        pc_chdir(saved);
+    }
     if (in_directory)
         pc_chdir(saved);
+}
+
+std::string pc_linux_directory()
+{
+    auto it = drives.find(current_drive);
+    return it != drives.end() && it->second.lent ? it->second.root : std::string();
 }
 
 bool pc_wildcard_match(const char *pattern, const char *name)

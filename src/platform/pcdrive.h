@@ -3,6 +3,7 @@
 // the directory search with DOS wildcards, and file access by DOS path.
 #pragma once
 
+#include <limits.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -39,18 +40,23 @@ constexpr int MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
 enum : int { WILDCARDS = 1, EXTENSION = 2, FILENAME = 4, DIRECTORY = 8, DRIVE = 16, DIRECTORY_CUT = 32 };
 int pc_fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
 
-// A PC file name as the user typed it. Its drive part is dropped, since
-// PC files always live on the PC drive; a directory part is made the
-// current directory of the PC drive for as long as this lives, and the
-// former one is made current again at the end.
+// A PC file name as the user typed it. A DOS-style name's drive part is
+// dropped, since PC files always live on the PC drive; its directory part
+// is made the current directory of the PC drive for as long as this
+// lives, and the former one is made current again at the end. A name that
+// holds a '/' (and starts with no drive letter) or starts with '~' is a
+// Linux path instead: absolute, or relative to the PC drive's current
+// directory, "~" and "~USER" expanded, its last part kept whole; the PC
+// drive stands at its directory for as long as this lives.
 class TypedPcPath {
 public:
     TypedPcPath(const char *typed, int pc_drive);
     ~TypedPcPath();
     TypedPcPath(const TypedPcPath &) = delete;
     TypedPcPath &operator=(const TypedPcPath &) = delete;
-    // The base name and extension, each cut as the path splitter cuts it.
-    char name[MAXFILE + MAXEXT - 1];
+    // The base name and extension, each cut as the path splitter cuts it
+    // (a Linux path's last part whole).
+    char name[NAME_MAX + 1];
     // Why the typed directory part was not made current: 0 when it was
     // (or none was typed), ENOENT when it names no directory, ENAMETOOLONG
     // when it is longer than a directory part can be. The name is then
@@ -61,11 +67,19 @@ public:
     std::string shown() const { return where + name; }
 
 private:
+    void enter_linux_directory(const char *typed, int pc_drive);
+
     bool in_directory = false;
     int error = 0;
     std::string where;
     char saved[MAXDIR + 3];
+    // The PC drive's own root while it stands at a Linux path's directory.
+    std::string saved_root;
+    int lent_drive = -1;
 };
+// The Linux directory a typed path has the current PC drive stand at for
+// now (see TypedPcPath), or "" while it stands at its own.
+std::string pc_linux_directory();
 
 // The directory search: ordinary files of the current directory of the
 // current drive whose names match a DOS pattern (`*`, `?`; letter case

@@ -19,7 +19,7 @@ const std::string MSDOS = "\nThis is a MSDOS disk!\nPress any key to continue.";
 
 TEST_F(Utils, OtherKeysChangeNothingAndTouchNoDisk)
 {
-    keys("z059\x1b[A\x1b[D\x1b\r x");
+    keys("z059\x1b[A\x1b[D\r x");
     utils(session());
     EXPECT_EQ(output(), MENU);
     EXPECT_EQ(disk->accesses, 0u);
