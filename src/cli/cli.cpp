@@ -106,6 +106,21 @@ const Command commands[] = {
      "told on standard error, a summary line goes to standard output; the exit\n"
      "status is 1 when a file is damaged.\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_check},
+    {"dump", "IMAGE NAME", "show a file's bytes in hex and as characters",
+     "Shows the data of the file NAME (a pattern naming one file) in lines of 16\n"
+     "bytes: the address, the bytes in hex, the bytes as characters ('.' outside\n"
+     "ASCII 32 to 126), as hexdump -C shows them. Code is addressed from its start\n"
+     "address, other files from 0; the 9-byte header of BASIC, arrays and code is\n"
+     "left out. A last line gives the address after the last byte.\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_dump},
+    {"show", "IMAGE NAME [--width N]", "draw a screen in the terminal",
+     "Draws the screen of the file NAME (a pattern naming one file): a SCREEN$ (code\n"
+     "of 6912 bytes), a screen file or a 48K or 128K snapshot, in half-block\n"
+     "characters in 24-bit colour, two rows of pixels a line, FLASH as in its first\n"
+     "phase. The picture is as wide as the terminal (else $COLUMNS, else 80).\n"
+     "  --width N      N columns wide (1 to 1024); a 256x192 screen takes N x 3 / 8\n"
+     "                 lines, 24 lines of 64 for --width 64\n" IMAGE_OPTIONS_HELP,
+     {{"width", 0, true, "width"}, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_show},
     {"format", "IMAGE", "format a disk (the image must exist)",
      "Formats every track of the image's geometry, 10 sectors of 512 bytes each,\n"
      "and verifies it; the disk is then empty.\n"

@@ -8,6 +8,8 @@ int cmd_ls(const CommandLine &cl);
 int cmd_rm(const CommandLine &cl);
 int cmd_undelete(const CommandLine &cl);
 int cmd_check(const CommandLine &cl);
+int cmd_dump(const CommandLine &cl);
+int cmd_show(const CommandLine &cl);
 int cmd_format(const CommandLine &cl);
 int cmd_get(const CommandLine &cl);
 int cmd_put(const CommandLine &cl);

@@ -1,5 +1,6 @@
-// Spectrum screens as PNG pictures, written into memory with libpng, and
-// the screen found inside a snapshot's memory image.
+// Spectrum screens as pixels of the palette and as PNG pictures written
+// into memory with libpng, and the screen found inside a snapshot's
+// memory image.
 #include "formats/screen_png.h"
 
 #include <png.h>
@@ -10,7 +11,7 @@ namespace {
 
 // Palette entry n: colour n & 7 (bit 0 blue, bit 1 red, bit 2 green), at
 // the bright level for n of 8 and up.
-constexpr int COLOURS = 16;
+constexpr int COLOURS = screen::COLOURS;
 constexpr std::array<uint8_t, 3 * COLOURS> palette()
 {
     std::array<uint8_t, 3 * COLOURS> p{};
@@ -35,7 +36,13 @@ constexpr std::array<uint8_t, 3 * COLOURS> COLOUR_MAP = palette();
 
 } // namespace
 
-std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
+std::array<uint8_t, 3> screen_colour(uint8_t n)
+{
+    const size_t at = 3u * (n % COLOURS);
+    return {COLOUR_MAP[at], COLOUR_MAP[at + 1], COLOUR_MAP[at + 2]};
+}
+
+std::optional<std::vector<uint8_t>> screen_pixels(std::span<const uint8_t> s)
 {
     if (s.size() != screen::SIZE)
         return std::nullopt;
@@ -50,7 +57,14 @@ std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
             for (int b = 0; b < 8; ++b)
                 pixels[static_cast<size_t>(y * screen::WIDTH + c * 8 + b)] = bits & 0x80 >> b ? ink : paper;
         }
+    return pixels;
+}
 
+std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
+{
+    std::optional<std::vector<uint8_t>> pixels = screen_pixels(s);
+    if (!pixels)
+        return std::nullopt;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = screen::WIDTH;
@@ -58,10 +72,10 @@ std::optional<std::vector<uint8_t>> screen_png(std::span<const uint8_t> s)
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = COLOURS;
     png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, COLOUR_MAP.data()))
+    if (!png_image_write_get_memory_size(image, size, 0, pixels->data(), 0, COLOUR_MAP.data()))
         return std::nullopt;
     std::vector<uint8_t> png(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, COLOUR_MAP.data()))
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels->data(), 0, COLOUR_MAP.data()))
         return std::nullopt;
     png.resize(size);
     return png;

@@ -1,7 +1,8 @@
 // Spectrum screens (SCREEN$ bytes, or the screen inside a +D snapshot's
-// memory image) as 256x192 PNG pictures.
+// memory image) as 256x192 pixels of the palette and as PNG pictures.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,9 @@ constexpr uint8_t INK = 0x07;
 constexpr int PAPER_SHIFT = 3;
 constexpr uint8_t BRIGHT = 0x40;
 constexpr uint8_t FLASH = 0x80;
+// The palette: entries 0-7 the colours at the normal level, 8-15 the
+// same at the bright level.
+constexpr int COLOURS = 16;
 // Colour levels of the palette.
 constexpr uint8_t NORMAL_LEVEL = 0xD7;
 constexpr uint8_t BRIGHT_LEVEL = 0xFF;
@@ -36,6 +40,14 @@ constexpr int NORMAL_SCREEN_BANK = 5;
 constexpr int SHADOW_SCREEN_BANK = 7;
 constexpr uint8_t SHADOW_SCREEN = 0x08; // port bit: the screen is bank 7's
 } // namespace snapshot_image
+
+// The red, green and blue of palette entry n (taken modulo 16).
+std::array<uint8_t, 3> screen_colour(uint8_t n);
+
+// The picture of a screen of screen::SIZE bytes, WIDTH x HEIGHT palette
+// entries row by row (a FLASH cell as in the first half of its period,
+// ink as ink); none when the bytes are not a screen's size.
+std::optional<std::vector<uint8_t>> screen_pixels(std::span<const uint8_t> screen_bytes);
 
 // The PNG file of a screen of screen::SIZE bytes (a FLASH cell as in the
 // first half of its period, ink as ink); none when the bytes are not a

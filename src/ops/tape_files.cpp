@@ -144,7 +144,7 @@ TapeExported export_tap(Volume &v, std::span<const unsigned> entries)
     return out;
 }
 
-ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
+ScreenResult screen_bytes_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &bytes)
 {
     StoredFile f;
     switch (read_file(v, entry_no, f)) {
@@ -168,7 +168,17 @@ ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
         shown = snapshot_screen(data.first(snapshot_image::SIZE_128K));
     if (!shown)
         return ScreenResult::NoScreen;
-    std::optional<std::vector<uint8_t>> picture = screen_png(*shown);
+    bytes.assign(shown->begin(), shown->end());
+    return ScreenResult::Shown;
+}
+
+ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
+{
+    std::vector<uint8_t> bytes;
+    const ScreenResult found = screen_bytes_of(v, entry_no, bytes);
+    if (found != ScreenResult::Shown)
+        return found;
+    std::optional<std::vector<uint8_t>> picture = screen_png(bytes);
     if (!picture)
         return ScreenResult::NoScreen;
     png = std::move(*picture);

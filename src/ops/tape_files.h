@@ -68,6 +68,10 @@ enum class ScreenResult {
     Failed,   // the file could not be read (reported)
 };
 
+// screen_bytes_of: the screen::SIZE bytes of the screen in entry
+// `entry_no`: a code file of 6912 bytes, a +D screen of 6912 bytes, or the
+// screen a 48K or 128K snapshot shows.
+ScreenResult screen_bytes_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &bytes);
 // screen_of: the PNG of the screen in entry `entry_no`: a code file of
 // 6912 bytes, a +D screen of 6912 bytes, or the screen a 48K or 128K
 // snapshot shows.

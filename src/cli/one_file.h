@@ -1,0 +1,20 @@
+// The one file in use that a command's NAME operand names on an image.
+#pragma once
+
+#include <memory>
+
+#include "cli/common.h"
+
+// The image a command on one file opened, and that file.
+struct OneFile {
+    std::unique_ptr<OpenImage> image;
+    file_info file{};
+};
+
+// Reads the image options and the operands, an image and a NAME, opens
+// the image and finds the file in use whose name NAME matches (a shell
+// wildcard, case ignored, as for the other commands). EXIT_DONE when it
+// is found, its file name then the one the image's reports are told
+// under; otherwise the exit status, after the usage line, "NAME: no such
+// file", "NAME: names N files, not one", or a failed read (reported).
+int open_one_file(const CommandLine &cl, OneFile &one);
