@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -78,12 +79,30 @@ bool read_file(const std::string &path, size_t most, std::vector<uint8_t> &bytes
     return ok;
 }
 
-bool driver_exists(const std::string &name)
+// The drivers a user may name: those whose files need no checking (the raw
+// kinds, which only place sectors in the file), the .dsk kinds, whose files
+// are checked before libdsk reads them, and the floppy drive. libdsk's
+// other drivers parse files of their own formats unchecked.
+constexpr const char *DRIVERS_TAKEN[] = {"raw", "rawoo", "rawob", "dsk", "edsk", "floppy"};
+
+// Whether `name` is a driver a user may name; otherwise false with the
+// reason.
+bool driver_taken(const std::string &name, std::string &why)
 {
-    char *known;
-    for (int i = 0; dsk_type_enum(i, &known) == DSK_ERR_OK; ++i)
-        if (name == known)
+    for (const char *taken : DRIVERS_TAKEN)
+        if (name == taken)
             return true;
+    char *known;
+    bool exists = false;
+    for (int i = 0; !exists && dsk_type_enum(i, &known) == DSK_ERR_OK; ++i)
+        exists = name == known;
+    if (!exists) {
+        why = "libdsk has no driver named '" + name + "'";
+        return false;
+    }
+    why = "libdsk's driver '" + name + "' is not taken (its files are not checked); use";
+    for (size_t i = 0; i < std::size(DRIVERS_TAKEN); ++i)
+        why += (i ? ", " : " ") + std::string(DRIVERS_TAKEN[i]);
     return false;
 }
 
@@ -156,8 +175,8 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     struct stat st;
     if (!stat_image_path(path, st, error))
         return nullptr;
-    if (!driver.empty() && !driver_exists(driver)) {
-        error = path + ": libdsk has no driver named '" + driver + "'";
+    if (!driver.empty() && !driver_taken(driver, error)) {
+        error = path + ": " + error;
         return nullptr;
     }
     std::vector<std::string> drivers;
@@ -276,10 +295,8 @@ bool LibdskImage::start_libdsk(const std::string &shown, const std::vector<std::
 bool LibdskImage::write_blank(const std::string &file, const std::string &driver, int cylinders, int heads,
                               std::string &error)
 {
-    if (!driver_exists(driver)) {
-        error = "libdsk has no driver named '" + driver + "'";
+    if (!driver_taken(driver, error))
         return false;
-    }
     DSK_GEOMETRY g{};
     dg_stdformat(&g, FMT_MGT800, nullptr, nullptr);
     g.dg_cylinders = static_cast<dsk_pcyl_t>(cylinders);

@@ -51,6 +51,15 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
     std::string msdos(819200, '\0');
     msdos[0] = '\xEB';
     write_file("dos.mgt", msdos);
+    // A CopyQM file that crashes libdsk's CopyQM driver.
+    std::string copyqm(133, '\0');
+    copyqm.replace(0, 3, "CQ\x14");
+    copyqm[18] = '\x3f';
+    copyqm[21] = '\x28';
+    copyqm[44] = '\x9e';
+    copyqm[69] = '\x98';
+    copyqm[111] = '\xbb';
+    write_file("q.img", copyqm);
     struct Case {
         std::vector<std::string> args;
         std::string says;
@@ -68,6 +77,10 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
         {{"ls", "short.mgt"}, "tarnwick: short.mgt: a raw disk image must be 819200, 409600 or 204800 bytes long"},
         {{"ls", "a.txt"}, "tarnwick: a.txt: unknown kind of disk image"},
         {{"ls", "a.mgt", "--type", "nosuch"}, "tarnwick: a.mgt: libdsk has no driver named 'nosuch'"},
+        {{"ls", "q.img", "--type", "copyqm"},
+         "tarnwick: q.img: libdsk's driver 'copyqm' is not taken (its files are not checked); use raw, rawoo, rawob, "
+         "dsk, edsk, floppy"},
+        {{"ls", "q.img", "--driver=tele"}, "tarnwick: q.img: libdsk's driver 'tele' is not taken"},
         {{"ls", "dos.mgt"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
         {{"rm", "dos.mgt", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
         {{"undelete", "dos.mgt", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},

@@ -104,6 +104,7 @@ TEST_F(New, RefusalsLeaveEveryFileAsItWas)
         {{"a.txt"}, "tarnwick: a.txt: unknown kind of disk image (use .mgt, .img, .dsk, .edsk, or --type)\n"},
         {{"/dev/no-such-drive"}, "tarnwick: /dev/no-such-drive: a drive, not an image file\n"},
         {{"a.dsk", "--type", "nosuch"}, "tarnwick: a.dsk: libdsk has no driver named 'nosuch'\n"},
+        {{"a.imd", "--type", "imd"}, "tarnwick: a.imd: libdsk's driver 'imd' is not taken (its files are not checked)"},
         {{"nodir/a.mgt"}, "tarnwick: nodir/a.mgt: No such file or directory\n"},
     };
     const std::vector<std::string> before = names();
