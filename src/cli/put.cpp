@@ -1,7 +1,6 @@
 // tarnwick put: PC files copied onto the disk as menu 3 copies them, with
 // the details given as options instead of asked.
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,7 +23,7 @@ constexpr uint16_t DEFAULT_START = 32768;
 // Whether a file of `size` bytes has one of the lengths a .SNA has (48K,
 // and 128K with five or six more banks), which a .Z80 file of that
 // length would have only by chance.
-bool sna_length(off_t size)
+bool sna_length(long long size)
 {
     return size == sna::FILE_LEN || size == sna::FILE_LEN_128 || size == sna::FILE_LEN_128_LONG;
 }
@@ -178,18 +177,11 @@ int cmd_put(const CommandLine &cl)
     bool failed = false;
     for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
         ui.set_file(*path);
-        FILE *opened = std::fopen(path->c_str(), "rb");
-        struct stat st;
-        const bool known = opened && ::fstat(fileno(opened), &st) == 0;
-        const int error = errno;
-        PcSource source(opened, known && S_ISREG(st.st_mode) ? st.st_size : -1);
-        if (!known) {
-            ui.say(std::strerror(error));
-            failed = true;
-            continue;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            ui.say("not a regular file");
+        long long file_size;
+        bool regular;
+        PcSource source(open_pc_input(path->c_str(), file_size, regular), file_size);
+        if (!source) {
+            ui.say(regular ? std::strerror(errno) : "not a regular file");
             failed = true;
             continue;
         }
@@ -220,8 +212,8 @@ int cmd_put(const CommandLine &cl)
             failed = true;
             continue;
         }
-        const uint32_t size = static_cast<uint32_t>(st.st_size);
-        if (st.st_size > 65535 && (kind == As::Basic || kind == As::Code)) {
+        const uint32_t size = static_cast<uint32_t>(file_size);
+        if (file_size > 65535 && (kind == As::Basic || kind == As::Code)) {
             ui.say("longer than the 65535 bytes a file header can hold (opentype can)");
             failed = true;
             continue;
@@ -248,7 +240,7 @@ int cmd_put(const CommandLine &cl)
             // Into a free entry when there is one, so that the files it
             // replaces stay whole until it is complete.
             const unsigned n = target.free_entry ? target.free_entry : target.entry;
-            const bool sna = has_extension(base, ".sna") || (!has_extension(base, ".z80") && sna_length(st.st_size));
+            const bool sna = has_extension(base, ".sna") || (!has_extension(base, ".z80") && sna_length(file_size));
             SnapshotImportLines lines;
             lines.figure = [&](unsigned percent) { progress.show(percent); };
             lines.written = [&] { progress.show(100); };

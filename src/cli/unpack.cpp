@@ -8,6 +8,7 @@
 #include "ops/archive_file.h"
 #include "ops/unpack.h"
 #include "ops/view.h"
+#include "platform/pc_source.h"
 
 int cmd_unpack(const CommandLine &cl)
 {
@@ -17,15 +18,19 @@ int cmd_unpack(const CommandLine &cl)
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
+    // The archive is opened first: the image is not locked while the
+    // archive is looked at.
+    long long archive_size;
+    bool regular;
+    FileSource in(open_pc_input(archive.c_str(), archive_size, regular));
+    if (!in.is_open()) {
+        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), regular ? std::strerror(errno) : "not a regular file");
+        return EXIT_USAGE;
+    }
     const bool force = cl.has("force");
     auto image = OpenImage::open_plusd(cl.operands[0], options, force);
     if (!image)
         return EXIT_USAGE;
-    FileSource in(std::fopen(archive.c_str(), "rb"));
-    if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(errno));
-        return EXIT_USAGE;
-    }
     CliInteraction &ui = image->ui();
     ui.set_archive(archive);
     TargetNames names(*image, force);

@@ -8,15 +8,18 @@
 #include "core/directory.h"
 #include "ops/archive_file.h"
 #include "ops/view.h"
+#include "platform/pc_source.h"
 
 int cmd_view(const CommandLine &cl)
 {
     if (cl.operands.size() != 1)
         return usage_error(cl, cl.operands.empty() ? "which archive?" : "one archive only");
     const std::string &path = cl.operands[0];
-    FileSource in(std::fopen(path.c_str(), "rb"));
+    long long size;
+    bool regular;
+    FileSource in(open_pc_input(path.c_str(), size, regular));
     if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tarnwick: %s: %s\n", path.c_str(), regular ? std::strerror(errno) : "not a regular file");
         return EXIT_USAGE;
     }
     ArchiveContents contents = view_archive(in);

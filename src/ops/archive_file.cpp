@@ -5,19 +5,22 @@
 
 #include <cerrno>
 
+#include "platform/pc_source.h"
+
 FILE *open_archive(const std::string &host)
 {
     if (host.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    FILE *f = std::fopen(host.c_str(), "rb");
+    long long size;
+    bool regular;
+    FILE *f = open_pc_input(host.c_str(), size, regular);
+    // What is not a regular file is refused unread: a directory as such,
+    // anything else (a FIFO, a device) as a file with no data behind it.
     struct stat st;
-    if (f && ::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
-        return nullptr;
-    }
+    if (!regular)
+        errno = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     return f;
 }
 

@@ -15,8 +15,9 @@ struct PcArchive {
     std::string shown;
 };
 
-// Opens an archive to be read: nullptr with errno set when it cannot be,
-// also for an empty path (no such drive) and for a directory.
+// Opens an archive to be read, never waiting in open(): nullptr with errno
+// set when it cannot be, also for an empty path (no such drive), a
+// directory (EISDIR) and anything else that is not a regular file (ENXIO).
 FILE *open_archive(const std::string &host);
 
 // Reads an open archive; closes it at the end.

@@ -2,7 +2,40 @@
 // file, else buffered in large pieces.
 #include "platform/pc_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+FILE *open_pc_input(const char *path, long long &size, bool &regular)
+{
+    regular = true;
+    size = -1;
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    const bool known = ::fstat(fd, &st) == 0;
+    const int why = errno;
+    if (!known || !S_ISREG(st.st_mode)) {
+        regular = !known;
+        ::close(fd);
+        errno = known ? 0 : why;
+        return nullptr;
+    }
+    // Reads of a regular file never wait: the flag only kept open() from
+    // waiting, and is taken off for the reads as they were before.
+    FILE *f = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        const int failed = errno;
+        ::close(fd);
+        errno = failed;
+        return nullptr;
+    }
+    size = st.st_size;
+    return f;
+}
 
 PcSource::PcSource(FILE *f, long long size) : file(f)
 {

@@ -6,6 +6,13 @@
 #include <cstdio>
 #include <memory>
 
+// Opens a PC file to be read, never waiting in open(): a FIFO without a
+// writer, or a device, is not waited for. Only a regular file is taken;
+// its size goes into `size`. nullptr with errno set when the file cannot
+// be opened, and with `regular` false (errno 0) when it is not a regular
+// file.
+FILE *open_pc_input(const char *path, long long &size, bool &regular);
+
 // Owns the stream and the buffer it reads into. A file of less than 64 KB,
 // which holds any disk file but snapshots and tapes, is read whole with
 // one read when it is opened, and the stream gives it from memory: a look

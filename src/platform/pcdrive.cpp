@@ -17,6 +17,7 @@
 
 #include "platform/folder_index.h"
 #include "platform/hidden_files.h"
+#include "platform/pc_source.h"
 
 namespace {
 
@@ -424,7 +425,17 @@ int pc_findfirst(const char *pattern, ffblk *block)
 
 int pc_findnext(ffblk *block) { return next_match(block); }
 
-FILE *pc_fopen_match(const ffblk &block) { return std::fopen((block.folder + "/" + block.ff_name).c_str(), "rb"); }
+FILE *pc_fopen_match(const ffblk &block)
+{
+    // The search took regular files only; one swapped for a FIFO since is
+    // not waited for.
+    long long size;
+    bool regular;
+    FILE *f = open_pc_input((block.folder + "/" + block.ff_name).c_str(), size, regular);
+    if (!regular)
+        errno = ENXIO;
+    return f;
+}
 
 std::string pc_host_path(const char *path)
 {

@@ -161,6 +161,10 @@ protected:
     }
 
     std::string dir; // the scratch directory's work/, where the program runs
+    // When set, each run started is ended by SIGALRM after so many seconds
+    // (status 128 + 14): a fault that makes it wait for ever fails the
+    // test instead of hanging it.
+    unsigned alarm_seconds = 0;
 
 private:
     // Output and errors go to ROOT/TAG.out and ROOT/TAG.err, or the output
@@ -190,6 +194,9 @@ private:
                 _exit(99);
             if (nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(97);
+            // An alarm survives the exec: a run that hangs ends by SIGALRM.
+            if (alarm_seconds)
+                alarm(alarm_seconds);
             std::vector<char *> argv{const_cast<char *>(program.c_str())};
             for (const auto &a : args)
                 argv.push_back(const_cast<char *>(a.c_str()));

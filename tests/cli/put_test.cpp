@@ -183,4 +183,45 @@ TEST_F(Put, Refusals)
     }
 }
 
+// A named pipe without a writer is refused at once, never waited for in
+// open(): by put (alone, or among the files of a folder), unpack and view.
+TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
+{
+    alarm_seconds = 10;
+    mkdir(path("folder").c_str(), 0755);
+    write_file("folder/a.txt", "first\n");
+    write_file("folder/b.txt", "second\n");
+    ASSERT_EQ(mkfifo(path("folder/pipe").c_str(), 0644), 0);
+    struct {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+        std::vector<std::string> stored; // the files beside the pipe
+    } cases[] = {
+        {{"put", "x.mgt", "folder/pipe"}, 1, "tarnwick: x.mgt: folder/pipe: not a regular file\n", {}},
+        {{"put", "x.mgt", "folder/a.txt", "folder/pipe", "folder/b.txt"}, 1,
+         "tarnwick: x.mgt: folder/pipe: not a regular file\n", {"a.txt", "b.txt"}},
+        {{"unpack", "x.mgt", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
+        {{"view", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);
+        copy("blank.mgt", "x.mgt");
+        Outcome r = tarnwick(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.says);
+        const std::string listed = tarnwick({"ls", "x.mgt"}).out;
+        for (const std::string &n : c.stored)
+            EXPECT_NE(listed.find(n), std::string::npos) << n;
+        if (c.stored.empty()) {
+            EXPECT_EQ(difference(read_file("x.mgt"), read_file("blank.mgt")), "");
+        }
+    }
+    // The archive is looked at before the image is locked: an image that
+    // another program holds is not what unpack names.
+    start_menu("x.mgt");
+    EXPECT_EQ(tarnwick({"unpack", "x.mgt", "folder/pipe"}).err, "tarnwick: folder/pipe: not a regular file\n");
+    EXPECT_EQ(stop_menu().status, 0);
+}
+
 } // namespace
