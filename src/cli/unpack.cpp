@@ -18,13 +18,14 @@ int cmd_unpack(const CommandLine &cl)
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
-    // The archive is opened first: the image is not locked while the
-    // archive is looked at.
+    // The archive is opened first, without waiting: a pipe is read as it
+    // comes (and refused since it cannot be read again), the image not
+    // locked meanwhile.
     long long archive_size;
     bool regular;
-    FileSource in(open_pc_input(archive.c_str(), archive_size, regular));
+    FileSource in(open_pc_input(archive.c_str(), archive_size, regular, true));
     if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), regular ? std::strerror(errno) : "not a regular file");
+        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(errno));
         return EXIT_USAGE;
     }
     const bool force = cl.has("force");

@@ -19,7 +19,7 @@ FILE *open_archive(const std::string &host)
     // What is not a regular file is refused unread: a directory as such,
     // anything else (a FIFO, a device) as a file with no data behind it.
     struct stat st;
-    if (!regular)
+    if (!f && !regular)
         errno = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     return f;
 }

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-FILE *open_pc_input(const char *path, long long &size, bool &regular)
+FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_kind)
 {
     regular = true;
     size = -1;
@@ -18,14 +18,13 @@ FILE *open_pc_input(const char *path, long long &size, bool &regular)
     struct stat st;
     const bool known = ::fstat(fd, &st) == 0;
     const int why = errno;
-    if (!known || !S_ISREG(st.st_mode)) {
-        regular = !known;
+    regular = known && S_ISREG(st.st_mode);
+    if (!known || (!regular && !any_kind)) {
         ::close(fd);
         errno = known ? 0 : why;
         return nullptr;
     }
-    // Reads of a regular file never wait: the flag only kept open() from
-    // waiting, and is taken off for the reads as they were before.
+    // The flag only kept open() from waiting: the reads wait as they did.
     FILE *f = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!f) {
         const int failed = errno;
@@ -33,7 +32,8 @@ FILE *open_pc_input(const char *path, long long &size, bool &regular)
         errno = failed;
         return nullptr;
     }
-    size = st.st_size;
+    if (regular)
+        size = st.st_size;
     return f;
 }
 

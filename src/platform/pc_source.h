@@ -7,11 +7,12 @@
 #include <memory>
 
 // Opens a PC file to be read, never waiting in open(): a FIFO without a
-// writer, or a device, is not waited for. Only a regular file is taken;
-// its size goes into `size`. nullptr with errno set when the file cannot
-// be opened, and with `regular` false (errno 0) when it is not a regular
-// file.
-FILE *open_pc_input(const char *path, long long &size, bool &regular);
+// writer, or a device, is not waited for (a FIFO without one then reads as
+// empty). Only a regular file is taken, unless `any_kind`; its size goes
+// into `size`, and `regular` tells whether it is one. nullptr with errno
+// set when the file cannot be opened, and with errno 0 when it is not a
+// regular file and not `any_kind`.
+FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_kind = false);
 
 // Owns the stream and the buffer it reads into. A file of less than 64 KB,
 // which holds any disk file but snapshots and tapes, is read whole with

@@ -432,7 +432,7 @@ FILE *pc_fopen_match(const ffblk &block)
     long long size;
     bool regular;
     FILE *f = open_pc_input((block.folder + "/" + block.ff_name).c_str(), size, regular);
-    if (!regular)
+    if (!f && !regular)
         errno = ENXIO;
     return f;
 }

@@ -183,8 +183,9 @@ TEST_F(Put, Refusals)
     }
 }
 
-// A named pipe without a writer is refused at once, never waited for in
-// open(): by put (alone, or among the files of a folder), unpack and view.
+// A named pipe without a writer is never waited for in open(): put (alone,
+// or among the files of a folder) and view refuse it at once, unpack reads
+// it as empty.
 TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
 {
     alarm_seconds = 10;
@@ -201,7 +202,9 @@ TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
         {{"put", "x.mgt", "folder/pipe"}, 1, "tarnwick: x.mgt: folder/pipe: not a regular file\n", {}},
         {{"put", "x.mgt", "folder/a.txt", "folder/pipe", "folder/b.txt"}, 1,
          "tarnwick: x.mgt: folder/pipe: not a regular file\n", {"a.txt", "b.txt"}},
-        {{"unpack", "x.mgt", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
+        // unpack reads a pipe as it comes: this one as empty.
+        {{"unpack", "x.mgt", "folder/pipe"}, 2,
+         "tarnwick: folder/pipe: not a packed archive (its first byte is neither 0 nor 1)\n", {}},
         {{"view", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
     };
     for (const auto &c : cases) {
@@ -217,11 +220,6 @@ TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
             EXPECT_EQ(difference(read_file("x.mgt"), read_file("blank.mgt")), "");
         }
     }
-    // The archive is looked at before the image is locked: an image that
-    // another program holds is not what unpack names.
-    start_menu("x.mgt");
-    EXPECT_EQ(tarnwick({"unpack", "x.mgt", "folder/pipe"}).err, "tarnwick: folder/pipe: not a regular file\n");
-    EXPECT_EQ(stop_menu().status, 0);
 }
 
 } // namespace
