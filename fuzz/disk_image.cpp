@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/directory.h"
+#include "formats/kinds.h"
 #include "fuzz_support.h"
 #include "ops/check.h"
 #include "ops/list.h"

@@ -227,28 +227,6 @@ Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &pattern
 
 namespace {
 
-const char *const TYPE_WORDS[] = {"erased", "basic",   "numbers",  "strings", "code",   "snap48", "microdrive",
-                                  "screen", "special", "snap128", "opentype", "execute", "subdir", "create"};
-constexpr unsigned TYPE_WORD_COUNT = sizeof TYPE_WORDS / sizeof *TYPE_WORDS;
-
-} // namespace
-
-std::string type_word(uint8_t type)
-{
-    unsigned kind = type & KIND_MASK;
-    return kind < TYPE_WORD_COUNT ? TYPE_WORDS[kind] : "type" + std::to_string(kind);
-}
-
-uint8_t type_of_word(const std::string &word)
-{
-    for (unsigned kind = 1; kind < TYPE_WORD_COUNT; ++kind)
-        if (strcasecmp(word.c_str(), TYPE_WORDS[kind]) == 0)
-            return static_cast<uint8_t>(kind);
-    return 0;
-}
-
-namespace {
-
 // The reason the first write_stdout failed (0: none did). A write too
 // long for the buffer goes to the file at once, and when it fails stdio
 // keeps only the stream's error, not its reason.

@@ -11,6 +11,7 @@
 
 #include "cli/cli_interaction.h"
 #include "core/volume.h"
+#include "formats/kinds.h"
 #include "formats/names.h"
 #include "ops/select.h"
 #include "platform/diskette.h"
@@ -154,11 +155,6 @@ struct Selection {
 };
 Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files);
 
-// The word for a file type in listings and options ("basic", "code",
-// "opentype", ...; "typeN" for a type without a kind), and the type a
-// word names (0 for none: "erased" is not one to give).
-std::string type_word(uint8_t type);
-uint8_t type_of_word(const std::string &word);
 
 // Writes `n` bytes to standard output; false when they could not all be
 // written, the reason kept for stdout_written.

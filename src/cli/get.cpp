@@ -22,38 +22,19 @@
 
 namespace {
 
-// The PC forms a file can be got in.
-enum class Form { Default, Raw, Text, Listing, Astrum, Z80, Sna, Png };
-
-bool form_of_word(const std::string &word, Form &form)
+// How a file of type `type` is copied in the form asked for (none: the
+// kind's usual form); false when the kind has no such form.
+bool settle(uint8_t type, std::optional<PcForm> asked, ToPc &to)
 {
-    static const WordValue<Form> forms[] = {{"raw", Form::Raw},       {"text", Form::Text}, {"listing", Form::Listing},
-                                            {"astrum", Form::Astrum}, {"z80", Form::Z80},   {"sna", Form::Sna},
-                                            {"png", Form::Png}};
-    return value_of_word(forms, word, form);
-}
-
-// How a file of `kind` is copied in `form` (Default: raw for code and
-// opentype, the listing for BASIC, .Z80 for snapshots; Png for the kinds
-// that may hold a screen); false when the kind has no such form.
-bool settle(uint8_t kind, Form form, ToPc &to)
-{
-    if (form == Form::Png)
-        return kind == KIND_CODE || kind == KIND_SCREEN || kind == KIND_SNAP48 || kind == KIND_SNAP128;
-    switch (kind) {
-    case KIND_BASIC: return form == Form::Default || form == Form::Listing;
-    case KIND_CODE:
-    case KIND_OPENTYPE:
-        // Astrum source is text with the field separators turned too.
-        to.form.text = form == Form::Text || form == Form::Astrum;
-        to.form.astrum = form == Form::Astrum;
-        return form == Form::Default || form == Form::Raw || form == Form::Text || form == Form::Astrum;
-    case KIND_SNAP48:
-        to.snap_type = form == Form::Sna;
-        return form == Form::Default || form == Form::Z80 || form == Form::Sna;
-    case KIND_SNAP128: return form == Form::Default || form == Form::Z80;
-    default: return false;
-    }
+    const KindRow &row = kind_row(type);
+    const PcForm form = asked.value_or(row.usual_form);
+    if (!(row.forms & form_bit(form)))
+        return false;
+    // Astrum source is text with the field separators turned too.
+    to.form.text = form == PcForm::Text || form == PcForm::Astrum;
+    to.form.astrum = form == PcForm::Astrum;
+    to.snap_type = form == PcForm::Sna;
+    return true;
 }
 
 // A +D name as a host file name: the name without its padding, a '/' or a
@@ -194,8 +175,8 @@ int cmd_get(const CommandLine &cl)
     ImageOptions options;
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
-    Form form = Form::Default;
-    if (cl.has("as") && !form_of_word(cl.value("as"), form))
+    std::optional<PcForm> form;
+    if (cl.has("as") && !form_of_word(cl.value("as"), form.emplace()))
         return usage_error(cl, "--as wants raw, text, listing, astrum, z80, sna or png, not '" + cl.value("as") + "'");
     const bool to_tape = cl.has("tap");
     if (to_tape && (cl.has("as") || cl.has("dir")))
@@ -218,7 +199,7 @@ int cmd_get(const CommandLine &cl)
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
     // A tape and a picture take kinds that have no other PC form.
-    const bool any_kind = to_tape || form == Form::Png;
+    const bool any_kind = to_tape || form == PcForm::Png;
     Selection chosen = select_by_patterns(*image, any_kind ? SELECT_PACK : SELECT_TO_PC, patterns,
                                           any_kind ? "file" : "file to copy");
     if (chosen.error)
@@ -252,7 +233,7 @@ int cmd_get(const CommandLine &cl)
             continue;
         }
         ToPc to;
-        if (!settle(f.filetype & KIND_MASK, form, to)) {
+        if (!settle(f.filetype, form, to)) {
             ui.say("a " + type_word(f.filetype) + " file cannot be got as " + cl.value("as"));
             failed = true;
             continue;
@@ -269,7 +250,7 @@ int cmd_get(const CommandLine &cl)
             }
             to.absent = errno == ENOENT;
         }
-        if (form == Form::Png) {
+        if (form == PcForm::Png) {
             std::vector<uint8_t> png;
             const ScreenResult shown = screen_of(v, f.filenumber, png);
             if (shown == ScreenResult::NoScreen)

@@ -1,7 +1,5 @@
 // tarnwick put: PC files copied onto the disk as menu 3 copies them, with
 // the details given as options instead of asked.
-#include <strings.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "formats/basic.h"
-#include "formats/sna.h"
+#include "formats/kinds.h"
 #include "ops/import_pc_file.h"
 #include "ops/snapshot_import.h"
 #include "ops/tape_files.h"
@@ -19,14 +17,6 @@
 namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
-
-// Whether a file of `size` bytes has one of the lengths a .SNA has (48K,
-// and 128K with five or six more banks), which a .Z80 file of that
-// length would have only by chance.
-bool sna_length(long long size)
-{
-    return size == sna::FILE_LEN || size == sna::FILE_LEN_128 || size == sna::FILE_LEN_128_LONG;
-}
 
 enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
 
@@ -40,23 +30,17 @@ bool as_of_word(const std::string &word, As &as)
     return value_of_word(kinds, word, as);
 }
 
-bool has_extension(const std::string &name, const char *ext)
-{
-    size_t n = std::strlen(ext);
-    return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0;
-}
-
-// What a file becomes: snapshots by .Z80 and .SNA, tapes by .TAP and
-// .TZX, BASIC text by .BAS, anything else opentype.
-As settle(As as, const std::string &name)
+// What a file of this kind becomes unless --as says: snapshots and tapes
+// as they are, BASIC text a program, anything else opentype.
+As settle(As as, PcKind kind)
 {
     if (as != As::Auto)
         return as;
-    if (has_extension(name, ".z80") || has_extension(name, ".sna"))
+    if (is_snapshot(kind))
         return As::Snapshot;
-    if (has_extension(name, ".tap") || has_extension(name, ".tzx"))
+    if (is_tape(kind))
         return As::Tape;
-    return has_extension(name, ".bas") ? As::Basic : As::Opentype;
+    return kind == PcKind::BasicText ? As::Basic : As::Opentype;
 }
 
 // A 10-character +D name, cut and padded with spaces.
@@ -90,8 +74,8 @@ std::string taker_words(const Taker &t, const std::string &path)
 // not copied, and one for the blocks skipped. `base` is the PC file's name
 // without its directory. False when a file was not stored; `stop` when the
 // disk failed.
-bool put_tape(OpenImage &image, const std::string &path, const std::string &base, FILE *source, TakenNames &taken,
-              bool &stop)
+bool put_tape(OpenImage &image, const std::string &path, const std::string &base, PcKind tape, FILE *source,
+              TakenNames &taken, bool &stop)
 {
     CliInteraction &ui = image.ui();
     std::vector<uint8_t> bytes;
@@ -132,7 +116,7 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
         progress.reset();
     };
     const TapeImported done =
-        import_tape(image.vol(), bytes, has_extension(base, ".tzx") ? TapeKind::Tzx : TapeKind::Tap, tape_name, steps);
+        import_tape(image.vol(), bytes, tape == PcKind::Tzx ? TapeKind::Tzx : TapeKind::Tap, tape_name, steps);
     progress.reset();
     ui.set_tape("");
     ui.set_file(path);
@@ -186,7 +170,8 @@ int cmd_put(const CommandLine &cl)
             continue;
         }
         const std::string base = path->substr(path->find_last_of('/') + 1);
-        const As kind = settle(as, base);
+        const PcKind identified = identify(base, static_cast<uint64_t>(file_size));
+        const As kind = settle(as, identified);
         if (kind == As::Tape) {
             if (cl.has("name")) {
                 ui.say("a tape names its own files (--name cannot)");
@@ -194,7 +179,7 @@ int cmd_put(const CommandLine &cl)
                 continue;
             }
             bool stop = false;
-            if (!put_tape(*image, *path, base, source.get(), taken, stop))
+            if (!put_tape(*image, *path, base, identified, source.get(), taken, stop))
                 failed = true;
             if (stop)
                 break;
@@ -240,7 +225,7 @@ int cmd_put(const CommandLine &cl)
             // Into a free entry when there is one, so that the files it
             // replaces stay whole until it is complete.
             const unsigned n = target.free_entry ? target.free_entry : target.entry;
-            const bool sna = has_extension(base, ".sna") || (!has_extension(base, ".z80") && sna_length(file_size));
+            const bool sna = snapshot_kind(base, static_cast<uint64_t>(file_size)) == PcKind::Sna;
             SnapshotImportLines lines;
             lines.figure = [&](unsigned percent) { progress.show(percent); };
             lines.written = [&] { progress.show(100); };

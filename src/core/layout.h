@@ -56,8 +56,6 @@ constexpr int START = 3;    // start address
 constexpr int PROG_LEN = 5; // BASIC: program without variables; code: 0
 constexpr int AUTO_RUN = 7; // BASIC auto-run line (0xFFFF none); code value
 } // namespace header
-// Whether files of a kind start with that header.
-inline bool kind_has_header(uint8_t kind) { return kind >= KIND_BASIC && kind <= KIND_CODE; }
 
 // A data sector: 510 bytes of data, then the link to the next sector.
 constexpr int SECTOR_DATA = 510;

@@ -1,13 +1,7 @@
-// File type names and the conversions between +D/DISCiPLE and PC names.
+// The conversions between +D/DISCiPLE and PC names.
 #include "formats/names.h"
 
 namespace {
-
-const char *const type_names[14] = {
-    "Errased        ", "Basic ",          "Numeric Array  ", "String Array   ", "Code ",
-    "48K Snapshot   ", "Microdrive     ", "Screen Snapshot", "Special        ", "128K Snapshot  ",
-    "Opentype",        "Execute        ", "Subdirectory   ", "Create         ",
-};
 
 // One character of a PC name made from a +D/DISCiPLE name: letters
 // upper-cased; wildcards, dots, blanks, control and non-ASCII bytes, and
@@ -26,12 +20,6 @@ char pc_char(char c)
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 } // namespace
-
-const char *file_type(int filetype)
-{
-    int kind = filetype & 0x1F;
-    return kind < 14 ? type_names[kind] : "What?          ";
-}
 
 void MGT_to_MS(const char *in_file, char *dest)
 {

@@ -1,8 +1,6 @@
-// File type names and the conversions between +D/DISCiPLE and PC file names.
+// The conversions between +D/DISCiPLE and PC file names.
 #pragma once
 
-// Display name of a file type (its low five bits count).
-const char *file_type(int filetype);
 // A +D/DISCiPLE name (10 characters, or fewer ended by a zero byte) as an
 // 8.3 PC name (dest: at least 13 bytes). No '/', '\' or control character
 // survives into the result.

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "formats/kinds.h"
+
 namespace {
 
 // A .TAP file: each block preceded by its length, low byte first.
@@ -450,7 +452,7 @@ TapWritten write_tap(std::span<const DiskFile> files)
             h.type_code = KIND_CODE - 1;
             h.length = static_cast<uint16_t>(f.data.size());
             h.start = DEFAULT_CODE_START;
-        } else if (kind >= KIND_BASIC && kind <= KIND_CODE) {
+        } else if (kind_row(kind).tape) {
             const auto fh = file_header(f);
             if (!fh || fh->type_code != kind - 1 || fh->length != f.data.size() - header::SIZE) {
                 out.refused.push_back({i, TapeRefusal::BadHeader});

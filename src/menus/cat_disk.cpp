@@ -1,7 +1,7 @@
 // Main-menu item 1: the directory listing, two entries to a line, paged, with the free space.
 #include "menus/cat_disk.h"
 
-#include "formats/names.h"
+#include "formats/kinds.h"
 #include "menus/prompts.h"
 #include "menus/type_column.h"
 #include "ops/list.h"

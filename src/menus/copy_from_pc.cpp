@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "formats/basic.h"
+#include "formats/kinds.h"
 #include "formats/names.h"
 #include "menus/archive_menus.h"
 #include "menus/menu_interaction.h"
@@ -37,18 +38,6 @@ struct import_details {
     bool is_astrum = false;
     bool auto_run = false;
 };
-
-// Whether a PC name ends in this extension, letters compared in upper case.
-bool has_extension(const char *name, const char *ext)
-{
-    size_t len = std::strlen(name), ext_len = std::strlen(ext);
-    if (len < ext_len)
-        return false;
-    for (size_t i = 0; i < ext_len; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[len - ext_len + i])) != ext[i])
-            return false;
-    return true;
-}
 
 // The details dialog, until X (true) or S, which skips the file (false). A
 // source above 65535 bytes stays opentype.
@@ -121,7 +110,8 @@ ImportDetails settle(const char *name, import_details d)
 // A tape: each of its files onto the disk under its tape name, one
 // "Copying" line each (the tape by its shown name), and then how many
 // blocks were passed over. Each file of the tape is counted in `tally`.
-int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name, CopyTally *tally)
+int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name, PcKind tape,
+                      CopyTally *tally)
 {
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
@@ -135,7 +125,7 @@ int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, cons
     };
     steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
-    const TapeImported done = import_tape(ses.vol, bytes, has_extension(pc_name, ".TZX") ? TapeKind::Tzx : TapeKind::Tap,
+    const TapeImported done = import_tape(ses.vol, bytes, tape == PcKind::Tzx ? TapeKind::Tzx : TapeKind::Tap,
                                           tape_name, steps);
     if (tally) {
         tally->copied += done.stored;
@@ -267,9 +257,10 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
         return 0;
     }
     // A tape names its own files.
-    if (has_extension(file.ff_name, ".TAP") || has_extension(file.ff_name, ".TZX")) {
+    const PcKind kind = identify(file.ff_name, file.ff_fsize);
+    if (is_tape(kind)) {
         counted = nullptr;
-        return copy_tape_to_spec(ses, source.get(), shown, file.ff_name, tally);
+        return copy_tape_to_spec(ses, source.get(), shown, file.ff_name, kind, tally);
     }
     char name[entry::NAME_LEN + 1];
     std::memset(name, ' ', entry::NAME_LEN);
@@ -299,9 +290,9 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     // Host names keep their case: .z80 and .sna are snapshots too. A
     // snapshot goes into a free entry when there is one, so that the files
     // it replaces stay whole until it is complete.
-    if (has_extension(file.ff_name, ".Z80") || has_extension(file.ff_name, ".SNA")) {
+    if (is_snapshot(kind)) {
         unsigned n = target.free_entry ? target.free_entry : target.entry;
-        int result = Snap_to_spec(v, n, name, source.get(), has_extension(file.ff_name, ".SNA") ? 1 : 0,
+        int result = Snap_to_spec(v, n, name, source.get(), kind == PcKind::Sna ? 1 : 0,
                                   snapshot_import_lines(shown));
         if (result != 1)
             return result;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "formats/names.h"
+#include "formats/kinds.h"
 #include "menus/menu_interaction.h"
 #include "menus/session.h"
 #include "menus/type_column.h"

@@ -3,7 +3,7 @@
 // columns, paged by the line counter the command shares between archives.
 #include "menus/archive_menus.h"
 #include "core/layout.h"
-#include "formats/names.h"
+#include "formats/kinds.h"
 #include "ops/archive_file.h"
 #include "ops/view.h"
 #include "console/console.h"

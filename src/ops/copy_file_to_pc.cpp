@@ -76,12 +76,6 @@ ToPcResult write_failed(Volume &v, const ToPc &to, const AtomicFile &out, int er
 
 } // namespace
 
-bool has_pc_form(uint8_t kind)
-{
-    return kind == KIND_BASIC || kind == KIND_CODE || kind == KIND_OPENTYPE || kind == KIND_SNAP48 ||
-           kind == KIND_SNAP128;
-}
-
 ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress)
 {
     const EntryView e(v.buffer + offset);

@@ -7,10 +7,7 @@
 
 #include "core/volume.h"
 #include "formats/astrum.h"
-
-// Whether a kind of file has a PC form: BASIC (a listing), code and
-// opentype (raw, text or Astrum source), 48K and 128K snapshots.
-bool has_pc_form(uint8_t kind);
+#include "formats/kinds.h"
 
 // How the copy is to be made, as the caller decided it.
 struct ToPc {

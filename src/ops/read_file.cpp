@@ -6,6 +6,7 @@
 
 #include "core/chain.h"
 #include "core/directory.h"
+#include "formats/kinds.h"
 
 ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
 {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "formats/kinds.h"
+
 file_info file_info_of(unsigned n, const EntryView &e)
 {
     file_info f{};
@@ -19,11 +21,8 @@ file_info file_info_of(unsigned n, const EntryView &e)
 bool offered(const EntryView &e, uint8_t caller)
 {
     switch (caller) {
-    case SELECT_TO_PC: {
-        uint8_t kind = e.kind();
-        return e.in_use() && (kind == KIND_BASIC || kind == KIND_CODE || kind == KIND_SNAP48 ||
-                              kind == KIND_SNAP128 || kind == KIND_OPENTYPE);
-    }
+    case SELECT_TO_PC:
+        return e.in_use() && has_pc_form(e.type());
     case SELECT_UNDELETE:
         return e.erased();
     default:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/chain.h"
+#include "formats/kinds.h"
 #include "formats/screen_png.h"
 #include "ops/read_file.h"
 #include "ops/target_scan.h"

@@ -5,6 +5,7 @@
 
 #include "core/chain.h"
 #include "core/directory.h"
+#include "formats/kinds.h"
 
 namespace {
 

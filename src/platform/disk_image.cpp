@@ -5,30 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "formats/kinds.h"
 #include "platform/atomic_file.h"
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
 
 namespace {
-
-std::string lower_extension(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return "";
-    std::string ext = path.substr(dot);
-    for (char &c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
 
 bool is_regular_file(const std::string &path)
 {
@@ -42,14 +30,14 @@ std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::strin
     // name as anywhere else.
     if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
         return LibdskImage::open(path, driver, error);
-    std::string ext = lower_extension(path);
-    if (ext == ".mgt")
-        return RawImage::open(path, RawImage::Order::Alternating, error);
-    if (ext == ".img")
-        return RawImage::open(path, RawImage::Order::SideBySide, error);
-    if (ext == ".dsk" || ext == ".edsk")
-        return LibdskImage::open(path, "", error);
-    error = path + ": unknown kind of disk image (use .mgt, .img, .dsk, .edsk, a /dev/fd drive, or --type)";
+    switch (image_kind(path)) {
+    case ImageKind::RawAlternating: return RawImage::open(path, RawImage::Order::Alternating, error);
+    case ImageKind::RawSideBySide: return RawImage::open(path, RawImage::Order::SideBySide, error);
+    case ImageKind::Dsk:
+    case ImageKind::Edsk: return LibdskImage::open(path, "", error);
+    case ImageKind::Unknown: break;
+    }
+    error = path + ": unknown kind of disk image (use " + IMAGE_EXTENSIONS + ", a /dev/fd drive, or --type)";
     return nullptr;
 }
 
@@ -87,15 +75,15 @@ bool create_formatted_image(const std::string &path, const std::string &driver, 
 {
     std::string made_by = driver;
     if (made_by.empty()) {
-        std::string ext = lower_extension(path);
+        const ImageKind kind = image_kind(path);
         if (path.rfind("/dev/", 0) == 0) {
             error = path + ": a drive, not an image file";
             return false;
         }
-        if (ext == ".dsk" || ext == ".edsk") {
-            made_by = ext.substr(1);
-        } else if (ext != ".mgt" && ext != ".img") {
-            error = path + ": unknown kind of disk image (use .mgt, .img, .dsk, .edsk, or --type)";
+        if (image_driver(kind)) {
+            made_by = image_driver(kind);
+        } else if (kind == ImageKind::Unknown) {
+            error = path + ": unknown kind of disk image (use " + IMAGE_EXTENSIONS + ", or --type)";
             return false;
         } else {
             // A raw image has no header: its size must give its geometry back.

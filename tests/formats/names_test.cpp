@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/kinds.h"
 #include "formats/names.h"
 
 namespace {
