@@ -1,13 +1,60 @@
 // The DOS-style console calls, routed to the console in use.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 Console *current_console = nullptr;
 std::function<void()> f2_handler;
+const char *key_help = nullptr;
+
+// The help of the wait in hand in a frame over the middle of the screen,
+// until a key; the screen is then put back as it was, the cursor too.
+void show_key_help()
+{
+    std::vector<std::string> lines = {"Keys here:", ""};
+    std::string text = key_help ? key_help : "Any key goes on.\n";
+    text += "F2      puts another disk image into the drive\n"
+            "F1      this help; any key closes it\n";
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    size_t width = 0;
+    for (const auto &l : lines)
+        width = std::max(width, l.size());
+    const int box_w = static_cast<int>(width) + 4, box_h = static_cast<int>(lines.size()) + 2;
+    const int left = (SCREEN_COLS - box_w) / 2 + 1, top = (SCREEN_ROWS - 1 - box_h) / 2 + 1;
+    Console &c = *current_console;
+    const int x = c.where_x(), y = c.where_y();
+    std::vector<std::string> under;
+    for (int row = 0; row < box_h; ++row) {
+        std::string old, frame;
+        for (int col = 0; col < box_w; ++col)
+            old += c.char_at(left + col, top + row);
+        under.push_back(old);
+        if (row == 0 || row == box_h - 1)
+            frame = "+" + std::string(static_cast<size_t>(box_w - 2), '-') + "+";
+        else
+            frame = "| " + lines[static_cast<size_t>(row - 1)] +
+                    std::string(width - lines[static_cast<size_t>(row - 1)].size(), ' ') + " |";
+        c.go_to(left, top + row);
+        c.write(frame.data(), frame.size());
+    }
+    c.go_to(x, y);
+    c.refresh();
+    c.read_key();
+    for (int row = 0; row < box_h; ++row) {
+        c.go_to(left, top + row);
+        c.write(under[static_cast<size_t>(row)].data(), under[static_cast<size_t>(row)].size());
+    }
+    c.go_to(x, y);
 }
+} // namespace
+
+KeyHelp::KeyHelp(const char *lines) : outer(key_help) { key_help = lines; }
+KeyHelp::~KeyHelp() { key_help = outer; }
 
 Console &console() { return *current_console; }
 void set_console(Console *c) { current_console = c; }
@@ -65,6 +112,10 @@ uint16_t get_key()
         if (key == KEY_CODE_F2) {
             if (f2_handler)
                 f2_handler();
+            continue;
+        }
+        if (key == KEY_CODE_F1) {
+            show_key_help();
             continue;
         }
         return key;

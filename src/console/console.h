@@ -20,6 +20,7 @@ enum : uint16_t {
     KEY_CODE_PAGE_DOWN = 0x5100,
     KEY_CODE_ENTER = 0x1C0D,
     KEY_CODE_ESCAPE = 0x011B,
+    KEY_CODE_F1 = 0x3B00,
     KEY_CODE_F2 = 0x3C00,
 };
 
@@ -92,8 +93,24 @@ int wherey();
 void gotoxy(int x, int y);
 void delline();
 // One key without echo, as a BIOS code. F2 is handled here (it runs the
-// disk-change handler and waits on) and never reaches the caller.
+// disk-change handler and waits on) and never reaches the caller, nor
+// does F1 (the help of the wait, over the screen until a key, which is
+// taken by the help).
 uint16_t get_key();
+// The keys of the wait in hand for F1's help, one line each ("Enter
+// selects or deselects the file"), for as long as this lives; the waits
+// under no such help are told as "any key goes on". F1 and F2 are told
+// after them at every wait.
+class KeyHelp {
+public:
+    explicit KeyHelp(const char *lines);
+    ~KeyHelp();
+    KeyHelp(const KeyHelp &) = delete;
+    KeyHelp &operator=(const KeyHelp &) = delete;
+
+private:
+    const char *outer;
+};
 // One key without echo as a character: the low byte of its code; extended
 // keys (arrows, function keys) give 0.
 int getch();

@@ -162,6 +162,7 @@ uint16_t HeadlessConsole::read_key()
         return control_sequence();
     if (c2 == 'O') {
         switch (next_byte()) {
+        case 'P': return KEY_CODE_F1;
         case 'Q': return KEY_CODE_F2;
         case 'H': return KEY_CODE_HOME;
         case 'F': return KEY_CODE_END;

@@ -186,8 +186,15 @@ void TerminalConsole::refresh()
     if (!note.empty()) {
         draw_bottom(note);
     } else {
-        if (bottom_free && (hint_below || status))
-            draw_bar(LINES - 1, 0, COLS, hint_below ? hint : status(COLS));
+        if (bottom_free && (hint_below || status)) {
+            // The status says where help is when the row has room.
+            std::string bar = hint_below ? hint : status(COLS);
+            constexpr const char F1_HELP[] = "F1 help";
+            const size_t room = static_cast<size_t>(COLS);
+            if (!hint_below && bar.size() + sizeof F1_HELP + 1 <= room)
+                bar += std::string(room - bar.size() - (sizeof F1_HELP - 1), ' ') + F1_HELP;
+            draw_bar(LINES - 1, 0, COLS, bar);
+        }
         move(cy, cx);
     }
     ::refresh();
@@ -241,11 +248,12 @@ uint16_t TerminalConsole::read_key()
         c = next_key();
         // Keys typed while the screen cannot be seen do nothing.
     } while (c == KEY_RESIZE || too_small());
-    // A notice goes with the next key; a hint stays through F2, since the
-    // same key is awaited after it.
-    if (!note.empty() || (!hint.empty() && c != KEY_F(2))) {
+    // A notice goes with the next key; a hint stays through F2 and F1,
+    // since the same key is awaited after them.
+    const bool same_wait = c == KEY_F(2) || c == KEY_F(1);
+    if (!note.empty() || (!hint.empty() && !same_wait)) {
         note.clear();
-        if (c != KEY_F(2))
+        if (!same_wait)
             hint.clear();
         refresh();
     }
@@ -281,6 +289,8 @@ uint16_t TerminalConsole::read_key()
     }
     if (c == KEY_F(2))
         return KEY_CODE_F2;
+    if (c == KEY_F(1))
+        return KEY_CODE_F1;
     // Other function and editing keys carry no character; the menus
     // ignore them.
     return c >= 0 && c <= 0xFF ? static_cast<uint16_t>(c) : 0;

@@ -345,6 +345,10 @@ uint16_t get_number()
     constexpr int CR = 0x0D;
     unsigned value = 0, base = 10;
     int typed = 0;
+    KeyHelp help("0-9     digits of a number up to 65535\n"
+                 "#       first: the digits that follow are hexadecimal\n"
+                 "Enter   takes the number\n"
+                 "Escape  leaves the command\n");
     for (;;) {
         // Escape ends the command, as at every line prompt.
         const uint16_t key = get_key();

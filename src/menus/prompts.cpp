@@ -5,8 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
+
+namespace {
+const char YES_NO_HELP[] = "Y       yes\nN       no (Escape too)\n";
+}
 
 int errorp(const char *text, uint8_t key)
 {
@@ -17,6 +22,7 @@ int errorp(const char *text, uint8_t key)
         getch();
     } else {
         cprintf("\n%s", text);
+        KeyHelp help(YES_NO_HELP);
         for (;;) {
             int c = getch();
             // Escape answers no.
@@ -48,6 +54,11 @@ void errorpf(const char *fmt, ...)
 
 void instring(char *dest, int max_len)
 {
+    KeyHelp help("Enter   takes the line typed\n"
+                 "Backspace takes back the last character\n"
+                 "Escape  leaves the command\n"
+                 "A PC name with a '/' or a leading '~' is a Linux path\n"
+                 "(/home/me/x.bin, ../x.bin, ~/x.bin); others are DOS names\n");
     int n = 0;
     dest[0] = 0;
     for (;;) {
@@ -99,6 +110,13 @@ void LinePager::make_room(int lines)
 int menu_key(const char *keys, bool escape_leaves)
 {
     const bool yes_no = std::strchr(keys, 'Y') && std::strchr(keys, 'N');
+    std::string shown;
+    for (const char *k = keys; *k; ++k)
+        shown += std::string(shown.empty() ? "" : " ") + *k;
+    const std::string text = yes_no          ? std::string(YES_NO_HELP)
+                             : escape_leaves ? shown + "  choose the line of that key\nEscape  leaves the command\n"
+                                             : shown + "  choose the line of that key (X leaves the program)\n";
+    KeyHelp help(text.c_str());
     for (;;) {
         int c = std::toupper(getch());
         if (c == 0x1B && yes_no)

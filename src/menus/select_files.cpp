@@ -148,6 +148,13 @@ int select_files(Volume &v, file_info *to_data, uint8_t caller)
         }
     };
 
+    KeyHelp help("Up, Down moves the arrow; PgUp, PgDn a window; Home, End\n"
+                 "        to the first or the last file\n"
+                 "Left, Right to the other list\n"
+                 "Enter   moves the file to the other list\n"
+                 "*       chooses every file\n"
+                 "X       goes on with the files chosen\n"
+                 "Escape  leaves the command\n");
     for (;;) {
         uint16_t key = get_key();
         int active_size = on_left ? left_size : right_size;

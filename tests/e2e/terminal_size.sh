@@ -69,7 +69,7 @@ both_commands() { # columns, rows, prompt_row
 e2e_run "'$bin' disk.mgt -b other.mgt; echo EXITED \$?" 80 24
 both_commands 80 24 24
 # The menu leaves the bottom row free: the status line is there.
-[[ "$(row 24)" == "A: disk.mgt  B: other.mgt  C: $dir" ]] || fail "status line is '$(row 24)'"
+[[ "$(row 24)" == "$(status_row "A: disk.mgt  B: other.mgt  C: $dir")" ]] || fail "status line is '$(row 24)'"
 
 # Smaller than 80x24, either way: the one line, and keys do nothing.
 for size in "79 24" "80 23" "40 10"; do
@@ -89,10 +89,10 @@ screen | grep -q "Select disk options" && fail "a key typed on the small termina
 # Larger: the 25 rows at the top, the status line on the bottom row.
 resize 100 40
 for _ in $(seq 1 100); do
-    [[ "$(row 40)" == "A: disk.mgt  B: other.mgt  C: $dir" ]] && break
+    [[ "$(row 40)" == "$(status_row "A: disk.mgt  B: other.mgt  C: $dir" 100)" ]] && break
     sleep 0.05
 done
-[[ "$(row 40)" == "A: disk.mgt  B: other.mgt  C: $dir" ]] || fail "status line is '$(row 40)'"
+[[ "$(row 40)" == "$(status_row "A: disk.mgt  B: other.mgt  C: $dir" 100)" ]] || fail "status line is '$(row 40)'"
 both_commands 100 40 25
 
 # F2 puts another image in A:; the status line says so.

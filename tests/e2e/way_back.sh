@@ -26,7 +26,7 @@ keys 2
 wait_for "Select files using cursor keys to move arrow"
 marker_on 4 "> 1 FILE01"
 # The screen's 23 rows leave the terminal's last row to the status line.
-[[ "$(row 24)" == "A: disk.mgt  B: no disk  C: $dir" ]] || fail "no status line on the selection screen"
+[[ "$(row 24)" == "$(status_row "A: disk.mgt  B: no disk  C: $dir")" ]] || fail "no status line on the selection screen"
 keys End
 marker_on 23 ">30 FILE30"
 keys Home

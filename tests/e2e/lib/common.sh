@@ -61,3 +61,6 @@ wait_for() {
     screen
     fail "the screen never showed: $1"
 }
+# The status row of a terminal of COLUMNS (80) with this text: the text,
+# and "F1 help" at the right end.
+status_row() { printf '%-*sF1 help' $((${2:-80} - 7)) "$1"; }
