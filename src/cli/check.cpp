@@ -19,6 +19,14 @@ std::string fault_text(const CheckFinding &f)
     case Finding::ChainTooLong: return "the sector chain runs on past the sector count";
     case Finding::MapNotCovered: return "the file's map names sectors that the chain never reaches";
     case Finding::HeaderMismatch: return "the header in the entry differs from the first 9 bytes of the data";
+    // What get would say of the file, and why.
+    case Finding::FileHeaderDisagrees: return "its file header disagrees with its type or length: it cannot go on a tape";
+    case Finding::LengthPastChain:
+        return CliInteraction::reason({Problem::ChainEnded}) + " (its length is " + std::to_string(f.value) +
+               " bytes)";
+    case Finding::LinePastProgram:
+        return CliInteraction::reason({Problem::EndOfFile}) + " (a BASIC line runs past the end of the program)";
+    case Finding::ListingLineNumber: return CliInteraction::reason({Problem::ListingLineNumber, f.value});
     case Finding::SharingScan:
     case Finding::SectorsIntact:
     case Finding::ChainIntact: return "";
@@ -41,7 +49,7 @@ int cmd_check(const CommandLine &cl)
     if (files.error)
         return EXIT_FAILED;
     unsigned damaged = 0, checked = 0;
-    DiskCheck disk(image->vol());
+    DiskCheck disk(image->vol(), CheckScope::WhatGetNeeds);
     for (const file_info &f : files.files) {
         CliInteraction &ui = image->ui();
         ui.set_file(trimmed_name(f.filename));

@@ -102,7 +102,9 @@ const Command commands[] = {
      {{"type", 0, true, "filetype"}, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_undelete},
     {"check", "IMAGE", "check every file's entry, map, chain and header",
      "Checks every file in use: type against header, shared sectors, the sector\n"
-     "chain against the count and map, the header against the data. Each fault is\n"
+     "chain against the count and map, the header against the data; then what get\n"
+     "needs (a length its sectors hold, BASIC lines that end within the program, a\n"
+     "file header of its type and length), named as get names it. Each fault is\n"
      "told on standard error, a summary line goes to standard output; the exit\n"
      "status is 1 when a file is damaged.\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_check},

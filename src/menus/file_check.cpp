@@ -24,6 +24,11 @@ void tell(const CheckFinding &f)
     case Finding::MapNotCovered: cputs("File FAT does not match sector chain.\n"); break;
     case Finding::ChainIntact: cputs("File sector chain is intact and matches FAT.\n"); break;
     case Finding::HeaderMismatch: cputs("File header data does not match first 9 bytes of file.\n"); break;
+    // The utilities' check makes the four checks alone.
+    case Finding::FileHeaderDisagrees:
+    case Finding::LengthPastChain:
+    case Finding::LinePastProgram:
+    case Finding::ListingLineNumber: break;
     }
 }
 

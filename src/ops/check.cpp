@@ -1,10 +1,15 @@
 // The integrity check of a file: four read-only checks whose findings are returned.
 #include "ops/check.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/chain.h"
 #include "core/chain_walk.h"
 #include "core/directory.h"
+#include "core/snapshot_layout.h"
+#include "formats/kinds.h"
+#include "formats/listing.h"
 
 bool is_fault(Finding f)
 {
@@ -63,14 +68,15 @@ CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFin
     result.error = v.load_sector(entry_track(n), entry_sector(n));
     if (result.error)
         return result;
-    // The checks below read other sectors into the buffer: the entry's
-    // fields are taken first.
-    EntryView e(v.buffer + entry_offset(n));
+    // The checks below read other sectors into the buffer: the entry is
+    // copied first.
+    uint8_t entry_copy[entry::SIZE];
+    std::memcpy(entry_copy, v.buffer + entry_offset(n), sizeof entry_copy);
+    const EntryView e(entry_copy);
     const uint8_t type = e.type(), kind = e.kind();
     const unsigned sectors = e.sectors();
     const SectorAddr first = e.first();
-    uint8_t header_data[header::SIZE];
-    std::memcpy(header_data, e.bytes() + entry::HEADER, header::SIZE);
+    const uint8_t *header_data = e.bytes() + entry::HEADER;
     uint8_t file_FAT[MAP_BYTES];
     std::memcpy(file_FAT, e.map(), MAP_BYTES);
 
@@ -99,8 +105,12 @@ CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFin
     // Check 3: the chain visits each sector of the map once, in `sectors`
     // steps, and ends there.
     uint8_t t = first.track, s = first.sector;
+    bool chain_intact = false;
     switch (walk_chain(v, t, s, sectors, file_FAT, true)) {
-    case ChainEnd::Complete: note(map_empty(file_FAT) ? Finding::ChainIntact : Finding::MapNotCovered); break;
+    case ChainEnd::Complete:
+        chain_intact = map_empty(file_FAT);
+        note(chain_intact ? Finding::ChainIntact : Finding::MapNotCovered);
+        break;
     case ChainEnd::Missing: note(Finding::ChainMissing); break;
     case ChainEnd::BadTrack: note(Finding::ChainBadTrack, t); break;
     case ChainEnd::BadSector: note(Finding::ChainBadSector, s); break;
@@ -117,5 +127,89 @@ CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFin
         if (std::memcmp(v.buffer, header_data, header::SIZE) != 0)
             note(Finding::HeaderMismatch);
     }
+    if (scope == CheckScope::WhatGetNeeds)
+        result.error = check_what_get_needs(e, chain_intact, [&](Finding what, unsigned value) { note(what, value); });
     return result;
+}
+
+namespace {
+
+// The bytes of the program, as a source that ends with them.
+class ProgramBytes : public ByteSource {
+public:
+    explicit ProgramBytes(const std::vector<uint8_t> &b) : bytes(b) {}
+    size_t next(uint8_t *dest, size_t max) override
+    {
+        const size_t n = std::min(max, bytes.size() - at);
+        std::memcpy(dest, bytes.data() + at, n);
+        at += n;
+        return n;
+    }
+
+private:
+    const std::vector<uint8_t> &bytes;
+    size_t at = 0;
+};
+
+// What the listing is written to: nothing.
+class NoText : public ByteSink {
+public:
+    bool put(const uint8_t *, size_t) override { return true; }
+};
+
+// The bytes of its data that a file of this entry is read as: the header
+// and its length, or the program if longer, for types 1 to 4; the length
+// of opentype and of a snapshot's memory. 0: none that the length gives.
+uint32_t bytes_read(const EntryView &e)
+{
+    switch (e.kind()) {
+    case KIND_BASIC: return header::SIZE + std::max(e.length16(), e.prog_len());
+    case KIND_NUMBER_ARRAY:
+    case KIND_STRING_ARRAY:
+    case KIND_CODE: return header::SIZE + e.length16();
+    case KIND_OPENTYPE: return e.length();
+    case KIND_SNAP48: return SNAP48_LEN;
+    case KIND_SNAP128: return SNAP128_LEN;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+DiskError DiskCheck::check_what_get_needs(const EntryView &e, bool chain_intact, const Note &note)
+{
+    const uint8_t kind = e.kind();
+    // A type byte with flag bits has had no check 4: its header is
+    // looked at as a tape needs it, its type and length.
+    if (kind_has_header(kind) && e.type() >= KIND_SNAP48) {
+        if (DiskError err = v.load_sector(e.first().track, e.first().sector))
+            return err;
+        if (v.buffer[header::TYPE] + 1 != kind || get16(v.buffer + header::LENGTH) != e.length16())
+            note(Finding::FileHeaderDisagrees, 0);
+    }
+    // A broken chain has been named: what its bytes hold is not known.
+    if (!chain_intact)
+        return DiskError::None;
+    const uint64_t capacity = uint64_t{e.sectors()} * SECTOR_DATA;
+    if (bytes_read(e) > capacity) {
+        note(Finding::LengthPastChain, bytes_read(e));
+        return DiskError::None;
+    }
+    if (kind != KIND_BASIC)
+        return DiskError::None;
+    // The program is listed as get lists it, into nothing.
+    std::vector<uint8_t> program(e.prog_len());
+    ChainReader in(v, e.sectors(), e.map(), e.prog_len(), e.prog_len());
+    if (DiskError err = in.start(e.first(), header::SIZE))
+        return err;
+    if (in.read(program.data(), program.size()) < program.size())
+        return DiskError::Failed;
+    ProgramBytes source(program);
+    NoText text;
+    const ListingResult r = list_basic(source, e.prog_len(), text);
+    if (r.error == ListingResult::Source)
+        note(Finding::LinePastProgram, 0);
+    else if (r.error == ListingResult::LineNumber)
+        note(Finding::ListingLineNumber, r.line);
+    return DiskError::None;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/directory.h"
 #include "core/volume.h"
 
 // What the four checks find, in the order they find it. The notes that a
@@ -24,6 +25,11 @@ enum class Finding : uint8_t {
     MapNotCovered,  // 3: the map names sectors the chain never reached
     ChainIntact,    // 3: chain, count and map agree
     HeaderMismatch, // 4: the data do not start with the entry's copy of the header
+    // What get needs, after the four checks (CheckScope::WhatGetNeeds):
+    FileHeaderDisagrees, // a type byte with flag bits: the data's header is of another type or length
+    LengthPastChain,     // the file is read as `value` bytes, more than its sectors hold
+    LinePastProgram,     // a BASIC line runs past the end of the program
+    ListingLineNumber,   // a BASIC line number above 9999, `value`, ends the listing
 };
 
 struct CheckFinding {
@@ -46,9 +52,14 @@ bool is_fault(Finding f);
 // once, at the first file's check 2, and its maps kept for the files after
 // it: checking every file costs one pass over the directory, not one a file.
 // A change of disk reported since makes the next check 2 read it again.
+// The integrity check of the four checks alone, or with what get needs
+// of a file to copy it: a length its chain holds, a BASIC program whose
+// lines end within it, a header as a tape needs it.
+enum class CheckScope : uint8_t { Integrity, WhatGetNeeds };
+
 class DiskCheck {
 public:
-    explicit DiskCheck(Volume &vol) : v(vol) {}
+    explicit DiskCheck(Volume &vol, CheckScope what = CheckScope::Integrity) : v(vol), scope(what) {}
 
     // The four checks of entry n: 1 type against header byte (types 1 to
     // 4 by their low five bits); 2 the other entries in use whose maps
@@ -67,8 +78,13 @@ private:
     };
     // Reads the directory into `in_use`, `claimed` and `claimed_twice`.
     DiskError read_directory();
+    // The checks of what get needs, of the entry `e` (a copy) whose chain
+    // the four checks found intact or not.
+    using Note = std::function<void(Finding, unsigned)>;
+    DiskError check_what_get_needs(const EntryView &e, bool chain_intact, const Note &note);
 
     Volume &v;
+    CheckScope scope;
     bool directory_read = false;
     unsigned read_at_change = 0; // the volume's disk_changes() when it was read
     std::vector<InUse> in_use;

@@ -98,4 +98,59 @@ TEST_F(Check, EachFaultIsOneLineAndTheMenuFindsItToo)
     }
 }
 
+// A file that get cannot copy is damaged, its fault named as get names
+// it; the utilities' check, which makes the four checks alone, passes it.
+TEST_F(Check, WhatGetNeedsIsCheckedAndNamedAsGetNamesIt)
+{
+    const struct {
+        const char *what;
+        std::function<void(MemoryDiskette &)> damage;
+        std::string says;                   // by check, on standard error
+        std::vector<std::string> get_args; // the get of the file, and
+        std::string get_says;               // what it says
+    } cases[] = {
+        {"length past the chain",
+         [](MemoryDiskette &d) {
+             put_file(d, 3, KIND_OPENTYPE, "open", {{6, 1}, {6, 2}});
+             set_opentype_length(entry_of(d, 3), 2 * SECTOR_DATA + 1);
+         },
+         "tarnwick: x.mgt: open: the file's sector chain ends early (its length is 1021 bytes)\n",
+         {"open", "-d", "-"}, "tarnwick: x.mgt: open: the file's sector chain ends early\n"},
+        {"line past the program", [](MemoryDiskette &d) { d.sector_data(5, 1)[header::SIZE + 2] += 1; },
+         "tarnwick: x.mgt: victim: read past the end of the file (a BASIC line runs past the end of the program)\n",
+         {"victim", "-d", "-"}, "tarnwick: x.mgt: victim: read past the end of the file\n"},
+        {"line number above 9999",
+         [](MemoryDiskette &d) {
+             d.sector_data(5, 1)[header::SIZE] = 10000 >> 8;
+             d.sector_data(5, 1)[header::SIZE + 1] = 10000 & 0xFF;
+         },
+         "tarnwick: x.mgt: victim: a line number above 9999 (10000) ends the listing\n", {"victim", "-d", "-"},
+         "tarnwick: x.mgt: victim: a line number above 9999 (10000) ends the listing\n"},
+        {"type byte with flag bits against the header",
+         [](MemoryDiskette &d) {
+             entry_of(d, VICTIM)[entry::TYPE] = KIND_BASIC | 0x40;
+             d.sector_data(5, 1)[header::TYPE] = KIND_CODE - 1;
+         },
+         "tarnwick: x.mgt: victim: its file header disagrees with its type or length: it cannot go on a tape\n",
+         {"victim", "--tap", "-"},
+         "tarnwick: x.mgt: victim: its file header disagrees with its type or length: it cannot go on a tape\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryDiskette d;
+        two_files(d, KIND_BASIC);
+        c.damage(d);
+        write_image("x.mgt", d);
+        Outcome r = tarnwick({"check", "x.mgt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.says);
+        std::vector<std::string> get = {"get", "x.mgt"};
+        get.insert(get.end(), c.get_args.begin(), c.get_args.end());
+        Outcome g = tarnwick(get);
+        EXPECT_EQ(g.status, 1);
+        EXPECT_EQ(g.err, c.get_says);
+        EXPECT_NE(menu_check(entry_of(d, 3)[entry::TYPE] ? 3 : 2).find("0 damaged."), std::string::npos);
+    }
+}
+
 } // namespace

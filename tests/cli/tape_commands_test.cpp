@@ -40,12 +40,29 @@ ToolRun run_tool(const std::string &command)
     return r;
 }
 
+// A program of one line, 10 REM and letters, of `program` bytes, and
+// letters after it up to n bytes in all (its variables).
+Bytes rem_program(size_t n, size_t program)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>('a' + i % 26);
+    const size_t body = program - 4;
+    b[0] = 0;
+    b[1] = 10;
+    b[2] = static_cast<uint8_t>(body);
+    b[3] = static_cast<uint8_t>(body >> 8);
+    b[4] = 0xEA;
+    b[program - 1] = 0x0D;
+    return b;
+}
+
 // A program and two code files, each of one sector, as header and data
 // block pairs.
 std::vector<Pair> small_pairs()
 {
     return {
-        {0, "loader    ", 10, 30, pattern(45, 1)},
+        {0, "loader    ", 10, 30, rem_program(45, 30)},
         {3, "code      ", 32768, 32768, pattern(300, 2)},
         {3, "more      ", 40000, 32768, pattern(20, 3)},
     };

@@ -52,6 +52,19 @@ void put_file(MemoryDiskette &d, unsigned n, uint8_t type, const char *name, con
         uint8_t *data = d.sector_data(chain[i].t, chain[i].s);
         for (int b = 0; b < SECTOR_DATA; ++b)
             data[b] = static_cast<uint8_t>(n * 7 + i * SECTOR_DATA + b);
+        // A BASIC program is one line, 10 REM and letters, that fills it.
+        if (kind == KIND_BASIC)
+            for (int b = 0; b < SECTOR_DATA; ++b) {
+                const size_t at = i * SECTOR_DATA + static_cast<size_t>(b) - header::SIZE;
+                const size_t body = length - header::SIZE - 4;
+                const uint8_t line_head[4] = {0, 10, static_cast<uint8_t>(body), static_cast<uint8_t>(body >> 8)};
+                if (i == 0 && b < header::SIZE)
+                    continue;
+                data[b] = at < 4             ? line_head[at]
+                          : at == 4          ? uint8_t{0xEA}
+                          : at == 4 + body - 1 ? uint8_t{0x0D}
+                                             : static_cast<uint8_t>('a' + (n + at) % 26);
+            }
         if (i == 0 && kind >= KIND_BASIC && kind <= KIND_CODE)
             std::memcpy(data, e + entry::HEADER, header::SIZE);
         Sec next = i + 1 < chain.size() ? chain[i + 1] : Sec{0, 0};

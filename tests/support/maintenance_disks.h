@@ -22,8 +22,9 @@ struct Sec {
 // Writes directory entry n (1-based) of a file of `type` whose data lie on
 // `chain` in that order: the count, first sector and map follow the chain;
 // types 1 to 4 get a 9-byte header in entry bytes 211-219 and at the start
-// of the data; every data byte is a pattern of n and its position; the
-// last sector links to 0, 0. An empty chain gives count 0 and first 0, 0.
+// of the data; every data byte is a pattern of n and its position (a
+// BASIC program: one line, 10 REM and letters, that fills it); the last
+// sector links to 0, 0. An empty chain gives count 0 and first 0, 0.
 void put_file(MemoryDiskette &d, unsigned n, uint8_t type, const char *name, const std::vector<Sec> &chain);
 // The entry in place, and its map bit for one sector set or cleared.
 uint8_t *entry_of(MemoryDiskette &d, unsigned n);
