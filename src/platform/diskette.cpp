@@ -20,6 +20,18 @@ bool stat_image_path(const std::string &path, struct stat &st, std::string &erro
     return true;
 }
 
+std::string image_path_lost(const std::string &path, int fd)
+{
+    struct stat open_file, named;
+    if (::fstat(fd, &open_file) != 0)
+        return path + ": " + std::strerror(errno);
+    if (::stat(path.c_str(), &named) != 0)
+        return path + " was removed from the disk";
+    if (named.st_dev != open_file.st_dev || named.st_ino != open_file.st_ino)
+        return path + " was replaced on the disk by another file";
+    return "";
+}
+
 int Diskette::verify(int head, int cylinder, int first, int count)
 {
     uint8_t data[SECTOR_BYTES];

@@ -69,6 +69,12 @@ public:
 // directory, not a disk image".
 bool stat_image_path(const std::string &path, struct stat &st, std::string &error);
 
+// Whether `path` still names the open file `fd` (the same device and
+// inode): "" when it does, else "PATH was removed from the disk" or "PATH
+// was replaced on the disk by another file". A write-back into a file that
+// no longer has the image's name would be lost.
+std::string image_path_lost(const std::string &path, int fd);
+
 // The drive parameter table in use (the BIOS's diskette parameters).
 using DriveParams = std::array<uint8_t, 11>;
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/diskette.h"
+
 namespace {
 
 int lock_operation(bool exclusive) { return (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB; }
@@ -80,6 +82,8 @@ bool ImageLock::held(const std::string &path)
 }
 
 ImageLock::~ImageLock() { ::close(fd); }
+
+std::string ImageLock::lost(const std::string &path) const { return image_path_lost(path, fd); }
 
 bool ImageLock::make_exclusive()
 {

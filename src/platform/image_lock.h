@@ -29,6 +29,9 @@ public:
     // lock held again, when another program holds a lock on the file too.
     bool make_exclusive();
     bool exclusive() const { return is_exclusive; }
+    // "" while `path` names the locked file; else why not, as
+    // image_path_lost() gives it.
+    std::string lost(const std::string &path) const;
 
 private:
     ImageLock(int descriptor, bool exclusive) : fd(descriptor), is_exclusive(exclusive) {}

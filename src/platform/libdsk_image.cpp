@@ -428,6 +428,12 @@ bool LibdskImage::flush(std::string &error)
         dirty = false;
         return true;
     }
+    // Nothing is put under the name of an image that was removed, nor over
+    // a file put in its place: the changes stay in the work copy.
+    if (std::string gone = lock->lost(path); !gone.empty()) {
+        error = gone;
+        return false;
+    }
     // libdsk writes its image out when it is closed, within the bound.
     dsk_err_t err;
     {

@@ -118,7 +118,7 @@ bool RawImage::load_group(uint32_t sector)
             if (n <= 0) {
                 // A file cut short since this command's size check is
                 // told as such.
-                size_holds();
+                still_the_image();
                 return false;
             }
             done += static_cast<size_t>(n);
@@ -142,22 +142,25 @@ uint32_t RawImage::index(int head, int cylinder, int sector) const
     return static_cast<uint32_t>(track * SECTORS_PER_TRACK + sector - 1);
 }
 
-bool RawImage::size_holds()
+bool RawImage::still_the_image()
 {
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(cyls) * hds * SECTORS_PER_TRACK * SECTOR_BYTES)
+    if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(cyls) * hds * SECTORS_PER_TRACK * SECTOR_BYTES)
+        lost = path + " changed size on the disk";
+    else
+        lost = image_path_lost(path, fd);
+    if (lost.empty())
         return true;
-    size_changed = true;
     stale = true;
     return false;
 }
 
 bool RawImage::usable()
 {
-    if (size_changed)
+    if (!lost.empty())
         return false;
     if (!size_checked) {
-        if (!size_holds())
+        if (!still_the_image())
             return false;
         size_checked = true;
     }
@@ -195,7 +198,10 @@ bool RawImage::make_writable()
     int f = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (f < 0)
         return false;
-    if (!lock->make_exclusive()) {
+    // Only the file that was opened, not one put under its name since.
+    struct stat opened, now;
+    if (::fstat(fd, &opened) != 0 || ::fstat(f, &now) != 0 || opened.st_dev != now.st_dev ||
+        opened.st_ino != now.st_ino || !lock->make_exclusive()) {
         ::close(f);
         return false;
     }
@@ -297,9 +303,9 @@ bool RawImage::flush(std::string &error)
         // Never written into a file of another size: the writes since the
         // last flush are then dropped, and the file is read again once it
         // has its size back.
-        if (!size_changed)
-            size_holds();
-        if (!size_changed && !write_back()) {
+        if (lost.empty())
+            still_the_image();
+        if (lost.empty() && !write_back()) {
             error = path + ": " + std::strerror(errno);
             return false;
         }
@@ -311,9 +317,9 @@ bool RawImage::flush(std::string &error)
     size_checked = false;
     // Told once for the accesses that found it, so that the disk can still
     // be taken out.
-    if (size_changed) {
-        size_changed = false;
-        error = path + " changed size on the disk";
+    if (!lost.empty()) {
+        error = lost;
+        lost.clear();
         return false;
     }
     return true;

@@ -20,10 +20,11 @@ public:
     // returns nullptr with a reason. An image that cannot be opened for
     // writing is opened read-only. The image is locked (exclusively when
     // writable) for as long as this lives. A file that another program
-    // makes shorter or longer is noticed at the first access after a flush
-    // (and at a flush with writes to make), which fails (and the file is
-    // never written to), and told by the next flush; once the file has its
-    // size again it is read afresh.
+    // makes shorter or longer, or removes or replaces by another file
+    // under its name, is noticed at the first access after a flush (and at
+    // a flush with writes to make), which fails (and the file is never
+    // written to), and told by the next flush; once the file has its size
+    // (and its name) again it is read afresh.
     static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
     // The geometry of a raw image of `size` bytes (80x2, 80x1 or 40x1);
     // false for any other size.
@@ -57,9 +58,10 @@ private:
     uint32_t index(int head, int cylinder, int sector) const;
     bool inside(int head, int cylinder, int sector) const;
     bool make_writable();
-    // Whether the file still has the size of the geometry; false (noted
-    // for the next flush) when another program changed it.
-    bool size_holds();
+    // Whether the file still has the size of the geometry and the path
+    // still names it; false (noted for the next flush) when another
+    // program changed its size, or removed or replaced it.
+    bool still_the_image();
     // The size check of the first access after a flush, and forgetting
     // what was read of a file that has its size again (it is read afresh);
     // false while the size is wrong.
@@ -84,7 +86,7 @@ private:
     bool writable;
     Order order;
     int cyls, hds;
-    bool size_changed = false;
+    std::string lost; // why the path no longer serves (size, removed, replaced), for the next flush
     bool size_checked = false; // since the last flush
     bool stale = false;        // `bytes` no longer mirror the file
     long long loaded = 0;

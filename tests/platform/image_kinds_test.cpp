@@ -2,6 +2,7 @@
 // refuses, durability after flush, read-only images, locks, and libdsk's
 // errors as BIOS statuses. EDSK images are made and read back with libdsk-utils
 // (dskform, dsktrans) as black boxes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -687,6 +688,46 @@ TEST_F(ImageKinds, ARawImageResizedByAnotherProgramFailsAtTheNextAccessAndIsNeve
         ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(c.size)), 0);
         EXPECT_EQ(disk->write(0, 39, 10, data.data()), STATUS_OK);
         EXPECT_TRUE(disk->flush(error)) << error;
+    }
+}
+
+// An image removed, or replaced under its name by another file, while it
+// is open: its flush writes nothing (not into the file that has lost the
+// name, nor over the one put there, nor a new one under the name) and
+// fails with what happened, raw and .dsk alike.
+TEST_F(ImageKinds, AnImageRemovedOrReplacedWhileOpenIsNotWrittenBack)
+{
+    for (const std::string name : {"a.mgt", "a.dsk"}) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(name + (replaced ? " replaced" : " removed"));
+            const std::string p = path(name), other = path("other");
+            std::string error;
+            ASSERT_TRUE(create_formatted_image(p, "", 80, 2, true, error)) << error;
+            auto disk = open_disk_image(p, "", error);
+            ASSERT_NE(disk, nullptr) << error;
+            const int old_file = open(p.c_str(), O_RDONLY);
+            const std::vector<uint8_t> before = bytes_of(p);
+            std::ofstream(other, std::ios::binary) << "another file";
+            ASSERT_EQ(replaced ? rename(other.c_str(), p.c_str()) : unlink(p.c_str()), 0);
+            const auto data = pattern(7);
+            // The change may be seen at the write or at the flush.
+            (void)disk->write(0, 5, 1, data.data());
+            EXPECT_FALSE(disk->flush(error));
+            EXPECT_EQ(error, p + (replaced ? " was replaced on the disk by another file" : " was removed from the disk"));
+            if (replaced) {
+                const std::vector<uint8_t> now = bytes_of(p);
+                EXPECT_EQ(std::string(now.begin(), now.end()), "another file");
+            } else {
+                EXPECT_NE(access(p.c_str(), F_OK), 0);
+            }
+            std::vector<uint8_t> old_bytes(before.size() + 1);
+            EXPECT_EQ(pread(old_file, old_bytes.data(), old_bytes.size(), 0), static_cast<ssize_t>(before.size()));
+            old_bytes.resize(before.size());
+            EXPECT_EQ(old_bytes, before);
+            close(old_file);
+            disk.reset();
+            std::remove(p.c_str());
+        }
     }
 }
 
