@@ -29,6 +29,9 @@
 namespace {
 
 constexpr uint16_t ASTRUM_START = 35000;
+// A SCREEN$: the screen's bytes as code at its address.
+constexpr uint16_t SCREEN_START = 16384;
+constexpr uint32_t SCREEN_LENGTH = 6912;
 
 
 // What the details dialog chooses.
@@ -37,6 +40,10 @@ struct import_details {
     bool is_text = true;
     bool is_astrum = false;
     bool auto_run = false;
+    // A .scr of a screen's length: SCREEN$ is offered among the types.
+    bool screen_offered = false;
+    // Code at the screen's address, as SAVE SCREEN$ makes it.
+    bool screen = false;
 };
 
 // The details dialog, until X (true) or S, which skips the file (false). A
@@ -46,29 +53,42 @@ bool details_dialog(const char *name, uint32_t size, import_details &d)
     for (;;) {
         clrscr();
         cprintf("Select details for '%s'.\n\n", name);
-        cprintf("1) File is %s.\n", file_type(d.filetype));
-        cprintf("2) File is %s.\n", d.is_text || d.filetype == KIND_BASIC || d.is_astrum ? "text" : "code");
-        if (d.filetype != KIND_BASIC)
+        if (d.screen) {
+            cputs("1) File is SCREEN$ (code at 16384).\n");
+        } else {
+            cprintf("1) File is %s.\n", file_type(d.filetype));
+            cprintf("2) File is %s.\n", d.is_text || d.filetype == KIND_BASIC || d.is_astrum ? "text" : "code");
+        }
+        if (d.filetype != KIND_BASIC && !d.screen)
             cprintf("3) File is %sAstrum file.\n", d.is_astrum ? "" : "not ");
-        if (d.filetype != KIND_OPENTYPE)
+        if (d.filetype != KIND_OPENTYPE && !d.screen)
             cprintf("A) File is %sauto-run.\n",
                     d.auto_run && (d.filetype == KIND_BASIC || !d.is_astrum) ? "" : "not ");
         cputs("S) Skip this file.\nX) Continue.\n");
         switch (menu_key("123ASX")) {
         case '1':
+            // SCREEN$ comes after code, where it is offered.
+            if (d.filetype == KIND_CODE && d.screen_offered && !d.screen) {
+                d.screen = true;
+                break;
+            }
+            d.screen = false;
             d.filetype = d.filetype == KIND_OPENTYPE ? KIND_BASIC
                          : d.filetype == KIND_BASIC  ? KIND_CODE
                                                      : KIND_OPENTYPE;
             if (size > 65535)
                 d.filetype = KIND_OPENTYPE;
             break;
-        case '2': d.is_text = !d.is_text; break;
+        case '2':
+            if (!d.screen)
+                d.is_text = !d.is_text;
+            break;
         case '3':
-            if (d.filetype != KIND_BASIC)
+            if (d.filetype != KIND_BASIC && !d.screen)
                 d.is_astrum = !d.is_astrum;
             break;
         case 'A':
-            if (d.filetype != KIND_OPENTYPE)
+            if (d.filetype != KIND_OPENTYPE && !d.screen)
                 d.auto_run = !d.auto_run;
             break;
         case 'S': return false;
@@ -81,6 +101,9 @@ bool details_dialog(const char *name, uint32_t size, import_details &d)
 // auto-run value asked for where they are needed.
 ImportDetails settle(const char *name, import_details d)
 {
+    if (d.screen) {
+        d.is_text = d.is_astrum = d.auto_run = false;
+    }
     if (d.is_astrum || d.filetype == KIND_BASIC)
         d.is_text = true;
     if (d.filetype == KIND_OPENTYPE)
@@ -90,7 +113,9 @@ ImportDetails settle(const char *name, import_details d)
     out.type = d.filetype;
     out.form = {d.is_text, d.is_astrum};
     if (d.filetype == KIND_CODE) {
-        if (d.is_astrum) {
+        if (d.screen) {
+            out.start = SCREEN_START;
+        } else if (d.is_astrum) {
             out.start = ASTRUM_START;
             d.auto_run = false;
         } else {
@@ -303,9 +328,15 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     }
 
     // Plain text is offered as text, anything else as code: the default
-    // answers store a file unchanged unless it is text.
+    // answers store a file unchanged unless it is text. A .scr of a
+    // screen's length is offered as a SCREEN$.
     import_details chosen;
     chosen.is_text = pc_file_is_plain_text(source);
+    if (lower_extension(file.ff_name) == ".scr" && file.ff_fsize == SCREEN_LENGTH) {
+        chosen.filetype = KIND_CODE;
+        chosen.is_text = false;
+        chosen.screen_offered = chosen.screen = true;
+    }
     if (!details_dialog(name, file.ff_fsize, chosen)) {
         counted = &CopyTally::skipped;
         return 0;
