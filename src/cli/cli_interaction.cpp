@@ -58,6 +58,9 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::ChainCorrupt: return "the file's sector chain is corrupt";
 
     case Problem::DiskMapCorrupt: return "two files in use share a sector: the directory is corrupt";
+    case Problem::ChainOutsideMap:
+        return "the sector chain of '" + trimmed_name(r.name.c_str()) + "' runs outside its map: the " +
+               (r.a ? "target's " : "") + "directory is corrupt";
     case Problem::FormatFailed: return format("formatting cylinder %u, side %u failed", r.a, r.b) + drive_status(r.c);
     case Problem::VerifyFailed: return format("verifying cylinder %u, side %u failed", r.a, r.b) + drive_status(r.c);
 

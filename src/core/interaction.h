@@ -32,6 +32,7 @@ enum class Problem : uint8_t {
 
     // The directory listing, the selection, erase, undelete, check, format.
     DiskMapCorrupt,      // two files in use share a sector
+    ChainOutsideMap,     // name: a file in use whose chain runs to a sector outside its map; a: 1 on a target disk
     FormatFailed,        // a track side failed every attempt to format it (a: cylinder, b: head, c: last status)
     VerifyFailed,        // a formatted track side failed every attempt to verify it (a, b, c)
 

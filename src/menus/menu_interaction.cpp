@@ -102,7 +102,12 @@ void MenuInteraction::problem(const Report &r)
     case Problem::ChainCorrupt: told("\nFile FAT is corrupt.\nPress any key."); break;
 
     // The directory listing, the selection, erase, undelete, check, format.
+    // A chain outside its map is refused as two maps that share a sector are.
     case Problem::DiskMapCorrupt: told("\nFile information area is corrupt!\nPress any key."); break;
+    case Problem::ChainOutsideMap:
+        told(r.a ? "File information area is corrupt!\nPress any key."
+                 : "\nFile information area is corrupt!\nPress any key.");
+        break;
     case Problem::FormatFailed: told("\nFormat failed......\nPress any key"); break;
     case Problem::VerifyFailed: told("\nVerify failed......\nPress any key"); break;
 

@@ -3,14 +3,38 @@
 
 #include <cstring>
 
+#include "core/chain_walk.h"
 #include "core/directory.h"
 #include "formats/names.h"
+
+bool chains_within_maps(Volume &v, uint8_t *entries, unsigned count, bool on_target)
+{
+    for (unsigned n = 0; n < count; ++n) {
+        EntryView e(entries + n * entry::SIZE);
+        if (!e.in_use())
+            continue;
+        uint8_t rest[MAP_BYTES];
+        std::memcpy(rest, e.map(), sizeof rest);
+        uint8_t t = e.first().track, s = e.first().sector;
+        const ChainEnd end = walk_chain(v, t, s, e.sectors(), rest, true);
+        if (end == ChainEnd::ReadFailed)
+            return false;
+        // Not in the map, and not met before: outside it.
+        if (end == ChainEnd::NotInMap && sector_used(v.geo, e.map(), t, s) != 1) {
+            v.ui().problem({Problem::ChainOutsideMap, e.name(), on_target ? 1u : 0u});
+            return false;
+        }
+    }
+    return true;
+}
 
 ScanResult target_scan(Volume &v, const char *name, Target &target, const std::function<void(unsigned)> &figure)
 {
     target = Target{};
     std::memset(v.map, 0, MAP_BYTES);
     ScanResult result = ScanResult::Done;
+    // The entries in use, whose chains are followed once the walk is done.
+    std::vector<uint8_t> live;
     DirectoryWalk walk;
     walk.order = WalkOrder::Backward;
     if (figure)
@@ -32,6 +56,7 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
         }
         if (replacing)
             target.entry = n;
+        live.insert(live.end(), e.bytes(), e.bytes() + entry::SIZE);
         if (!add_to_map(v.map, e.map())) {
             v.ui().problem({Problem::DiskMapCorrupt});
             result = ScanResult::Failed;
@@ -40,6 +65,9 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
         return true;
     };
     if (walk_directory(v, walk))
+        return ScanResult::Failed;
+    const auto in_use = static_cast<unsigned>(live.size() / entry::SIZE);
+    if (result == ScanResult::Done && !chains_within_maps(v, live.data(), in_use, false))
         return ScanResult::Failed;
     return result;
 }

@@ -9,6 +9,7 @@
 #include "formats/names.h"
 #include "core/chain.h"
 #include "core/directory.h"
+#include "ops/target_scan.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ bool TargetDisk::scan_target(const ScanProgress &progress)
         vol.ui().problem({Problem::TargetDirectoryCorrupt});
         return false;
     }
-    return true;
+    return chains_within_maps(vol, directory.get(), vol.geo.entries(), true);
 }
 
 bool TargetDisk::write_directory_sector(unsigned index)

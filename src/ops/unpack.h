@@ -60,8 +60,8 @@ public:
     // (the caller reports it with what else it needs).
     bool reserve();
     // scan_target: reads every directory sector into the image and builds
-    // the map by map_keeping_erased. False when a read failed or two files
-    // in use share a sector (reported).
+    // the map by map_keeping_erased. False when a read failed, two files
+    // in use share a sector, or a chain runs outside its map (reported).
     bool scan_target(const ScanProgress &progress);
     // Puts one file on the disk. Each file in use whose name matches the
     // file's (as a pattern) is asked about first, from the last entry

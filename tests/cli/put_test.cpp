@@ -222,4 +222,44 @@ TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
     }
 }
 
+// A disk whose file's map lost sectors its chain still uses: put, copy,
+// unpack and menu 3 refuse to write (sectors are taken from the maps, and
+// would be taken from under the chain), and the disk stays as it was.
+TEST_F(Put, NothingIsWrittenOnADiskWhereAChainRunsOutsideItsMap)
+{
+    copy("blank.mgt", "source.mgt");
+    ASSERT_EQ(tarnwick({"put", "source.mgt", "notes.txt"}).status, 0);
+    ASSERT_EQ(tarnwick({"pack", "source.mgt", "notes.pak", "notes.txt"}).status, 0);
+    // data.bin's map is the 195 bytes from 15 of its entry; its six
+    // sectors are the first of the disk, the first byte's bits.
+    struct Damage {
+        const char *what;
+        size_t from, bytes;
+    } damages[] = {{"the whole map cleared", 15, 195}, {"half its sectors cleared", 15, 1}};
+    const std::vector<std::vector<std::string>> writes = {{"put", "x.mgt", "code.bin"},
+                                                          {"copy", "source.mgt", "x.mgt"},
+                                                          {"unpack", "x.mgt", "notes.pak"}};
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        copy("blank.mgt", "damaged.mgt");
+        ASSERT_EQ(tarnwick({"put", "damaged.mgt", "data.bin"}).status, 0);
+        std::string bytes = read_file("damaged.mgt");
+        bytes.replace(d.from, d.bytes, std::string(d.bytes, d.bytes == 1 ? '\x38' : '\0'));
+        write_file("damaged.mgt", bytes);
+        for (const auto &args : writes) {
+            SCOPED_TRACE(args[0]);
+            copy("damaged.mgt", "x.mgt");
+            Outcome r = tarnwick(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("the sector chain of 'data.bin' runs outside its map"), std::string::npos) << r.err;
+            EXPECT_EQ(difference(read_file("x.mgt"), bytes), "");
+        }
+        copy("damaged.mgt", "x.mgt");
+        Outcome m = menu({"x.mgt"}, "3code.bin\rCODE\rX  X");
+        EXPECT_EQ(m.status, 0);
+        EXPECT_NE(m.out.find("File information area is corrupt!"), std::string::npos) << m.out;
+        EXPECT_EQ(difference(read_file("x.mgt"), bytes), "");
+    }
+}
+
 } // namespace
