@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_diskette.h"
+#include "support/file_permissions.h"
 #include "support/real_program.h"
 
 class CliRun : public RealProgramTest {
@@ -30,18 +31,15 @@ protected:
         if (!ready())
             return;
         dir = scratch + "/work";
-        mkdir(dir.c_str(), 0777);
-        // Open to the unprivileged user of runs as nobody.
-        chmod(scratch.c_str(), 0755);
-        chmod(dir.c_str(), 0777);
+        mkdir(dir.c_str(), 0755);
     }
 
     // `tarnwick ARGS...` in the scratch directory, standard input closed;
-    // as the user nobody when `nobody` and the tests run as root, so that
-    // file permissions count.
-    Outcome tarnwick(const std::vector<std::string> &args, bool nobody = false)
+    // with `obey_permissions`, file permissions count when the tests run
+    // as root too (a file of mode 0444 is write-protected).
+    Outcome tarnwick(const std::vector<std::string> &args, bool obey_permissions = false)
     {
-        return finish(launch(args, -1, nobody, "run"), "run");
+        return finish(launch(args, -1, obey_permissions, "run"), "run");
     }
     // `tarnwick ARGS...` with its standard output the file `output` (a
     // device such as /dev/full): `out` is empty.
@@ -169,7 +167,7 @@ protected:
 private:
     // Output and errors go to ROOT/TAG.out and ROOT/TAG.err, or the output
     // to the existing file `output`.
-    pid_t launch(const std::vector<std::string> &args, int in, bool nobody, const std::string &tag,
+    pid_t launch(const std::vector<std::string> &args, int in, bool obey_permissions, const std::string &tag,
                  const std::string &error_terminal = "", const std::string &output = "")
     {
         pid_t pid = fork();
@@ -192,7 +190,7 @@ private:
             close(err);
             if (chdir(dir.c_str()) != 0)
                 _exit(99);
-            if (nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            if (obey_permissions && !obey_file_permissions())
                 _exit(97);
             // An alarm survives the exec: a run that hangs ends by SIGALRM.
             if (alarm_seconds)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <cctype>
 #include <cstdio>
+#include <unistd.h>
 
 #include "codec_bytes.h"
 #include "memory_streams.h"
@@ -189,10 +190,16 @@ TEST(BasicRoundTrip, CorpusSurvivesTwoTrips)
         ASSERT_FALSE(text.empty());
         std::vector<std::vector<uint8_t>> programs = {tokenised(text, s.case_sensitive)};
         if (have_zmakebas) {
-            const std::string raw = testing::TempDir() + "round_trip.raw";
+            // A name of this run's own: another user's file of a fixed
+            // name could not be replaced.
+            std::string raw = testing::TempDir() + "round_trip-XXXXXX";
+            int fd = mkstemp(raw.data());
+            ASSERT_GE(fd, 0);
+            close(fd);
             std::string cmd = "zmakebas -r -o '" + raw + "' '" + s.file + "' >/dev/null 2>&1";
             ASSERT_EQ(std::system(cmd.c_str()), 0);
             programs.push_back(bytes_of(file_text(raw)));
+            unlink(raw.c_str());
         }
         for (const std::vector<uint8_t> &program : programs) {
             std::vector<uint8_t> first = tokenised(listed(program));

@@ -1,6 +1,6 @@
 // Running the real program (TARNWICK_BIN, set by CTest) in a scratch
 // directory: started with a pipe for its keys and files for its output,
-// as another user, under a file size limit or under another command
+// with file permissions counting for root too, under a file size limit or under another command
 // (strace), and the files it leaves.
 #pragma once
 
@@ -18,13 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_permissions.h"
 #include "support/real_program.h"
 
 // How a run is started: Launch() for a plain one, or with the changes
-// chained, as in Launch().as_nobody().tagged("2").
+// chained, as in Launch().obeying_permissions().tagged("2").
 struct Launch {
-    // As nobody when the tests run as root, so that file permissions count.
-    bool unprivileged = false;
+    // With file permissions counting, when the tests run as root too.
+    bool obey_permissions = false;
     // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it (0: none).
     rlim_t file_size_limit = 0;
     // A command line that the program's own is appended to (e.g. strace).
@@ -33,9 +34,9 @@ struct Launch {
     // out<tag> and err<tag>.
     std::string tag;
 
-    Launch &as_nobody(bool yes = true)
+    Launch &obeying_permissions(bool yes = true)
     {
-        unprivileged = yes;
+        obey_permissions = yes;
         return *this;
     }
     Launch &limit_file_size(rlim_t bytes)
@@ -106,7 +107,7 @@ protected:
             dup2(err, 2);
             if (chdir(work.c_str()) != 0)
                 _exit(99);
-            if (how.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            if (how.obey_permissions && !obey_file_permissions())
                 _exit(97);
             if (how.file_size_limit) {
                 struct rlimit limit = {how.file_size_limit, how.file_size_limit};

@@ -119,13 +119,9 @@ TEST_F(Startup, ReadOnlyImageReadsAndAsksOnAWriteUntilMadeWritable)
 {
     make("ro.mgt", 819200);
     std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown((work + "/ro.mgt").c_str(), 65534, 65534), 0);
-        ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
-    }
     ASSERT_EQ(chmod((work + "/ro.mgt").c_str(), 0444), 0);
     int keys;
-    pid_t pid = start({"ro.mgt"}, keys, Launch().as_nobody());
+    pid_t pid = start({"ro.mgt"}, keys, Launch().obeying_permissions());
     // List the directory (a read), then copy a text file onto the disk.
     const std::string typed = "1 3prog.txt\rPROG\r2X";
     ASSERT_EQ(write(keys, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));

@@ -34,8 +34,6 @@ TEST_F(TwoPrograms, SecondStartOnAnImageInUseIsRefusedAndTheFirstImportIsWhole)
     if (std::system("command -v dsktrans >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "dsktrans missing";
     make_images();
-    // Nobody may reach the images (to be refused).
-    ASSERT_EQ(chmod(scratch.c_str(), 0755), 0);
     make("other.mgt", 819200);
     std::ofstream(work + "/prog.txt") << "10 PRINT \"HI\"\n";
     for (const std::string image : {"d.mgt", "e.dsk"}) {
@@ -47,21 +45,23 @@ TEST_F(TwoPrograms, SecondStartOnAnImageInUseIsRefusedAndTheFirstImportIsWhole)
 
         struct Second {
             std::vector<std::string> args;
-            bool unprivileged;
+            bool read_only;
         };
         const Second seconds[] = {
             {{image}, false},
             {{"-b", image, "other.mgt"}, false},
-            // Read-only for nobody: a reader is refused too while the image
-            // is being written.
+            // Read-only to it: a reader is refused too while the image is
+            // being written.
             {{image}, true},
         };
         for (const auto &s : seconds) {
-            Outcome r = run(s.args, "X", Launch().as_nobody(s.unprivileged).tagged("2"));
+            ASSERT_EQ(chmod((work + "/" + image).c_str(), s.read_only ? 0444 : 0644), 0);
+            Outcome r = run(s.args, "X", Launch().obeying_permissions(s.read_only).tagged("2"));
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, "tarnwick: " + image + ": in use by another program\n");
         }
+        ASSERT_EQ(chmod((work + "/" + image).c_str(), 0644), 0);
         EXPECT_EQ(file(work + "/" + image), before);
 
         // The first goes on: a text file is copied onto the disk.

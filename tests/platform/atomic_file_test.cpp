@@ -20,6 +20,7 @@
 #include "platform/file_size_cap.h"
 #include "platform/image_lock.h"
 #include "platform/listing.h"
+#include "support/file_permissions.h"
 
 namespace {
 
@@ -233,11 +234,13 @@ TEST_F(AtomicFileTest, FailuresAreReportedAndLeaveNothingBehind)
         EXPECT_FALSE(f.commit());
     }
     EXPECT_EQ(names(), std::vector<std::string>{"FOLDER"});
-    // A directory that takes no new file (as nobody, when run as root).
+    // A directory that takes no new file (with permissions counting for
+    // root too).
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
     pid_t pid = fork();
+    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (!obey_file_permissions())
             _exit(2);
         AtomicFile f(path("NOROOM"));
         _exit(f.stream() == nullptr && f.error_number() == EACCES && !f.commit() ? 0 : 1);

@@ -23,6 +23,7 @@
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
+#include "support/file_permissions.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ protected:
         return bytes_of(out);
     }
     std::vector<std::string> names_in_dir() const { return names_in(dir); }
-    // Runs `body` on each kind of image made read-only to the user that
-    // without_privileges() runs it as: a raw image filled with 0x11, and an
+    // Runs `body` with file permissions counting on each kind of image
+    // made read-only: a raw image filled with 0x11, and an
     // .edsk image when dskform is there. The body returns an empty text
     // when all went well.
     void on_read_only_images(const std::function<std::string(const std::string &)> &body);
@@ -422,19 +423,24 @@ TEST_F(ImageKinds, DskFilesTooLongForTheGeometryAreRefusedUnread)
     EXPECT_EQ(error, p + ": the file is 860417 bytes long, more than the 860416 an image can take");
 }
 
-// Runs `body` where file permissions count: as an ordinary user when the
-// tests run as root. The body returns an empty text when all went well.
-std::string without_privileges(const std::function<std::string()> &body)
+// Runs `body` in a child process where file permissions count, for root
+// too. The body returns an empty text when all went well; a child that
+// cannot be started or does not end by itself (a crash, an abort) is a
+// failure too.
+std::string with_permissions_counting(const std::function<std::string()> &body)
 {
-    if (geteuid() != 0)
-        return body();
     int fds[2];
     if (pipe(fds) != 0)
         return "no pipe";
     pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return "no child process";
+    }
     if (pid == 0) {
         close(fds[0]);
-        std::string result = setgid(65534) == 0 && setuid(65534) == 0 ? body() : "cannot drop privileges";
+        std::string result = obey_file_permissions() ? body() : "file permissions cannot be made to count";
         (void)!write(fds[1], result.data(), result.size());
         _exit(0);
     }
@@ -445,7 +451,10 @@ std::string without_privileges(const std::function<std::string()> &body)
         result.append(chunk, static_cast<size_t>(n));
     close(fds[0]);
     int status;
-    waitpid(pid, &status, 0);
+    if (waitpid(pid, &status, 0) != pid)
+        return "the child process is lost";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child process ended with wait status " + std::to_string(status) + " after '" + result + "'";
     return result;
 }
 
@@ -456,12 +465,8 @@ void ImageKinds::on_read_only_images(const std::function<std::string(const std::
         images.push_back(dskform("ro.dsk", "edsk"));
     for (const auto &p : images) {
         SCOPED_TRACE(p);
-        ASSERT_EQ(chown(p.c_str(), 65534, 65534), geteuid() == 0 ? 0 : -1);
         ASSERT_EQ(chmod(p.c_str(), 0444), 0);
-        if (geteuid() == 0) {
-            ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-        }
-        EXPECT_EQ(without_privileges([&] { return body(p); }), "");
+        EXPECT_EQ(with_permissions_counting([&] { return body(p); }), "");
     }
 }
 
@@ -608,8 +613,8 @@ TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)
     std::string tmp = path("tmp");
     ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
     ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    std::string failure = without_privileges([&]() -> std::string {
+    ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+    std::string failure = with_permissions_counting([&]() -> std::string {
         setenv("TMPDIR", tmp.c_str(), 1);
         std::string why;
         auto ro = open_disk_image(p, "", why);
@@ -621,6 +626,7 @@ TEST_F(ImageKinds, TheWorkCopyOfADskImageIsHiddenBesideItWhileItIsOpen)
         return "";
     });
     EXPECT_EQ(failure, "");
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
 }
 
 TEST_F(ImageKinds, WhatAKilledRunLeftIsRemovedWhereAWorkCopyGoesAndNowhereElse)
