@@ -10,6 +10,7 @@ namespace {
 Console *current_console = nullptr;
 std::function<void()> f2_handler;
 const char *key_help = nullptr;
+uint16_t pending_key = 0;
 
 // The help of the wait in hand in a frame over the middle of the screen,
 // until a key; the screen is then put back as it was, the cursor too.
@@ -104,11 +105,14 @@ int wherey() { return current_console->where_y(); }
 void gotoxy(int x, int y) { current_console->go_to(x, y); }
 void delline() { current_console->delete_line(); }
 
+void unget_key(uint16_t key) { pending_key = key; }
+
 uint16_t get_key()
 {
     for (;;) {
         current_console->refresh();
-        uint16_t key = current_console->read_key();
+        uint16_t key = pending_key ? pending_key : current_console->read_key();
+        pending_key = 0;
         if (key == KEY_CODE_F2) {
             if (f2_handler)
                 f2_handler();

@@ -97,6 +97,9 @@ void delline();
 // does F1 (the help of the wait, over the screen until a key, which is
 // taken by the help).
 uint16_t get_key();
+// A key read by a dialogue of F2 that is not its answer: the wait in hand
+// gets it next, as if typed then.
+void unget_key(uint16_t key);
 // The keys of the wait in hand for F1's help, one line each ("Enter
 // selects or deselects the file"), for as long as this lives; the waits
 // under no such help are told as "any key goes on". F1 and F2 are told

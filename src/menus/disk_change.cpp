@@ -1,4 +1,7 @@
 // F2 at any key wait: another image into the current +D/DISCiPLE drive.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -7,6 +10,31 @@
 #include "menus/session.h"
 #include "ops/drive_geometry.h"
 #include "menus/shell.h"
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Asks on the bottom line whether a blank disk is to be made under a name
+// that no file has. N and Escape answer no; any other key does too, and
+// goes on to the wait F2 was pressed at.
+bool ask_to_make(const std::string &path)
+{
+    console().notice(path + " does not exist. Make it as a blank disk (Y/N)?");
+    const uint16_t key = console().read_key();
+    const int c = key & 0xFF;
+    if (c == 'Y' || c == 'y')
+        return true;
+    if (c != 'N' && c != 'n' && key != KEY_CODE_ESCAPE)
+        unget_key(key);
+    return false;
+}
+
+} // namespace
 
 void change_disk(Session &s)
 {
@@ -34,6 +62,12 @@ void change_disk(Session &s)
     }
     // The new disk is opened (and locked) before the old one is let go.
     std::string error;
+    // A name no file has: made as a blank disk when the user says so;
+    // otherwise the open below tells that it is not there.
+    if (!exists(path) && ask_to_make(path) && !create_formatted_image(path, s.driver, 80, 2, false, error)) {
+        console().notice(error);
+        return;
+    }
     auto disk = open_disk_image(path, s.driver, error);
     if (!disk) {
         console().notice(error);
