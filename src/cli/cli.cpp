@@ -1,8 +1,12 @@
 // The command table, the usage texts, and the dispatch of `tarnwick COMMAND`.
 #include "cli/cli.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cli/commands.h"
@@ -166,6 +170,52 @@ const Command *find(const char *word)
 } // namespace
 
 bool is_command(const char *word) { return find(word) != nullptr; }
+
+namespace {
+
+// The edits (a letter put in, taken out, changed, or two swapped) that
+// make one word the other.
+size_t distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+bool told_unknown_command(const char *word)
+{
+    const std::string w = word;
+    struct stat st;
+    if (w.empty() || w[0] == '-' || w.find_first_of("./") != std::string::npos || ::lstat(word, &st) == 0)
+        return false;
+    // The nearest name, when it is near: two edits at most, and fewer than
+    // the word has letters.
+    const char *nearest = nullptr;
+    size_t best = 3;
+    for (const Command &c : commands) {
+        const size_t d = distance(w, c.name);
+        if (d < best && d < w.size()) {
+            best = d;
+            nearest = c.name;
+        }
+    }
+    if (nearest)
+        std::fprintf(stderr, "tarnwick: unknown command '%s' (did you mean '%s'?)\n", word, nearest);
+    else
+        std::fprintf(stderr, "tarnwick: unknown command '%s' (tarnwick --help lists the commands)\n", word);
+    return true;
+}
 
 void print_commands()
 {

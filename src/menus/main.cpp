@@ -176,6 +176,8 @@ int main(int argc, char **argv)
     // A command for scripts runs with no menu, console or default image.
     if (argc > 1 && is_command(argv[1]))
         return run_command(argc - 1, argv + 1);
+    if (argc > 1 && told_unknown_command(argv[1]))
+        return 2;
     CommandLine cl;
     std::string error;
     if (!parse(argc, argv, cl, error))

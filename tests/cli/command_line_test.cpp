@@ -143,6 +143,8 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
 // A word that names no command is the menu's image argument, as before.
 TEST_F(CommandLines, AWordThatIsNoCommandStaysTheMenusImage)
 {
+    // A file of that name (with none, the word is an unknown command).
+    write_file("lsx", "");
     Outcome r = tarnwick({"lsx"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "tarnwick: lsx: unknown kind of disk image (use .mgt, .img, .dsk, .edsk, a /dev/fd drive, or --type)\n");
