@@ -133,11 +133,15 @@ int main()
 
         auto start = Clock::now();
         FILE *in = std::fopen(source.c_str(), "rb");
-        int rc = in ? Snap_to_spec(vol, 1, "GAME      ", in, 0, snapshot_import_lines("C:\\\\" + std::string(source_name))) : -1;
+        Target target;
+        target.entry = target.free_entry = 1;
+        const bool stored = in && import_snapshot(vol, target, "GAME      ", in, PcKind::Z80,
+                                              snapshot_import_lines("C:\\\\" + std::string(source_name))) ==
+                                  StoreResult::Stored;
         if (in)
             std::fclose(in);
         import_ms += ms_since(start);
-        if (rc != 1) {
+        if (!stored) {
             std::fprintf(stderr, "import failed:\n%s\n", con.output().c_str());
             return 1;
         }
@@ -145,7 +149,7 @@ int main()
         start = Clock::now();
         vol.forget_cache();
         FILE *o = std::fopen(out.c_str(), "wb");
-        rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, progress_figure) : -1;
+        int rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, progress_figure) : -1;
         if (o)
             std::fclose(o);
         export_ms += ms_since(start);

@@ -110,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The input as a PC file (a copy: a memory stream takes writable bytes).
     std::vector<uint8_t> copy(file.begin(), file.end());
     const fuzz::File input = fuzz::memory_file(copy);
-    const int result = Snap_to_spec(d.vol, n, NAME, input.get(), is_sna ? 1 : 0, {});
+    const StoreResult stored = import_snapshot(d.vol, target, NAME, input.get(), is_sna ? PcKind::Sna : PcKind::Z80, {});
+    const int result = stored == StoreResult::Stored ? 1 : stored == StoreResult::NotStored ? 0 : -1;
 
     fuzz::check_keep_file(d, before, {n});
     // A refusal comes before the first write: of a file the codec refuses

@@ -8,9 +8,7 @@
 #include "cli/commands.h"
 #include "formats/basic.h"
 #include "formats/kinds.h"
-#include "ops/import_pc_file.h"
-#include "ops/snapshot_import.h"
-#include "ops/tape_files.h"
+#include "ops/store_pc_file.h"
 #include "ops/target_scan.h"
 #include "platform/pc_source.h"
 
@@ -78,17 +76,11 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
               TakenNames &taken, bool &stop)
 {
     CliInteraction &ui = image.ui();
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, source)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    if (std::ferror(source)) {
-        ui.say(std::strerror(errno));
-        return false;
-    }
-    const std::string tape_name = base.substr(0, base.rfind('.'));
+    StorePlan plan;
+    plan.kind = tape;
+    plan.tape_name = base.substr(0, base.rfind('.'));
     std::unique_ptr<Progress> progress;
-    TapeImportSteps steps;
+    TapeImportSteps &steps = plan.tape;
     // The reports of the blocks name the tape; those of writing a file,
     // the tape and the file.
     ui.set_tape(path);
@@ -115,11 +107,15 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
         progress->show(100);
         progress.reset();
     };
-    const TapeImported done =
-        import_tape(image.vol(), bytes, tape == PcKind::Tzx ? TapeKind::Tzx : TapeKind::Tap, tape_name, steps);
+    const StoredPcFile stored = store_pc_file(image.vol(), source, 0, nullptr, plan);
+    const TapeImported &done = stored.tape;
     progress.reset();
     ui.set_tape("");
     ui.set_file(path);
+    if (stored.unread) {
+        ui.say(std::strerror(errno));
+        return false;
+    }
     if (done.skipped)
         ui.say(std::to_string(done.skipped) + (done.skipped == 1 ? " block" : " blocks") +
                " a ROM loader cannot read skipped");
@@ -221,25 +217,13 @@ int cmd_put(const CommandLine &cl)
         }
         taken.take(name, {*path, 0});
         Progress progress(image->path(), *path);
-        if (kind == As::Snapshot) {
-            // Into a free entry when there is one, so that the files it
-            // replaces stay whole until it is complete.
-            const unsigned n = target.free_entry ? target.free_entry : target.entry;
-            const bool sna = snapshot_kind(base, static_cast<uint64_t>(file_size)) == PcKind::Sna;
-            SnapshotImportLines lines;
-            lines.figure = [&](unsigned percent) { progress.show(percent); };
-            lines.written = [&] { progress.show(100); };
-            int r = Snap_to_spec(v, n, name.c_str(), source.get(), sna ? 1 : 0, lines);
-            if (r == 1 && erase_replaced(v, target, n))
-                r = -1;
-            if (r != 1)
-                failed = true;
-            if (r < 0)
-                break;
-            continue;
-        }
-        ImportDetails d;
-        std::memcpy(d.name, name.data(), entry::NAME_LEN);
+        StorePlan plan;
+        plan.target = target;
+        if (kind == As::Snapshot)
+            plan.kind = snapshot_kind(base, static_cast<uint64_t>(file_size));
+        plan.snapshot.figure = [&](unsigned percent) { progress.show(percent); };
+        plan.snapshot.written = [&] { progress.show(100); };
+        ImportDetails &d = plan.details;
         d.type = kind == As::Basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
         d.form.text = kind == As::Basic || cl.has("text");
         if (kind == As::Code)
@@ -249,10 +233,9 @@ int cmd_put(const CommandLine &cl)
                                         : 0;
         // No case question: keywords are matched in any case, the menu's
         // answer N.
-        ImportSteps steps;
-        steps.figure = [&](unsigned percent) { progress.show(percent); };
-        steps.written = [&] { progress.show(100); };
-        StoreResult r = import_pc_file(v, source.get(), size, target, d, steps);
+        plan.steps.figure = [&](unsigned percent) { progress.show(percent); };
+        plan.steps.written = [&] { progress.show(100); };
+        const StoreResult r = store_pc_file(v, source.get(), size, name.c_str(), plan).result;
         if (r != StoreResult::Stored)
             failed = true;
         if (r == StoreResult::Failed)

@@ -19,10 +19,8 @@
 #include "menus/prompts.h"
 #include "menus/session.h"
 #include "menus/snapshot_lines.h"
-#include "ops/import_pc_file.h"
 #include "ops/plain_text.h"
-#include "ops/snapshot_import.h"
-#include "ops/tape_files.h"
+#include "ops/store_pc_file.h"
 #include "platform/diskette.h"
 #include "platform/pc_source.h"
 
@@ -138,20 +136,20 @@ ImportDetails settle(const char *name, import_details d)
 int copy_tape_to_spec(Session &ses, FILE *source, const std::string &shown, const char *pc_name, PcKind tape,
                       CopyTally *tally)
 {
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, source)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::string tape_name(pc_name);
-    tape_name.erase(std::min(tape_name.size(), tape_name.rfind('.')));
-    TapeImportSteps steps;
+    StorePlan plan;
+    plan.kind = tape;
+    plan.tape_name = pc_name;
+    plan.tape_name.erase(std::min(plan.tape_name.size(), plan.tape_name.rfind('.')));
+    TapeImportSteps &steps = plan.tape;
     steps.copying = [&](const std::string &name) {
         cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", shown.c_str(), name.c_str());
     };
     steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
-    const TapeImported done = import_tape(ses.vol, bytes, tape == PcKind::Tzx ? TapeKind::Tzx : TapeKind::Tap,
-                                          tape_name, steps);
+    const StoredPcFile stored = store_pc_file(ses.vol, source, 0, nullptr, plan);
+    const TapeImported &done = stored.tape;
+    if (stored.unread && tally)
+        ++tally->failed;
     if (tally) {
         tally->copied += done.stored;
         tally->skipped += done.declined;
@@ -315,16 +313,15 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     // Host names keep their case: .z80 and .sna are snapshots too. A
     // snapshot goes into a free entry when there is one, so that the files
     // it replaces stay whole until it is complete.
+    StorePlan plan;
+    plan.kind = kind;
+    plan.target = target;
     if (is_snapshot(kind)) {
-        unsigned n = target.free_entry ? target.free_entry : target.entry;
-        int result = Snap_to_spec(v, n, name, source.get(), kind == PcKind::Sna ? 1 : 0,
-                                  snapshot_import_lines(shown));
-        if (result != 1)
-            return result;
-        if (erase_replaced(v, target, n))
-            return -1;
-        counted = &CopyTally::copied;
-        return 0;
+        plan.snapshot = snapshot_import_lines(shown);
+        const StoreResult result = store_pc_file(v, source.get(), file.ff_fsize, name, plan).result;
+        if (result == StoreResult::Stored)
+            counted = &CopyTally::copied;
+        return result == StoreResult::Failed ? -1 : 0;
     }
 
     // Plain text is offered as text, anything else as code: the default
@@ -341,9 +338,8 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
         counted = &CopyTally::skipped;
         return 0;
     }
-    const ImportDetails d = settle(name, chosen);
-
-    ImportSteps steps;
+    plan.details = settle(name, chosen);
+    ImportSteps &steps = plan.steps;
     steps.case_question = [] {
         cputs("\nCase sensitive for BASIC commands (Y/N)?\n");
         return menu_key("YN") == 'Y';
@@ -354,7 +350,7 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     };
     steps.figure = progress_figure;
     steps.written = [] { cputs("\b\b\b100\n"); };
-    const StoreResult stored = import_pc_file(v, source.get(), file.ff_fsize, target, d, steps);
+    const StoreResult stored = store_pc_file(v, source.get(), file.ff_fsize, name, plan).result;
     if (stored == StoreResult::Stored)
         counted = &CopyTally::copied;
     return stored == StoreResult::Failed ? -1 : 0;

@@ -11,7 +11,6 @@
 #include <span>
 #include <vector>
 
-#include "core/chain.h"
 #include "core/snapshot_layout.h"
 #include "formats/sna.h"
 #include "formats/z80.h"
@@ -101,11 +100,11 @@ Report report_of(SnaFault f)
 
 // Ends the import with a report before anything is written. The sector
 // cache is emptied, as after every refusal.
-int refuse(Volume &v, const Report &r)
+StoreResult refuse(Volume &v, const Report &r)
 {
     v.ui().problem(r);
     v.forget_cache();
-    return 0;
+    return StoreResult::NotStored;
 }
 
 // The PC file from where it stands to its end, or to `limit` bytes.
@@ -132,9 +131,10 @@ void place_stack_bytes(const PlusdForm &p, uint8_t *image)
 
 } // namespace
 
-int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
-                 const SnapshotImportLines &lines)
+StoreResult import_snapshot(Volume &v, const Target &target, const char *name, FILE *input, PcKind form,
+                            const SnapshotImportLines &lines)
 {
+    const bool snap_type = form == PcKind::Sna;
     if (lines.reading)
         lines.reading();
     // Of a .SNA file no more is read than tells its length from any longer.
@@ -154,9 +154,20 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
     if (lines.copying)
         lines.copying(p.is_128);
 
-    SectorAddr first;
-    if (v.get_sec(first))
-        return -1;
+    NewFile made;
+    std::memcpy(made.name, name, sizeof made.name);
+    made.type = p.is_128 ? KIND_SNAP128 : KIND_SNAP48;
+    made.fill = [&p](EntryView e) {
+        set_entry_registers(e.bytes(), p.regs);
+        e.bytes()[snap::R] = p.r;
+        put16(e.bytes() + snap::SP, p.saved_sp);
+    };
+    Target into = target;
+    if (target.free_entry)
+        into.entry = target.free_entry;
+    FileMaker out(v, made, into);
+    if (out.begin())
+        return StoreResult::Failed;
     // The image as the disk holds it: a 128K one begins with the port byte.
     const uint32_t image_len = p.is_128 ? SNAP128_LEN : SNAP48_LEN;
     std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[image_len]);
@@ -178,31 +189,14 @@ int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *inp
         return refuse(v, {Problem::SnapshotStackCorrupt});
     place_stack_bytes(p, image.get());
 
-    ChainWriter w(v, first);
-    w.on_sector = [&] {
+    out.on_sector = [&] {
         if (lines.figure)
-            lines.figure(percent_done(image_len, image_len - static_cast<uint32_t>(w.sectors) * SECTOR_DATA));
+            lines.figure(percent_done(image_len, image_len - static_cast<uint32_t>(out.sectors()) * SECTOR_DATA));
     };
     // The last sector ends the chain.
-    if (w.write(image.get(), image_len) || w.finish_spec_file())
-        return -1;
+    if (!out.put(image.get(), image_len) || out.finish())
+        return StoreResult::Failed;
     if (lines.written)
         lines.written();
-
-    if (v.load_sector(entry_track(filenumber), entry_sector(filenumber)))
-        return -1;
-    v.forget_cache(); // buffer no longer matches the disk until written
-    uint8_t *e = v.buffer + entry_offset(filenumber);
-    e[entry::TYPE] = p.is_128 ? KIND_SNAP128 : KIND_SNAP48;
-    std::memcpy(e + entry::NAME, filename, entry::NAME_LEN);
-    set_entry_sectors(e, static_cast<unsigned>(w.sectors));
-    e[entry::FIRST_TRACK] = first.track;
-    e[entry::FIRST_SECTOR] = first.sector;
-    std::memcpy(e + entry::MAP, w.file_map, MAP_BYTES);
-    set_entry_registers(e, p.regs);
-    e[snap::R] = p.r;
-    put16(e + snap::SP, p.saved_sp);
-    if (v.write_sector(entry_track(filenumber), entry_sector(filenumber)))
-        return -1;
-    return 1;
+    return out.close();
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/files.h"
 #include "core/volume.h"
+#include "formats/kinds.h"
 
 // The moments of an import that the front end shows a line or a figure at.
 struct SnapshotImportLines {
@@ -16,14 +18,15 @@ struct SnapshotImportLines {
     std::function<void()> written;           // the last sector is written
 };
 
-// Snap_to_spec: the PC file `input` (read from where it stands to its end;
-// snap_type 0 .Z80, 1 .SNA) becomes a snapshot named `filename` (10
-// characters) in entry `filenumber` (from 1). The volume's map holds the
+// import_snapshot: the PC file `input` (read from where it stands to its
+// end; `form` PcKind::Z80 or PcKind::Sna) becomes a snapshot named `name`
+// (10 characters), written through the volume's file maker: into the
+// target's free entry when there is one, so that the files it replaces
+// stay whole until it is complete, else into target.entry; the replaced
+// entries are erased once its entry is written. The volume's map holds the
 // disk's map. The whole file is decoded and checked before the first
 // sector is written, so that a refused file leaves the disk as it was.
-// `input` stays open.
-// 1: the snapshot and its entry are on the disk. 0: refused, or ended, with
-// a problem reported; no file is left on the disk. -1: the command must
-// stop (a disk problem, reported).
-int Snap_to_spec(Volume &v, unsigned filenumber, const char *filename, FILE *input, uint8_t snap_type,
-                 const SnapshotImportLines &lines);
+// `input` stays open. NotStored: refused with a problem reported, nothing
+// left on the disk; Failed: a disk problem (reported), the command stops.
+StoreResult import_snapshot(Volume &v, const Target &target, const char *name, FILE *input, PcKind form,
+                            const SnapshotImportLines &lines);

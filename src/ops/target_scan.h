@@ -5,20 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/files.h"
 #include "core/volume.h"
-
-// Where a new file goes.
-struct Target {
-    // The entry it takes: the lowest that is free or holds a file it
-    // replaces (0: none, the directory is full).
-    unsigned entry = 0;
-    // The lowest free entry (0: none), for a writer that must keep the
-    // files it replaces until it is done.
-    unsigned free_entry = 0;
-    // The entries of the same name the user agreed to replace, highest
-    // first. They stay in use until the new file is written.
-    std::vector<unsigned> replaced;
-};
 
 enum class ScanResult { Done, Declined, Failed };
 

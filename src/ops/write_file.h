@@ -2,24 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
+#include "core/files.h"
 #include "core/volume.h"
 #include "formats/memory_stream.h"
 #include "ops/target_scan.h"
-
-// What the new file is.
-struct NewFile {
-    char name[entry::NAME_LEN]; // padded with spaces
-    uint8_t type = KIND_OPENTYPE;
-    // Types 1-4, the header fields: the start address and the auto-run
-    // value, and for BASIC the length of the program without its variables
-    // (the whole data when not given).
-    uint16_t start = 0;
-    uint16_t auto_run = 0;
-    std::optional<uint16_t> prog_len;
-};
 
 // Calls one of a caller's steps (a std::function), when it gave one.
 template <class Step, class... Args> void tell(const Step &step, Args... args)
@@ -48,12 +36,6 @@ public:
     virtual bool complete() { return true; }
 };
 
-enum class StoreResult {
-    Stored,
-    NotStored, // refused, too long for its header, or incomplete; reported
-    Failed,    // a disk error or a full disk, reported: the command stops
-};
-
 // write_file: the file in `target.entry` with the data `data` gives, its
 // sectors taken from the volume's map (as target_scan left it). Types 1-4
 // start with the 9-byte header, whose lengths are filled in at the end; a
@@ -63,7 +45,3 @@ enum class StoreResult {
 StoreResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data);
 // The same for data held in memory.
 StoreResult write_file(Volume &v, const NewFile &file, const Target &target, std::span<const uint8_t> bytes);
-
-// Erases the entries of `target.replaced` but `kept` (the new file's own
-// entry, when it took the place of one of them).
-DiskError erase_replaced(Volume &v, const Target &target, unsigned kept);

@@ -33,7 +33,12 @@ protected:
         build_disk_FAT(*disk, vol());
         FILE *in = std::fopen(pc_path(name).c_str(), "rb");
         EXPECT_NE(in, nullptr);
-        int rc = Snap_to_spec(vol(), entry_no, "GAME      ", in, snap_type, snapshot_import_lines("C:\\\\" + std::string(name)));
+        Target target;
+        target.entry = target.free_entry = entry_no;
+        const StoreResult r = import_snapshot(vol(), target, "GAME      ", in, snap_type ? PcKind::Sna : PcKind::Z80,
+                                              snapshot_import_lines("C:\\\\" + std::string(name)));
+        // 1 stored, 0 refused, -1 stopped.
+        const int rc = r == StoreResult::Stored ? 1 : r == StoreResult::NotStored ? 0 : -1;
         std::fclose(in);
         return rc;
     }
