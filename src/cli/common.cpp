@@ -147,6 +147,9 @@ std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageO
         return nullptr;
     }
     image->asker.set_image(path);
+    // The command has the disk to itself until it ends (an image file
+    // is locked).
+    image->volume.hold_directory();
     return image;
 }
 

@@ -105,6 +105,7 @@ bool Volume::msdos_disk_test()
         // change for the next checked access to report.
         drives.biosdisk(BIOS_READ, drive, 0, 0, 1, 1, buffer);
         drives.mark_changed(drive);
+        dir_cache.forget();
     }
     cached_sector = 0;
     return buffer[0] == MSDOS_MARK;
@@ -161,6 +162,25 @@ bool Volume::changed_disk_is_msdos()
     return read && buffer[0] == MSDOS_MARK;
 }
 
+DirectoryCache &Volume::directory()
+{
+    dir_cache.keep_only(drive, geo.dir_size * 10u);
+    return dir_cache;
+}
+
+DirectoryCache *Volume::whole_directory()
+{
+    if (!holding)
+        return nullptr;
+    DirectoryCache &d = directory();
+    return d.whole() ? &d : nullptr;
+}
+
+int Volume::directory_index(uint8_t t, uint8_t s) const
+{
+    return holding && t < geo.dir_size && s >= 1 && s <= 10 ? t * 10 + s - 1 : -1;
+}
+
 DiskError Volume::load_sector(uint8_t t, uint8_t s)
 {
     for (;;) {
@@ -176,10 +196,21 @@ DiskError Volume::load_sector(uint8_t t, uint8_t s)
             ui().problem({Problem::ImpossibleSector, 0, s});
             return DiskError::ImpossibleAddress;
         }
+        const int index = directory_index(t, s);
+        if (index >= 0) {
+            if (const uint8_t *held = directory().sector(static_cast<unsigned>(index))) {
+                std::memcpy(buffer, held, SECTOR_BYTES);
+                cached_track = t;
+                cached_sector = s;
+                return DiskError::None;
+            }
+        }
         // A failed read leaves buffer as it was, so the cache stays true.
         uint8_t data[SECTOR_BYTES];
         int status = drives.biosdisk(BIOS_READ, drive, head, cylinder, s, 1, data);
         if (status == STATUS_OK) {
+            if (index >= 0)
+                directory().store(static_cast<unsigned>(index), data);
             std::memcpy(buffer, data, sizeof data);
             cached_track = t;
             cached_sector = s;
@@ -187,6 +218,7 @@ DiskError Volume::load_sector(uint8_t t, uint8_t s)
         }
         if (status == STATUS_DISK_CHANGED) {
             ++changes_seen;
+            dir_cache.forget();
             if (in_change_test) {
                 if (!ask_disk_changed())
                     return DiskError::Changed;
@@ -220,6 +252,12 @@ DiskError Volume::write_sector(uint8_t t, uint8_t s)
             return DiskError::ImpossibleAddress;
         }
         int status = drives.biosdisk(BIOS_WRITE, drive, head, cylinder, s, 1, buffer);
+        if (const int index = directory_index(t, s); index >= 0) {
+            if (status == STATUS_OK)
+                directory().store(static_cast<unsigned>(index), buffer);
+            else
+                directory().drop(static_cast<unsigned>(index));
+        }
         if (status == STATUS_OK) {
             cached_track = t;
             cached_sector = s;
@@ -232,6 +270,7 @@ DiskError Volume::write_sector(uint8_t t, uint8_t s)
         }
         if (status == STATUS_DISK_CHANGED) {
             ++changes_seen;
+            dir_cache.forget();
             // Look at track 0, sector 1 without losing the data to write.
             uint8_t kept[SECTOR_BYTES];
             std::memcpy(kept, buffer, sizeof kept);

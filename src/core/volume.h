@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/directory_cache.h"
 #include "core/interaction.h"
 #include "core/layout.h"
 #include "platform/diskette.h"
@@ -72,7 +73,20 @@ public:
     DiskError load_sector(uint8_t t, uint8_t s);
     DiskError write_sector(uint8_t t, uint8_t s);
     // Makes the next load_sector read the disk (the disk or buffer changed).
-    void forget_cache() { cached_sector = 0; }
+    void forget_cache()
+    {
+        cached_sector = 0;
+        dir_cache.forget();
+    }
+    // From now on the directory sectors read or written are held, apart
+    // from the sector in hand, so that each is read from the disk once:
+    // for a command that has the disk to itself until it ends (the
+    // command line's, the image locked). A reported change of disk and
+    // forget_cache() let them go.
+    void hold_directory() { holding = true; }
+    // The directory as held, when every sector of it is (a walk over the
+    // whole directory has read them); nullptr otherwise.
+    DirectoryCache *whole_directory();
     bool cache_empty() const { return cached_sector == 0; }
     SectorAddr cached() const { return {cached_track, cached_sector}; }
 
@@ -100,7 +114,15 @@ private:
 
     DriveBay &drives;
     Interaction *asker;
+    // The directory cache for the drive and directory size in use; the
+    // index there of a sector, or -1 for a sector outside the directory
+    // or when none is held.
+    DirectoryCache &directory();
+    int directory_index(uint8_t t, uint8_t s) const;
+
     uint8_t cached_track = 0, cached_sector = 0; // cached_sector 0: cache empty
+    bool holding = false;
+    DirectoryCache dir_cache;
     unsigned changes_seen = 0;
     // Set while a changed disk's first sector is read: a drive that reports
     // a change again then gets the question at once, instead of one more
