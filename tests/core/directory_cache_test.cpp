@@ -81,12 +81,10 @@ struct Scanned {
     Target target;
     std::vector<uint8_t> map;
     std::vector<Problem> reports;
-    SectorAddr in_hand;
     bool operator==(const Scanned &o) const
     {
         return result == o.result && target.entry == o.target.entry && target.free_entry == o.target.free_entry &&
-               target.replaced == o.target.replaced && map == o.map && reports == o.reports &&
-               in_hand.track == o.in_hand.track && in_hand.sector == o.in_hand.sector;
+               target.replaced == o.target.replaced && map == o.map && reports == o.reports;
     }
 };
 
@@ -97,7 +95,6 @@ Scanned scan(QuietVolume &q, const char *name, std::vector<unsigned> &figures)
     s.result = target_scan(q.vol, name, s.target, [&](unsigned f) { figures.push_back(f); });
     s.map.assign(q.vol.map, q.vol.map + MAP_BYTES);
     s.reports = q.log.kinds();
-    s.in_hand = q.vol.cached();
     return s;
 }
 
@@ -129,7 +126,6 @@ TEST(DirectoryHeld, TheTargetScanFindsWhatTheWalkFinds)
     held.vol.hold_directory();
     std::vector<unsigned> ignored;
     scan(held, "first     ", ignored); // reads the directory into the hold
-    const unsigned reads = held.disk->reads;
     auto write_entry = [](QuietVolume &q, unsigned n, const std::function<void(uint8_t *)> &change) {
         ASSERT_FALSE(q.vol.load_sector(entry_track(n), entry_sector(n)));
         change(q.vol.buffer + entry_offset(n));
@@ -172,7 +168,26 @@ TEST(DirectoryHeld, TheTargetScanFindsWhatTheWalkFinds)
             EXPECT_EQ(walked_figures, held_figures) << k.name;
         }
     }
-    EXPECT_EQ(held.disk->reads, reads);
+}
+
+TEST(DirectoryHeld, EachChainIsFollowedOnceUntilItsEntryChanges)
+{
+    QuietVolume q;
+    file_at(*q.disk, 1, "one", {{4, 1}, {4, 2}});
+    file_at(*q.disk, 2, "two", {{5, 1}});
+    q.vol.hold_directory();
+    Target t;
+    ASSERT_EQ(target_scan(q.vol, "new       ", t, {}), ScanResult::Done);
+    EXPECT_EQ(q.disk->reads, 43u);
+    ASSERT_EQ(target_scan(q.vol, "new       ", t, {}), ScanResult::Done);
+    EXPECT_EQ(q.disk->reads, 43u);
+    // The command's write leaves entry 1's second sector out of its map:
+    // the next scan follows that chain again and finds it outside.
+    ASSERT_FALSE(q.vol.load_sector(0, 1));
+    set_sec(q.vol.geo, q.vol.buffer + entry::MAP, 4, 2, 0);
+    ASSERT_FALSE(q.vol.write_sector(0, 1));
+    EXPECT_EQ(target_scan(q.vol, "new       ", t, {}), ScanResult::Failed);
+    EXPECT_EQ(q.log.kinds(), std::vector<Problem>{Problem::ChainOutsideMap});
 }
 
 TEST(DirectoryHeld, TwoFilesOnOneSectorAreReportedByEveryScan)
