@@ -94,16 +94,14 @@ const Command commands[] = {
     {"rm", "IMAGE PATTERN...", "erase files",
      "Erases the files whose names match the PATTERNs (shell wildcards, case ignored).\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rm},
-    {"undelete", "IMAGE PATTERN... [--type T]", "bring erased files back",
+    {"undelete", "IMAGE PATTERN... [--as T]", "bring erased files back",
      "Brings back the erased files whose names match the PATTERNs, once their\n"
      "sectors and chains are found whole.\n"
-     "  --type T       the type they get: basic, numbers, strings, code, snap48,\n"
+     "  --as T         the type they get: basic, numbers, strings, code, snap48,\n"
      "                 microdrive, screen, special, snap128, opentype, execute;\n"
      "                 without it a file gets the type its file header names\n"
-     "  --driver DRIVER\n"
-     "                 open the image with this libdsk driver (e.g. raw, edsk)\n"
-     "  --dir-tracks N the disk's number of directory tracks (default 4)\n",
-     {{"type", 0, true, "filetype"}, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_undelete},
+     "                 (--type T, its former spelling, is still taken and told)\n" IMAGE_OPTIONS_HELP,
+     {{"as", 0, true, "filetype"}, {"type", 0, true, "type"}, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_undelete},
     {"check", "IMAGE", "check every file's entry, map, chain and header",
      "Checks every file in use: type against header, shared sectors, the sector\n"
      "chain against the count and map, the header against the data; then what get\n"

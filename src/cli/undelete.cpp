@@ -1,4 +1,5 @@
 // tarnwick undelete: erased files that the patterns name brought back, once their sectors and chains hold.
+#include <cstdio>
 #include <cstring>
 
 #include "cli/commands.h"
@@ -30,14 +31,28 @@ bool header_type(Volume &v, unsigned n, uint8_t &type)
 
 } // namespace
 
-int cmd_undelete(const CommandLine &cl)
+int cmd_undelete(const CommandLine &given)
 {
+    // --type is the libdsk driver, as for every command; a file type
+    // given with it, as before --as, is still taken, and told.
+    CommandLine cl = given;
+    if (cl.has("type")) {
+        const std::string value = cl.value("type");
+        if (type_of_word(value)) {
+            cl.options["filetype"] = value;
+            std::fprintf(stderr, "tarnwick: undelete: --type %s taken as the file type; --as %s says it now "
+                                 "(--type is the libdsk driver)\n",
+                         value.c_str(), value.c_str());
+        } else {
+            cl.options["driver"] = value;
+        }
+    }
     ImageOptions options;
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     uint8_t given_type = 0;
     if (cl.has("filetype") && !(given_type = type_of_word(cl.value("filetype"))))
-        return usage_error(cl, "--type wants a file type (basic, code, opentype, ...), not '" +
+        return usage_error(cl, "--as wants a file type (basic, code, opentype, ...), not '" +
                                    cl.value("filetype") + "'");
     if (given_type > KIND_EXECUTE)
         return usage_error(cl, "an erased file cannot be brought back as " + cl.value("filetype"));
@@ -63,7 +78,7 @@ int cmd_undelete(const CommandLine &cl)
                 break;
             }
             if (!type) {
-                ui.say("no file header names its type (--type gives it)");
+                ui.say("no file header names its type (--as gives it)");
                 failed = true;
                 break;
             }

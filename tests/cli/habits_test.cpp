@@ -44,4 +44,38 @@ TEST_F(Habits, AnUnknownCommandIsNamedWithTheNearestOne)
     EXPECT_EQ(tarnwick({"new.mgt", "-b"}).err.find("unknown command"), std::string::npos);
 }
 
+// --type is the libdsk driver for every command; undelete's file type is
+// --as, and its former spelling --type TYPE is still taken, and told.
+TEST_F(Habits, TypeIsTheDriverAndUndeletesFileTypeIsAs)
+{
+    const std::string note = "tarnwick: undelete: --type opentype taken as the file type; --as opentype says it now "
+                             "(--type is the libdsk driver)\n";
+    const struct {
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--as", "opentype"}, 0, ""},
+        {{"--type", "opentype"}, 0, note},
+        {{"--type", "raw", "--as", "opentype"}, 0, ""},
+        {{"--type", "nosuch"}, 2, "tarnwick: a.mgt: libdsk has no driver named 'nosuch'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        write_image("a.mgt", *sample_disk());
+        std::vector<std::string> args{"undelete", "a.mgt", "old"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        if (c.status == 0) {
+            EXPECT_EQ(tarnwick({"ls", "a.mgt", "old"}).out.substr(0, 33), "  3  old         opentype       2");
+        }
+    }
+    // The driver option reads the same for every command that opens an
+    // image.
+    for (const char *command : {"ls", "rm", "undelete", "check", "format", "get", "put", "pack", "unpack", "copy"})
+        EXPECT_NE(tarnwick({command, "--help"}).out.find("--type DRIVER"), std::string::npos) << command;
+}
+
 } // namespace

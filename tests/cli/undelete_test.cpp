@@ -1,5 +1,5 @@
 // tarnwick undelete: the image it leaves is the one the utilities'
-// undelete leaves; the type from --type or the file header; and each
+// undelete leaves; the type from --as or the file header; and each
 // refusal, which leaves the image as it was.
 #include <functional>
 #include <string>
@@ -26,10 +26,10 @@ TEST_F(Undelete, LeavesTheImageTheMenuLeaves)
     } cases[] = {
         // The types that the file headers name.
         {{"hello", "game"}, "83\r\rXADXX"},
-        {{"old", "--type", "opentype"}, "83\x1b[B\x1b[B\rXJXX"},
-        {{"game", "--type=code"}, "83\x1b[B\rXDXX"},
+        {{"old", "--as", "opentype"}, "83\x1b[B\x1b[B\rXJXX"},
+        {{"game", "--as=code"}, "83\x1b[B\rXDXX"},
         // A file with a header may be given a type without one.
-        {{"g*", "--type", "snap48"}, "83\x1b[B\rXEXX"},
+        {{"g*", "--as", "snap48"}, "83\x1b[B\rXEXX"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -63,13 +63,13 @@ TEST_F(Undelete, EachRefusalLeavesTheImageAsItWas)
          "tarnwick: x.mgt: victim: its sector chain does not agree with its map and sector count\n"},
         {"the chain leaves the map", [](MemoryDiskette &d) { set_link(d, {5, 2}, {6, 1}); }, {"victim"},
          "tarnwick: x.mgt: victim: its sector chain does not agree with its map and sector count\n"},
-        {"the header names another type", [](MemoryDiskette &) {}, {"victim", "--type", "code"},
+        {"the header names another type", [](MemoryDiskette &) {}, {"victim", "--as", "code"},
          "tarnwick: x.mgt: victim: not a code file: its file header names another type\n"},
         {"no header names the type", [](MemoryDiskette &d) { entry_of(d, VICTIM)[entry::HEADER] = 10; }, {"victim"},
-         "tarnwick: x.mgt: victim: no file header names its type (--type gives it)\n"},
+         "tarnwick: x.mgt: victim: no file header names its type (--as gives it)\n"},
         {"the data do not start with the header",
          [](MemoryDiskette &d) { d.sector_data(5, 1)[header::START] ^= 1; }, {"victim"},
-         "tarnwick: x.mgt: victim: no file header names its type (--type gives it)\n"},
+         "tarnwick: x.mgt: victim: no file header names its type (--as gives it)\n"},
         {"no erased file of that name", [](MemoryDiskette &) {}, {"other", "zz*"},
          "tarnwick: x.mgt: other: no such erased file\ntarnwick: x.mgt: zz*: no such erased file\n"},
         {"two files in use share a sector",
