@@ -94,6 +94,11 @@ const Command commands[] = {
     {"rm", "IMAGE PATTERN...", "erase files",
      "Erases the files whose names match the PATTERNs (shell wildcards, case ignored).\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rm},
+    {"rename", "IMAGE OLD NEW", "rename a file",
+     "Gives the file named OLD (case ignored) the name NEW, of 1 to 10 characters;\n"
+     "its data, its file header and the rest of its entry stay as they are. A NEW\n"
+     "with a '*' or '?', or that another file in use has, is refused.\n" IMAGE_OPTIONS_HELP,
+     {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_rename},
     {"undelete", "IMAGE PATTERN... [--as T]", "bring erased files back",
      "Brings back the erased files whose names match the PATTERNs, once their\n"
      "sectors and chains are found whole.\n"

@@ -6,6 +6,7 @@
 int cmd_new(const CommandLine &cl);
 int cmd_ls(const CommandLine &cl);
 int cmd_rm(const CommandLine &cl);
+int cmd_rename(const CommandLine &cl);
 int cmd_undelete(const CommandLine &cl);
 int cmd_check(const CommandLine &cl);
 int cmd_dump(const CommandLine &cl);

@@ -10,7 +10,7 @@ namespace {
 
 class CommandLines : public CliRun {};
 
-const char *const COMMANDS[] = {"new", "ls", "get", "put", "rm", "undelete", "check", "format", "pack", "unpack", "view", "copy"};
+const char *const COMMANDS[] = {"new", "ls", "get", "put", "rm", "rename", "undelete", "check", "format", "pack", "unpack", "view", "copy"};
 
 TEST_F(CommandLines, HelpListsEveryCommandAndEachCommandTellsItsUsage)
 {
