@@ -73,7 +73,10 @@ public:
     DiskError load_sector(uint8_t t, uint8_t s);
     DiskError write_sector(uint8_t t, uint8_t s);
     // Makes the next load_sector read the disk (the disk or buffer changed).
-    void forget_cache()
+    void forget_cache() { cached_sector = 0; }
+    // The same, and the held directory let go: the disk's contents
+    // changed other than through write_sector (a format).
+    void forget_disk()
     {
         cached_sector = 0;
         dir_cache.forget();
@@ -82,7 +85,7 @@ public:
     // from the sector in hand, so that each is read from the disk once:
     // for a command that has the disk to itself until it ends (the
     // command line's, the image locked). A reported change of disk and
-    // forget_cache() let them go.
+    // forget_disk() let them go.
     void hold_directory() { holding = true; }
     // The directory as held, when every sector of it is (a walk over the
     // whole directory has read them); nullptr otherwise.

@@ -68,7 +68,7 @@ DiskError format_disk(Volume &v, const FormatProgressFn &progress)
     v.bay().biosdisk(BIOS_RESET, v.drive, 0, 0, 0, 0, nullptr);
     v.bay().biosdisk(BIOS_SET_MEDIA, v.drive, 0, v.geo.tracks - 1, SECTORS_PER_TRACK, 0, nullptr);
     // The disk's contents change under the sector cache.
-    v.forget_cache();
+    v.forget_disk();
     v.bay().biosdisk(BIOS_RESET, v.drive, 0, 0, 0, 0, nullptr);
     for (uint8_t track = 0; track < v.geo.tracks; ++track) {
         if (DiskError e = format_track(v, track, 0, progress))

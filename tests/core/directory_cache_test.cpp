@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/directory.h"
+#include "ops/format.h"
 #include "ops/target_scan.h"
 #include "support/maintenance_disks.h"
 
@@ -61,9 +62,22 @@ TEST(DirectoryHeld, IsReadOnceAndKeepsTheCommandsWrites)
     const unsigned after_change = q.disk->reads;
     walk(q.vol);
     EXPECT_EQ(q.disk->reads, after_change + 39);
-    q.vol.forget_cache();
+    q.vol.forget_disk();
     walk(q.vol);
     EXPECT_EQ(q.disk->reads, after_change + 79);
+}
+
+TEST(DirectoryHeld, AFormatLetsItGo)
+{
+    QuietVolume q;
+    file_at(*q.disk, 1, "one", {{4, 1}});
+    q.vol.hold_directory();
+    walk(q.vol);
+    ASSERT_FALSE(format_disk(q.vol, {}));
+    const unsigned reads = q.disk->reads;
+    ASSERT_FALSE(q.vol.load_sector(0, 1));
+    EXPECT_EQ(q.disk->reads, reads + 1);
+    EXPECT_EQ(q.vol.buffer[entry::TYPE], 0);
 }
 
 TEST(DirectoryHeld, NotHeldWithoutBeingAsked)
