@@ -3,11 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
-// Not zeroed by the program: a byte counts once it has been set, and
-// every byte is set only in a stretch made ready first.
+// Not zeroed by the program, and taken from the system a stretch at a
+// time: a byte counts once it has been set, and every byte is set only in
+// a stretch made ready first, so a command that reads a few stretches (a
+// listing) holds only those.
 class HeldBytes {
 public:
     explicit HeldBytes(size_t size);
@@ -15,22 +15,13 @@ public:
     HeldBytes(const HeldBytes &) = delete;
     HeldBytes &operator=(const HeldBytes &) = delete;
     uint8_t *get() const { return data; }
-    // Makes `length` bytes at `at` ready to be set (their pages present),
-    // each stretch once. A command that reads only a few stretches (a
-    // listing) gets ordinary pages for them. At the next stretch after
-    // those the bytes move, with what was set in them, to memory that
-    // asks for one huge page, where the kernel gives those to regions that
-    // ask (an 800 KB image is then one page fault, not 200), and the whole
-    // of it is made ready at once. Pointers from get() before then no
-    // longer hold.
+    // Makes `length` bytes at `at` ready to be set: their pages present
+    // in one step rather than a page fault for each 4 KB page. Ordinary
+    // pages, not a huge one: a huge page would save about 200 faults for
+    // a whole 800 KB image (some 0.2 ms) and cost 2 MB of memory.
     void ready(size_t at, size_t length);
 
 private:
-    void move_to_huge_page();
-
-    uint8_t *data = nullptr;
+    uint8_t *data;
     size_t size;
-    size_t mapped;
-    bool moved = false;
-    std::vector<std::pair<size_t, size_t>> readied;
 };

@@ -1,5 +1,5 @@
-// The memory an image is held in keeps every byte set when it moves to
-// its huge-page mapping, whatever order the stretches came in.
+// The memory an image is held in keeps every byte set in the stretches
+// made ready, whatever order they came in.
 #include "platform/held_bytes.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ constexpr size_t IMAGE = 819200, STRETCH = 40960;
 
 uint8_t pattern(size_t at) { return static_cast<uint8_t>(at * 7 + at / 4093); }
 
-TEST(HeldBytes, BytesSetBeforeTheMoveAreThereAfterItAndEveryStretchCanBeSet)
+TEST(HeldBytes, BytesSetInEachStretchStayAndEveryStretchCanBeSet)
 {
     HeldBytes held(IMAGE);
-    // Stretches out of order, the moves happening at the fourth.
+    // Stretches out of order.
     const size_t order[] = {0, 5, 19, 2, 11, 1};
     for (size_t s : order) {
         held.ready(s * STRETCH, STRETCH);
