@@ -15,6 +15,7 @@
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
 #include "platform/raw_image.h"
+#include "platform/track_cache.h"
 
 namespace {
 
@@ -24,12 +25,22 @@ bool is_regular_file(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A disk through libdsk; one served by libdsk's floppy driver (a real
+// drive) is read a track at a time, each track kept for the command.
+std::unique_ptr<Diskette> open_libdsk(const std::string &path, const std::string &driver, std::string &error)
+{
+    auto disk = LibdskImage::open(path, driver, error);
+    if (disk && disk->driver_name() == "floppy")
+        return std::make_unique<TrackCache>(std::move(disk));
+    return disk;
+}
+
 std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, std::string &error)
 {
     // A drive under /dev; an image file there (in /dev/shm) goes by its
     // name as anywhere else.
     if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
-        return LibdskImage::open(path, driver, error);
+        return open_libdsk(path, driver, error);
     switch (image_kind(path)) {
     case ImageKind::RawAlternating: return RawImage::open(path, RawImage::Order::Alternating, error);
     case ImageKind::RawSideBySide: return RawImage::open(path, RawImage::Order::SideBySide, error);

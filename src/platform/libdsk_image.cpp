@@ -366,6 +366,15 @@ int LibdskImage::read(int head, int cylinder, int sector, uint8_t *data)
     return bios_status_of(err, errno);
 }
 
+int LibdskImage::read_track(int head, int cylinder, uint8_t *data)
+{
+    if (!inside(head, cylinder, 1))
+        return STATUS_NOT_FOUND;
+    errno = 0;
+    dsk_err_t err = dsk_ptread(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder), static_cast<dsk_phead_t>(head));
+    return bios_status_of(err, errno);
+}
+
 int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
 {
     if (!inside(head, cylinder, sector))

@@ -12,8 +12,9 @@
 
 #include "platform/diskette.h"
 #include "platform/image_lock.h"
+#include "platform/track_cache.h"
 
-class LibdskImage : public Diskette {
+class LibdskImage : public TrackDiskette {
 public:
     // Opens `path` with the libdsk driver `driver` (or, when empty, the
     // .dsk drivers "edsk" and "dsk" in turn; "floppy" for a device). A
@@ -35,6 +36,7 @@ public:
     ~LibdskImage() override;
 
     int read(int head, int cylinder, int sector, uint8_t *data) override;
+    int read_track(int head, int cylinder, uint8_t *data) override;
     int write(int head, int cylinder, int sector, const uint8_t *data) override;
     int format_track(int head, int cylinder, const uint8_t *fields) override;
     bool flush(std::string &error) override;
