@@ -14,7 +14,7 @@
 #include "menus/session.h"
 #include "menus/menu_interaction.h"
 #include "menus/snapshot_lines.h"
-#include "ops/snapshot_export.h"
+#include "ops/export.h"
 #include "ops/snapshot_import.h"
 #include "console/console.h"
 #include "platform/diskette.h"
@@ -149,11 +149,15 @@ int main()
         start = Clock::now();
         vol.forget_cache();
         FILE *o = std::fopen(out.c_str(), "wb");
-        int rc = (o && !vol.load_sector(0, 1)) ? snapshot_to_pc(vol, o, 0, 0, progress_figure) : -1;
+        FileEntry e;
+        std::vector<uint8_t> bytes;
+        const bool exported = o && !stat_file(vol, 1, e) &&
+                              export_file(vol, e, export_form(PcForm::Z80), bytes, progress_figure) == ExportResult::Exported &&
+                              std::fwrite(bytes.data(), 1, bytes.size(), o) == bytes.size();
         if (o)
             std::fclose(o);
         export_ms += ms_since(start);
-        if (rc != 1) {
+        if (!exported) {
             std::fprintf(stderr, "export failed:\n%s\n", con.output().c_str());
             return 1;
         }

@@ -38,12 +38,15 @@ inline PcCopy copy_to_pc(Disk &d, unsigned n, CodeForm form, uint8_t snap_type)
     if (d.vol.load_sector(entry_track(n), entry_sector(n)))
         return c;
     std::memcpy(c.entry, d.vol.buffer + entry_offset(n), entry::SIZE);
+    const uint8_t kind = c.entry[entry::TYPE] & KIND_MASK;
     ToPc to;
     to.outfile = path;
     to.shown = "C:\\OUT";
-    to.form = form;
-    to.snap_type = snap_type;
-    c.result = copy_file_to_pc(d.vol, static_cast<int>(entry_offset(n)), to, {});
+    to.form = ExportForm{snap_type ? PcForm::Sna : kind == KIND_BASIC ? PcForm::Listing : kind == KIND_SNAP48 || kind == KIND_SNAP128 ? PcForm::Z80 : PcForm::Raw, form};
+    FileEntry e;
+    if (stat_file(d.vol, n, e))
+        return c;
+    c.result = copy_file_to_pc(d.vol, e, to, {});
     if (c.result == ToPcResult::Copied)
         c.bytes = file_bytes(path);
     std::remove(path.c_str());

@@ -1,9 +1,7 @@
 // tarnwick get: files of the disk copied to the PC, converted as menu 2
 // converts them, as pictures of their screens, or together as one .TAP;
 // each PC file appears only when whole.
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +16,6 @@
 #include "ops/copy_file_to_pc.h"
 #include "ops/tape_files.h"
 #include "platform/atomic_file.h"
-#include "platform/pc_source.h"
 
 namespace {
 
@@ -28,13 +25,8 @@ bool settle(uint8_t type, std::optional<PcForm> asked, ToPc &to)
 {
     const KindRow &row = kind_row(type);
     const PcForm form = asked.value_or(row.usual_form);
-    if (!(row.forms & form_bit(form)))
-        return false;
-    // Astrum source is text with the field separators turned too.
-    to.form.text = form == PcForm::Text || form == PcForm::Astrum;
-    to.form.astrum = form == PcForm::Astrum;
-    to.snap_type = form == PcForm::Sna;
-    return true;
+    to.form = export_form(form);
+    return (row.forms & form_bit(form)) != 0;
 }
 
 // A +D name as a host file name: the name without its padding, a '/' or a
@@ -48,64 +40,6 @@ std::string host_name(const char *ten)
     if (name.empty() || name == "." || name == "..")
         name = "_" + name;
     return name;
-}
-
-// A directory of this process's own for a file that goes to standard
-// output once it is whole; removed with what it holds, at the latest when
-// the file is opened to be sent (a reader that stops early, or a kill,
-// then leaves nothing behind).
-class Scratch {
-public:
-    Scratch()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarnwick-get-XXXXXX";
-        if (::mkdtemp(tmpl.data()))
-            dir = tmpl;
-    }
-    ~Scratch() { remove(); }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-    bool made() const { return !dir.empty(); }
-    std::string file() const { return dir + "/file"; }
-    // The file opened to be read, and then no longer in the directory,
-    // nor the directory there.
-    FILE *take_file()
-    {
-        FILE *f = std::fopen(file().c_str(), "rb");
-        const int why = errno;
-        remove();
-        errno = why;
-        return f;
-    }
-
-private:
-    void remove()
-    {
-        if (!dir.empty()) {
-            ::unlink(file().c_str());
-            ::rmdir(dir.c_str());
-            dir.clear();
-        }
-    }
-    std::string dir;
-};
-
-// Copies the whole file of `scratch` to standard output; false when it
-// could not all be read (said) or written (told when the command ends).
-bool to_stdout(CliInteraction &ui, Scratch &scratch)
-{
-    const std::string path = scratch.file();
-    PcSource in(scratch.take_file(), -1);
-    bool written = true;
-    char block[65536];
-    for (size_t n; in && written && (n = std::fread(block, 1, sizeof block, in.get())) > 0;)
-        written = write_stdout(block, n);
-    if (!in || std::ferror(in.get())) {
-        ui.say(path + ": " + std::strerror(errno));
-        return false;
-    }
-    return written;
 }
 
 // Writes bytes made in memory to standard output ("-"; a failure is told
@@ -212,14 +146,6 @@ int cmd_get(const CommandLine &cl)
 
     Volume &v = image->vol();
     CliInteraction &ui = image->ui();
-    std::optional<Scratch> scratch;
-    if (to_output) {
-        scratch.emplace();
-        if (!scratch->made()) {
-            std::fprintf(stderr, "tarnwick: no room for the copy: %s\n", std::strerror(errno));
-            return EXIT_FAILED;
-        }
-    }
     bool failed = !chosen.all_matched;
     // The PC names given so far: two +D names may give one (a '/' made
     // '_'), and --force must not let the second replace the first.
@@ -238,8 +164,8 @@ int cmd_get(const CommandLine &cl)
             failed = true;
             continue;
         }
-        to.outfile = to_output ? scratch->file() : dir + "/" + name;
-        to.shown = to_output ? "standard output" : to.outfile;
+        to.outfile = dir + "/" + name;
+        to.shown = to.outfile;
         to.replace = force;
         to.keep_partial = false;
         if (!to_output && !force) {
@@ -250,36 +176,42 @@ int cmd_get(const CommandLine &cl)
             }
             to.absent = errno == ENOENT;
         }
-        if (form == PcForm::Png) {
-            std::vector<uint8_t> png;
-            const ScreenResult shown = screen_of(v, f.filenumber, png);
-            if (shown == ScreenResult::NoScreen)
+        FileEntry entry;
+        if (stat_file(v, f.filenumber, entry)) {
+            failed = true;
+            if (ui.drive_failed())
+                break;
+            continue;
+        }
+        // A picture, and a file for standard output, are made whole in
+        // memory before a byte of them is written.
+        const bool png = form == PcForm::Png;
+        std::optional<Progress> progress;
+        if (!png)
+            progress.emplace(image->path(), trimmed_name(f.filename));
+        const auto figure = [&](unsigned percent) { progress->show(percent); };
+        if (to_output || png) {
+            std::vector<uint8_t> bytes;
+            const ExportResult r = export_file(v, entry, to.form, bytes, png ? std::function<void(unsigned)>{} : figure);
+            if (r == ExportResult::NoForm && png)
                 ui.say("no screen to get as png (a code file of 6912 bytes, a screen file or a 48K or 128K "
                        "snapshot has one)");
-            if (shown != ScreenResult::Shown || !write_whole(ui, to_output ? "-" : to.outfile, png, force)) {
+            if (r == ExportResult::Exported && progress)
+                progress->show(100);
+            if (r != ExportResult::Exported || !write_whole(ui, to_output ? "-" : to.outfile, bytes, force)) {
                 failed = true;
                 if (ui.drive_failed())
                     break;
             }
             continue;
         }
-        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {
-            failed = true;
-            if (ui.drive_failed())
-                break;
-            continue;
-        }
-        Progress progress(image->path(), trimmed_name(f.filename));
         ToPcProgress steps;
-        steps.figure = [&](unsigned percent) { progress.show(percent); };
-        if (copy_file_to_pc(v, static_cast<int>(entry_offset(f.filenumber)), to, steps) != ToPcResult::Copied) {
+        steps.figure = figure;
+        if (copy_file_to_pc(v, entry, to, steps) != ToPcResult::Copied) {
             failed = true;
             if (ui.drive_failed())
                 break;
-            continue;
         }
-        if (to_output && !to_stdout(ui, *scratch))
-            failed = true;
     }
     return failed ? EXIT_FAILED : EXIT_DONE;
 }

@@ -50,11 +50,11 @@ bool choose_details(const char *name, bool code, CodeForm &form)
 
 // A snapshot's PC name: whatever followed the first dot gives way to the
 // extension of the chosen form.
-void snapshot_name(char *outfile, uint8_t snap_type)
+void snapshot_name(char *outfile, PcForm form)
 {
     std::strcat(outfile, ".");
     std::strchr(outfile, '.')[1] = 0;
-    std::strcat(outfile, snap_type ? "SNA" : "Z80");
+    std::strcat(outfile, form_extension(form) + 1);
 }
 
 // The chosen files in turn, until one stops the command.
@@ -63,7 +63,8 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
     Volume &v = s.vol;
     for (int i = 0; i < chosen.count; ++i) {
         const file_info &f = chosen.list[i];
-        if (v.load_sector(entry_track(f.filenumber), entry_sector(f.filenumber))) {
+        FileEntry e;
+        if (stat_file(v, f.filenumber, e)) {
             ++tally.failed;
             return;
         }
@@ -99,7 +100,7 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
             char outfile[OUTFILE_SIZE];
             std::strcpy(outfile, typed.name);
             v.forget_cache();
-            result = cp_spec_to_pc(s, static_cast<int>(entry_offset(f.filenumber)), outfile, &tally);
+            result = cp_spec_to_pc(s, e, outfile, &tally);
         }
         if (result == -1)
             return;
@@ -110,35 +111,36 @@ void copy_chosen(Session &s, ChosenFiles &chosen, CopyTally &tally)
 
 void spec_to_pc(Session &s) { copy_chosen_files(s, SELECT_TO_PC, copy_chosen); }
 
-int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
+int cp_spec_to_pc(Session &ses, const FileEntry &file, char *outfile, CopyTally *tally)
 {
     Volume &v = ses.vol;
     clrscr();
-    const EntryView e(v.buffer + offset);
-    const uint8_t type = e.kind();
-    const std::string name = e.name();
+    const uint8_t type = file.view().kind();
+    const std::string name = file.name();
     if (!has_pc_form(type)) {
         count_file(tally, &CopyTally::skipped);
         return 0;
     }
 
     ToPc to;
+    to.form.form = type == KIND_BASIC ? PcForm::Listing : type == KIND_SNAP48 || type == KIND_SNAP128 ? PcForm::Z80 : PcForm::Raw;
     if (type == KIND_SNAP48) {
         clrscr();
         cprintf("Convert '%s' to :\n1) .Z80 file.\n2) .SNA file.\n", name.c_str());
-        to.snap_type = menu_key("12") == '2';
+        if (menu_key("12") == '2')
+            to.form.form = PcForm::Sna;
     }
     if (type == KIND_SNAP128) {
         clrscr();
         cprintf("Converting '%s' to .Z80 file.\n\n", name.c_str());
     }
     if (type == KIND_SNAP48 || type == KIND_SNAP128)
-        snapshot_name(outfile, to.snap_type);
+        snapshot_name(outfile, to.form.form);
 
     // Plain text is offered as text, anything else as code: the default
     // answers copy a file unchanged unless it is text.
-    to.form.text = type == KIND_OPENTYPE && stored_file_is_plain_text(v, v.buffer + offset);
-    if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form)) {
+    to.form.code.text = type == KIND_OPENTYPE && stored_file_is_plain_text(v, file);
+    if ((type == KIND_CODE || type == KIND_OPENTYPE) && !choose_details(name.c_str(), type == KIND_CODE, to.form.code)) {
         count_file(tally, &CopyTally::skipped);
         return 0;
     }
@@ -163,7 +165,7 @@ int cp_spec_to_pc(Session &ses, int offset, char *outfile, CopyTally *tally)
         cprintf("Copying '%s' to '%s' :   0%% complete\b\b\b\b\b\b\b\b\b\b", name.c_str(), to.shown.c_str());
     };
     progress.figure = progress_figure;
-    ToPcResult result = copy_file_to_pc(v, offset, to, progress);
+    ToPcResult result = copy_file_to_pc(v, file, to, progress);
     count_file(tally, result == ToPcResult::Copied ? &CopyTally::copied : &CopyTally::failed);
     if (result == ToPcResult::Copied)
         putch('\n');

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "core/files.h"
 #include "ops/copy_tally.h"
 
 struct Session;
@@ -14,9 +15,7 @@ constexpr int OUTFILE_SIZE = NAME_MAX + 5;
 // Main-menu item 2.
 void spec_to_pc(Session &s);
 
-// Converts one file to the PC file `outfile` (OUTFILE_SIZE bytes) in the
-// current directory of the PC drive. The directory sector holding the
-// file's entry is in the volume's buffer, the entry at `offset` (0 or 256).
-// 0: converted, skipped, or ended with a message; -1: the command stops.
+// Converts the file `e` to the PC file `outfile` (OUTFILE_SIZE bytes) in
+// the current directory of the PC drive. 0: converted, skipped, or ended with a message; -1: the command stops.
 // The file is counted in `tally` when there is one.
-int cp_spec_to_pc(Session &s, int offset, char *outfile, CopyTally *tally = nullptr);
+int cp_spec_to_pc(Session &s, const FileEntry &e, char *outfile, CopyTally *tally = nullptr);

@@ -9,11 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#include "core/chain.h"
-#include "core/directory.h"
-#include "formats/listing.h"
-#include "ops/chain_source.h"
-#include "ops/snapshot_export.h"
 #include "platform/atomic_file.h"
 
 namespace {
@@ -59,6 +54,24 @@ private:
     size_t used = 0;
 };
 
+// The PC file as the snapshot codec's sink, each piece written at once;
+// the error of a failed write is kept.
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(FILE *f) : out(f) {}
+    bool put(const uint8_t *data, size_t n) override
+    {
+        if (std::fwrite(data, 1, n, out) == n)
+            return true;
+        error = errno;
+        return false;
+    }
+    int error = 0;
+
+private:
+    FILE *out;
+};
+
 // Ends a copy whose PC file could not be written, and the command stops.
 // A file written whole or not at all never gets its name (what the name
 // held before stays). One written in place (the name links to a device)
@@ -76,22 +89,12 @@ ToPcResult write_failed(Volume &v, const ToPc &to, const AtomicFile &out, int er
 
 } // namespace
 
-ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress)
+ToPcResult copy_file_to_pc(Volume &v, const FileEntry &e, const ToPc &to, const ToPcProgress &progress)
 {
-    const EntryView e(v.buffer + offset);
-    const uint8_t kind = e.kind();
+    const uint8_t kind = e.view().kind();
     if (!has_pc_form(kind))
         return ToPcResult::NotCopied;
     const bool snapshot = kind == KIND_SNAP48 || kind == KIND_SNAP128;
-
-    // A BASIC file's program alone is listed; the figure counts its
-    // variables too. A program length beyond the total (a damaged entry)
-    // counts as the total, so that the figure stays within 0-100.
-    const uint32_t length = e.length();
-    const uint32_t to_read = kind == KIND_BASIC ? e.prog_len() : length;
-    const SectorAddr first = e.first();
-    ChainReader in(v, e.sectors(), e.map(), to_read, length > to_read ? length : to_read);
-    in.on_progress = progress.figure;
 
     // The PC file is written whole or not at all: a kill, a stop or a
     // failure never leaves part of it under its name.
@@ -104,45 +107,26 @@ ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProg
     if (progress.opened)
         progress.opened();
 
-    if (snapshot) {
-        // An unfinished snapshot export leaves no PC file behind.
-        int result = snapshot_to_pc(v, out.stream(), offset, to.snap_type, progress.figure);
-        if (result == SNAPSHOT_WRITE_FAILED)
-            return write_failed(v, to, out, errno);
-        if (result != 1)
-            return result == 0 ? ToPcResult::NotCopied : ToPcResult::Stop;
-    } else {
-        // A read error keeps what was written so far, even nothing.
-        if (in.start(first, kind == KIND_OPENTYPE ? 0 : header::SIZE)) {
-            if (to.keep_partial)
-                out.commit(to.replace);
-            return ToPcResult::Stop;
-        }
-        ChainSource data(in);
-        PcFileSink sink(out.stream());
-        bool sink_failed, read_failed;
-        if (kind == KIND_BASIC) {
-            ListingResult r = list_basic(data, to_read, sink);
-            if (r.error == ListingResult::LineNumber)
-                v.ui().problem({Problem::ListingLineNumber, r.line});
-            sink_failed = r.error == ListingResult::Sink;
-            read_failed = r.error == ListingResult::LineNumber || r.error == ListingResult::Source;
-        } else {
-            CodeResult r = copy_code(data, to_read, sink, to.form);
-            sink_failed = r == CodeResult::Sink;
-            read_failed = r == CodeResult::Source;
-        }
-        if (sink_failed)
-            return write_failed(v, to, out, sink.error);
-        if (read_failed) {
-            // What was read before the failure is kept as the PC file.
-            if (to.keep_partial && sink.flush())
-                out.commit(to.replace);
-            return ToPcResult::Stop;
-        }
-        if (!sink.flush())
-            return write_failed(v, to, out, sink.error);
+    // A snapshot's bytes go to the stream as the codec makes them; the
+    // others in blocks.
+    FileSink direct(out.stream());
+    PcFileSink blocks(out.stream());
+    const ExportResult r = export_file(v, e, to.form, snapshot ? static_cast<ByteSink &>(direct) : blocks,
+                                       progress.figure);
+    switch (r) {
+    case ExportResult::Exported: break;
+    case ExportResult::NoForm:
+    case ExportResult::Refused: return ToPcResult::NotCopied;
+    case ExportResult::SinkFailed: return write_failed(v, to, out, snapshot ? direct.error : blocks.error);
+    case ExportResult::ReadFailed:
+        // What was read before the failure is kept as the PC file; an
+        // unfinished snapshot leaves none.
+        if (!snapshot && to.keep_partial && blocks.flush())
+            out.commit(to.replace);
+        return ToPcResult::Stop;
     }
+    if (!blocks.flush())
+        return write_failed(v, to, out, blocks.error);
     if (std::fflush(out.stream()) != 0 || std::ferror(out.stream()))
         return write_failed(v, to, out, errno);
 

@@ -5,16 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "core/volume.h"
-#include "formats/astrum.h"
-#include "formats/kinds.h"
+#include "core/files.h"
+#include "ops/export.h"
 
 // How the copy is to be made, as the caller decided it.
 struct ToPc {
     std::string outfile;   // the PC file's host path, created or replaced
     std::string shown;     // the PC file as reports name it
-    CodeForm form;         // code and opentype files
-    uint8_t snap_type = 0; // 48K snapshots: 0 .Z80, 1 .SNA
+    ExportForm form;       // the PC form
     // Whether the copy takes the place of a file that has the name (false:
     // such a file stays, and the copy fails, CannotWritePc with EEXIST),
     // and whether a read error keeps what was read so far (false: it
@@ -36,9 +34,8 @@ enum class ToPcResult {
     Stop,      // reported: the command stops
 };
 
-// The copy of the file whose entry is at `offset` (0 or 256) of the
-// directory sector in the volume's buffer. A read error or a listing's
+// The copy of the file `e` through export_file. A read error or a listing's
 // line number above 9999 keeps what was written (unless not
 // `keep_partial`); a PC file that cannot take the bytes is deleted
 // (CannotWritePc).
-ToPcResult copy_file_to_pc(Volume &v, int offset, const ToPc &to, const ToPcProgress &progress);
+ToPcResult copy_file_to_pc(Volume &v, const FileEntry &e, const ToPc &to, const ToPcProgress &progress);

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include "ops/read_file.h"
 #include "platform/diskette.h"
 
 namespace {
@@ -82,21 +81,18 @@ bool pc_file_is_plain_text(const PcSource &source)
     }
 }
 
-bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes)
+bool stored_file_is_plain_text(Volume &v, const FileEntry &e)
 {
-    uint8_t e[entry::SIZE];
-    std::memcpy(e, entry_bytes, sizeof e);
     QuietLook look(v);
-    StoredFile file;
-    // Read a sector at a time, only as far as the first byte that is not
-    // text.
-    bool plain = true;
-    const ReadResult read = read_entry_pieces(
-        v, e, file,
-        [&plain](const uint8_t *bytes, size_t n) {
-            plain = is_plain_text(bytes, n);
-            return plain;
-        },
-        1);
-    return read == ReadResult::Read && plain;
+    // A sector at a time, only as far as the first byte that is not text.
+    EntrySource data(v, e);
+    if (!data.open())
+        return false;
+    uint8_t piece[SECTOR_DATA];
+    while (data.left()) {
+        const size_t n = data.next(piece, sizeof piece);
+        if (n == 0 || !is_plain_text(piece, n))
+            return false;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/files.h"
 #include "core/volume.h"
 #include "platform/pc_source.h"
 
@@ -17,9 +18,7 @@ bool is_plain_text(const uint8_t *bytes, size_t n);
 // file that pread() cannot read counts as code.
 bool pc_file_is_plain_text(const PcSource &source);
 
-// The same for the data of the file whose entry is `entry_bytes` (256
-// bytes, which may lie in the volume's buffer), read
-// without a word to the user: a file that cannot be read counts as code,
+// The same for the data of the file `e`, read without a word to the user: a file that cannot be read counts as code,
 // and the copy that follows reports why. The volume's buffer is as it was
 // (its cache is emptied).
-bool stored_file_is_plain_text(Volume &v, const uint8_t *entry_bytes);
+bool stored_file_is_plain_text(Volume &v, const FileEntry &e);

@@ -5,22 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/chain.h"
 #include "core/snapshot_layout.h"
 #include "formats/sna.h"
 #include "formats/z80.h"
-#include "ops/chain_source.h"
 
 namespace {
-
-class FileSink : public ByteSink {
-public:
-    explicit FileSink(FILE *f) : out(f) {}
-    bool put(const uint8_t *data, size_t n) override { return std::fwrite(data, 1, n, out) == n; }
-
-private:
-    FILE *out;
-};
 
 // What the image holds for the header: the six stack bytes and the border.
 struct RegisterBytes {
@@ -30,11 +19,10 @@ struct RegisterBytes {
 
 } // namespace
 
-int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const std::function<void(unsigned)> &figure)
+ExportResult snapshot_to_pc(Volume &v, const FileEntry &file, bool snap_type, ByteSink &sink,
+                            const std::function<void(unsigned)> &figure)
 {
-    // The entry is kept: buffer is needed for the file's sectors.
-    uint8_t e[entry::SIZE];
-    std::memcpy(e, v.buffer + offset, sizeof e);
+    const uint8_t *e = file.bytes.data();
     const bool is_128 = (e[entry::TYPE] & KIND_MASK) == KIND_SNAP128;
     const uint32_t file_length = is_128 ? SNAP128_LEN : SNAP48_LEN;
     const uint32_t saved_sp = get16(e + snap::SP);
@@ -46,7 +34,7 @@ int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const st
     };
 
     if (v.load_sector(first.track, first.sector))
-        return -1;
+        return ExportResult::ReadFailed;
     const uint8_t port = is_128 ? v.buffer[0] : 0;
     const uint32_t col_point = is_128 ? image_offset_128(BORDCR, port) : image_offset_48(BORDCR);
 
@@ -56,7 +44,7 @@ int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const st
     // register data to find.
     if (saved_sp < SAVED_SP_LOW || saved_sp > SAVED_SP_HIGH) {
         v.ui().problem({Problem::SnapshotRegistersLost});
-        return 0;
+        return ExportResult::Refused;
     }
     uint32_t wanted[stack::SIZE];
     uint32_t furthest = col_point;
@@ -80,10 +68,10 @@ int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const st
         const uint8_t t = v.buffer[LINK_TRACK], s = v.buffer[LINK_SECTOR];
         if (t == 0 && s == 0) {
             v.ui().problem({Problem::SnapshotChainEnded});
-            return -1;
+            return ExportResult::ReadFailed;
         }
         if (v.load_sector(t, s))
-            return -1;
+            return ExportResult::ReadFailed;
         show(static_cast<unsigned>((d + 1) * 51000u / tot_length));
         if (col_point / SECTOR_DATA == d) {
             found.colour = (v.buffer[col_point % SECTOR_DATA] / 8) & 7;
@@ -98,19 +86,17 @@ int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const st
     }
     if (stack_taken < stack::SIZE) {
         v.ui().problem({Problem::SnapshotRegistersLost});
-        return 0;
+        return ExportResult::Refused;
     }
 
     const SnapshotRegisters regs = entry_registers(e);
     const uint8_t im = interrupt_mode(regs.i);
     v.forget_cache();
-    ChainReader in(v, sectors, e + entry::MAP, is_128 ? file_length - 1 : file_length, tot_length);
-    in.on_progress = show;
     // A 128K image's port byte goes into the header.
-    if (in.start(first, is_128 ? 1 : 0))
-        return -1;
-    ChainSource memory(in);
-    FileSink sink(out);
+    EntrySource memory(v, file, is_128 ? 1 : 0, is_128 ? file_length - 1 : file_length, tot_length);
+    memory.on_progress() = show;
+    if (!memory.open())
+        return ExportResult::ReadFailed;
     WriteResult written;
     if (snap_type) {
         SnaHeader h;
@@ -139,10 +125,10 @@ int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const st
         written = write_z80(h, memory, sink);
     }
     switch (written) {
-    case WriteResult::Done: return 1;
-    case WriteResult::SourceFailed: return -1;
-    case WriteResult::SinkFailed: return SNAPSHOT_WRITE_FAILED;
-    case WriteResult::NoMemory: v.ui().problem({Problem::SnapshotExportNoMemory, is_128 ? 128u : 48u}); return 0;
+    case WriteResult::Done: return ExportResult::Exported;
+    case WriteResult::SourceFailed: return ExportResult::ReadFailed;
+    case WriteResult::SinkFailed: return ExportResult::SinkFailed;
+    case WriteResult::NoMemory: v.ui().problem({Problem::SnapshotExportNoMemory, is_128 ? 128u : 48u}); return ExportResult::Refused;
     }
-    return -1;
+    return ExportResult::ReadFailed;
 }

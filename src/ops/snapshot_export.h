@@ -3,21 +3,28 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 
+#include "core/files.h"
 #include "core/volume.h"
+#include "formats/memory_stream.h"
 
-// The snapshot part of a copy to the PC: the directory sector is in the
-// volume's buffer with the entry at `offset`, `out` is the open PC file, and
-// the copy's line has been shown. snap_type 0 writes .Z80, 1 .SNA (for a
-// 48K snapshot only). `figure` gets the progress figure after each sector
+// How the export of one file ended.
+enum class ExportResult : uint8_t {
+    Exported,
+    NoForm,     // the kind has no such form; nothing read
+    Refused,    // a snapshot whose registers are lost, or no memory for the
+                // conversion: reported, the command goes on
+    ReadFailed, // a disk error, a damaged chain or a listing's line number
+                // above 9999, reported: the command stops. What the sink
+                // took of a listing or of code is the file so far; of a
+                // snapshot, nothing to keep
+    SinkFailed, // the sink could not take the bytes; nothing reported
+};
+
+// The snapshot of entry `e` into `out`: .SNA when `sna` (a 48K snapshot
+// only), else .Z80. `figure` gets the progress figure after each sector
 // read, of both passes over the file: the scan for the register bytes and
 // the copy.
-// Returns 1 when the PC file's bytes are all written (the caller flushes
-// and closes it), 0 when the copy of this file ended with a problem
-// reported, -1 when the command must stop after one, and
-// SNAPSHOT_WRITE_FAILED, with errno set and nothing reported, when the PC
-// file could not take the bytes. It never closes `out`.
-constexpr int SNAPSHOT_WRITE_FAILED = -2;
-int snapshot_to_pc(Volume &v, FILE *out, int offset, uint8_t snap_type, const std::function<void(unsigned)> &figure);
+ExportResult snapshot_to_pc(Volume &v, const FileEntry &e, bool sna, ByteSink &out,
+                            const std::function<void(unsigned)> &figure);

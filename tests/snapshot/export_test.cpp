@@ -35,7 +35,7 @@ protected:
         // write that hands them over.
         if (path)
             std::setvbuf(out, nullptr, _IONBF, 0);
-        int rc = snapshot_to_pc(vol(), out, static_cast<int>(entry_offset(n)), snap_type, progress_figure);
+        int rc = export_snapshot(vol(), n, out, snap_type, progress_figure);
         std::fclose(out);
         return rc;
     }

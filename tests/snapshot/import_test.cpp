@@ -295,7 +295,7 @@ TEST_F(SnapshotImport, ImportedSnapshotsExportAsTheSameMachine)
         vol().forget_cache();
         ASSERT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT.Z80").c_str(), "wb");
-        ASSERT_EQ(snapshot_to_pc(vol(), out, 0, 0, progress_figure), 1) << output();
+        ASSERT_EQ(export_snapshot(vol(), 1, out, 0, progress_figure), 1) << output();
         std::fclose(out);
         auto in = snapdump(pc_path("IN.Z80")), back = snapdump(pc_path("OUT.Z80"));
         for (const char *field : {"machine", "PC", "SP", "AF", "AF'", "BC", "BC'", "DE", "DE'", "HL", "HL'", "IX",

@@ -63,7 +63,7 @@ protected:
         EXPECT_FALSE(vol().load_sector(0, 1));
         FILE *out = std::fopen(pc_path("OUT").c_str(), "wb");
         EXPECT_NE(out, nullptr);
-        int rc = snapshot_to_pc(vol(), out, 0, snap_type, progress_figure);
+        int rc = export_snapshot(vol(), 1, out, snap_type, progress_figure);
         std::fclose(out);
         return rc;
     }

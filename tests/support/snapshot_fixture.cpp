@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "core/chain.h"
+#include "ops/snapshot_export.h"
 
 namespace {
 
@@ -533,4 +534,27 @@ std::string hex8(unsigned v)
     char b[8];
     std::snprintf(b, sizeof b, "0x%02X", v & 0xFF);
     return b;
+}
+
+int export_snapshot(Volume &v, unsigned n, FILE *out, uint8_t snap_type, const std::function<void(unsigned)> &figure)
+{
+    class FileSink : public ByteSink {
+    public:
+        explicit FileSink(FILE *f) : file(f) {}
+        bool put(const uint8_t *data, size_t k) override { return std::fwrite(data, 1, k, file) == k; }
+
+    private:
+        FILE *file;
+    } sink(out);
+    FileEntry e;
+    if (stat_file(v, n, e))
+        return -1;
+    switch (snapshot_to_pc(v, e, snap_type != 0, sink, figure)) {
+    case ExportResult::Exported: return 1;
+    case ExportResult::NoForm:
+    case ExportResult::Refused: return 0;
+    case ExportResult::SinkFailed: return SNAPSHOT_WRITE_FAILED;
+    case ExportResult::ReadFailed: break;
+    }
+    return -1;
 }

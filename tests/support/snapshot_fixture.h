@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,3 +96,9 @@ std::map<int, std::vector<uint8_t>> snapdump_pages(const std::string &path, cons
 bool snapconv(const std::string &in, const std::string &out, const std::string &options = "");
 std::string hex16(unsigned v);
 std::string hex8(unsigned v);
+
+// The snapshot export of entry n into the PC file `out`, its outcome as a
+// number: 1 exported, 0 refused, -1 stopped, SNAPSHOT_WRITE_FAILED when
+// `out` could not take the bytes.
+constexpr int SNAPSHOT_WRITE_FAILED = -2;
+int export_snapshot(Volume &v, unsigned n, FILE *out, uint8_t snap_type, const std::function<void(unsigned)> &figure);

@@ -26,7 +26,10 @@ protected:
         EXPECT_FALSE(vol().load_sector(entry_track(n), entry_sector(n)));
         std::strcpy(outfile, name.c_str());
         vol().forget_cache();
-        return cp_spec_to_pc(session(), static_cast<int>(entry_offset(n)), outfile);
+        FileEntry e;
+        EXPECT_FALSE(stat_file(vol(), n, e));
+        vol().forget_cache();
+        return cp_spec_to_pc(session(), e, outfile);
     }
     std::string pc_text(const std::string &name) const
     {
