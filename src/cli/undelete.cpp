@@ -3,33 +3,7 @@
 #include <cstring>
 
 #include "cli/commands.h"
-#include "core/directory.h"
-#include "core/layout.h"
 #include "ops/undelete.h"
-
-namespace {
-
-// Into `type`: the type that the file header of erased entry n names (1
-// to 4), when its data begin with the entry's copy of the header; 0
-// otherwise. The entry's sector is in the volume's buffer. False when the
-// first data sector cannot be read (reported).
-bool header_type(Volume &v, unsigned n, uint8_t &type)
-{
-    EntryView e(v.buffer + entry_offset(n));
-    uint8_t copy[header::SIZE];
-    std::memcpy(copy, e.bytes() + entry::HEADER, header::SIZE);
-    const SectorAddr first = e.first();
-    type = 0;
-    if (copy[header::TYPE] >= KIND_CODE)
-        return true;
-    if (v.load_sector(first.track, first.sector))
-        return false;
-    if (std::memcmp(v.buffer, copy, header::SIZE) == 0)
-        type = static_cast<uint8_t>(copy[header::TYPE] + 1);
-    return true;
-}
-
-} // namespace
 
 int cmd_undelete(const CommandLine &given)
 {
@@ -73,7 +47,7 @@ int cmd_undelete(const CommandLine &given)
         switch (check_erased_file(v, f.filenumber, nullptr)) {
         case ErasedFileCheck::Sound: {
             uint8_t type = given_type;
-            if (!type && !header_type(v, f.filenumber, type)) {
+            if (!type && header_type(v, f.filenumber, type)) {
                 failed = true;
                 break;
             }

@@ -1,17 +1,14 @@
 // Erasing a file by clearing its type byte.
 #include "ops/erase.h"
 
-#include "core/directory.h"
+#include "core/files.h"
 
 EraseResult erase_file(Volume &v, unsigned n, const std::function<bool()> &confirm)
 {
-    uint8_t t = entry_track(n), s = entry_sector(n);
-    if (v.load_sector(t, s))
+    FileEntry e;
+    if (stat_file(v, n, e))
         return EraseResult::Failed;
     if (!confirm())
         return EraseResult::Kept;
-    EntryView(v.buffer + entry_offset(n)).set_type(0);
-    if (v.write_sector(t, s))
-        return EraseResult::Failed;
-    return EraseResult::Erased;
+    return erase_entry(v, n) ? EraseResult::Failed : EraseResult::Erased;
 }

@@ -6,13 +6,15 @@
 
 #include "core/chain.h"
 #include "core/directory.h"
+#include "core/files.h"
 #include "formats/kinds.h"
 
 ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
 {
-    if (v.load_sector(entry_track(entry_no), entry_sector(entry_no)))
+    FileEntry e;
+    if (stat_file(v, entry_no, e))
         return ReadResult::Failed;
-    return read_entry_file(v, v.buffer + entry_offset(entry_no), file);
+    return read_entry_file(v, e.bytes.data(), file);
 }
 
 ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,

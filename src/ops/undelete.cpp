@@ -5,6 +5,7 @@
 
 #include "core/chain_walk.h"
 #include "core/directory.h"
+#include "core/files.h"
 
 DiskError build_disk_map(Volume &v, const std::function<void(unsigned percent)> &progress)
 {
@@ -50,6 +51,24 @@ ErasedFileCheck check_erased_file(Volume &v, unsigned n, const std::function<voi
     if (v.load_sector(t, s))
         return ErasedFileCheck::EntryUnread;
     return ErasedFileCheck::Sound;
+}
+
+DiskError header_type(Volume &v, unsigned n, uint8_t &type)
+{
+    type = 0;
+    FileEntry e;
+    if (DiskError failed = stat_file(v, n, e))
+        return failed;
+    const uint8_t *copy = e.bytes.data() + entry::HEADER;
+    if (copy[header::TYPE] >= KIND_CODE)
+        return DiskError::None;
+    EntrySource data(v, e, 0, header::SIZE, header::SIZE);
+    uint8_t head[header::SIZE];
+    if (!data.open() || data.next(head, sizeof head) != sizeof head)
+        return DiskError::Failed;
+    if (std::memcmp(head, copy, header::SIZE) == 0)
+        type = static_cast<uint8_t>(copy[header::TYPE] + 1);
+    return DiskError::None;
 }
 
 RestoreResult restore_file(Volume &v, unsigned n, uint8_t type)

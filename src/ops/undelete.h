@@ -25,9 +25,13 @@ enum class ErasedFileCheck : uint8_t {
 // then walks its chain against its own map and sector count; the walk may
 // read any sector the chain names (the reader judges impossible ones).
 // `walk_starts`, when given, is called once the map test has passed,
-// before the walk. A sound file's directory sector is in the buffer again
-// at the end.
+// before the walk.
 ErasedFileCheck check_erased_file(Volume &v, unsigned n, const std::function<void()> &walk_starts);
+
+// Into `type`: the type that the file header of erased entry n names (1
+// to 4), when its data begin with the entry's copy of the header; 0
+// otherwise. A failed read is reported.
+DiskError header_type(Volume &v, unsigned n, uint8_t &type);
 
 enum class RestoreResult : uint8_t {
     Restored,
