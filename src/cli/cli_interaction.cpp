@@ -126,6 +126,10 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::ReplaceFile: return "a file of that name is on the disk";
     case Problem::NoFreeEntry: return "no free directory entry";
     case Problem::RecordSectorCount: return "the archive's record holds more or fewer sectors than its count";
+    case Problem::RecordHeaderMismatch:
+        return std::string(r.a == 1 ? "the file type and the type byte of its header differ"
+                                    : "the header in its record differs from the first 9 bytes of its data") +
+               ": not unpacked";
     }
     return "failed";
 }
@@ -163,6 +167,7 @@ void CliInteraction::problem(const Report &r)
     case Problem::BlockSectorCount:
     case Problem::BlockCorrupt:
     case Problem::RecordSectorCount:
+    case Problem::RecordHeaderMismatch:
         if (!archive.empty()) {
             say_of_archive(reason(r));
             return;

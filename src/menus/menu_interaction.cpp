@@ -205,6 +205,9 @@ void MenuInteraction::problem(const Report &r)
     case Problem::ReplaceFile: confirm(r); break;
     case Problem::NoFreeEntry: told("No free directory entries!\nPress any key."); break;
     case Problem::RecordSectorCount: told("\nFile error!\nPress any key."); break;
+    case Problem::RecordHeaderMismatch:
+        toldf("\nFile header of '%s' does not match its data: not unpacked.\nPress any key.", r.name.c_str());
+        break;
 
     case Problem::DiskChanged:
     case Problem::WriteProtected: retry(r); break;

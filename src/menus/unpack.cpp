@@ -9,7 +9,7 @@
 
 int unpack_file(Session &s, const char *source_name, int function, CopyTally *tally)
 {
-    unsigned put = 0;
+    unsigned put = 0, refused = 0;
     clrscr();
     UnpackProgress progress;
     progress.scan.started = [] { cputs("Scanning target disk.   0% complete.\b\b\b\b\b\b\b\b\b\b\b\b\b\b"); };
@@ -26,12 +26,15 @@ int unpack_file(Session &s, const char *source_name, int function, CopyTally *ta
         cputs("\b\b\b100\n");
         ++put;
     };
-    const UnpackResult result = unpack_file(s.vol, pc_archive(s, source_name), progress);
+    progress.refused = [&] { ++refused; };
+    const UnpackResult result =
+        unpack_file(s.vol, pc_archive(s, source_name), progress, function == 0 ? Headers::Checked : Headers::Copied);
     if (tally) {
         tally->copied += put;
+        tally->failed += refused;
         if (result == UnpackResult::Declined)
             ++tally->skipped;
-        else if (result != UnpackResult::Done)
+        else if (result != UnpackResult::Done && result != UnpackResult::Refused)
             ++tally->failed;
     }
     return result == UnpackResult::Done || result == UnpackResult::NotArchive ? 0 : 1;

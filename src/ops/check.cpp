@@ -51,6 +51,17 @@ DiskError DiskCheck::read_directory()
     return DiskError::None;
 }
 
+bool type_matches_header(const uint8_t *entry)
+{
+    const uint8_t kind = entry[entry::TYPE] & KIND_MASK;
+    return kind >= KIND_SNAP48 || kind == entry[entry::HEADER + header::TYPE] + 1;
+}
+
+bool header_matches_data(const uint8_t *entry, const uint8_t *data)
+{
+    return std::memcmp(data, entry + entry::HEADER, header::SIZE) == 0;
+}
+
 CheckResult check_file(Volume &v, unsigned n, const std::function<void(const CheckFinding &)> &found)
 {
     return DiskCheck(v).check(n, found);
@@ -73,15 +84,14 @@ CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFin
     uint8_t entry_copy[entry::SIZE];
     std::memcpy(entry_copy, v.buffer + entry_offset(n), sizeof entry_copy);
     const EntryView e(entry_copy);
-    const uint8_t type = e.type(), kind = e.kind();
+    const uint8_t type = e.type();
     const unsigned sectors = e.sectors();
     const SectorAddr first = e.first();
-    const uint8_t *header_data = e.bytes() + entry::HEADER;
     uint8_t file_FAT[MAP_BYTES];
     std::memcpy(file_FAT, e.map(), MAP_BYTES);
 
     // Check 1: types 1 to 4 keep their type, less one, in the header.
-    if (kind < KIND_SNAP48 && kind != header_data[header::TYPE] + 1)
+    if (!type_matches_header(entry_copy))
         note(Finding::TypeMismatch);
 
     // Check 2: two files in use never share a sector.
@@ -119,12 +129,13 @@ CheckResult DiskCheck::check(unsigned n, const std::function<void(const CheckFin
     case ChainEnd::ReadFailed: result.error = DiskError::Failed; return result;
     }
 
-    // Check 4: only the tape-style types carry a header, flag bits excluded.
-    if (type < KIND_SNAP48) {
+    // Check 4: the tape-style types carry a header (by the type byte as
+    // stored, flag bits and all).
+    if (header_is_checked(entry_copy)) {
         result.error = v.load_sector(first.track, first.sector);
         if (result.error)
             return result;
-        if (std::memcmp(v.buffer, header_data, header::SIZE) != 0)
+        if (!header_matches_data(entry_copy, v.buffer))
             note(Finding::HeaderMismatch);
     }
     if (scope == CheckScope::WhatGetNeeds)

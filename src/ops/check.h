@@ -48,6 +48,14 @@ struct CheckResult {
 // Whether a finding is a fault (rather than a pass or the start of a scan).
 bool is_fault(Finding f);
 
+// Check 1 of an entry (256 bytes): false for a type 1 to 4 whose header
+// copy's type byte names another type.
+bool type_matches_header(const uint8_t *entry);
+// Check 4: whether the entry's type byte as stored (below 5) gives the data
+// a header, and whether the data's first 9 bytes are the entry's copy.
+inline bool header_is_checked(const uint8_t *entry) { return entry[entry::TYPE] < KIND_SNAP48; }
+bool header_matches_data(const uint8_t *entry, const uint8_t *data);
+
 // The checks of the files of one disk, reading only. The directory is read
 // once, at the first file's check 2, and its maps kept for the files after
 // it: checking every file costs one pass over the directory, not one a file.

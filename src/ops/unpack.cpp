@@ -9,6 +9,7 @@
 #include "formats/names.h"
 #include "core/chain.h"
 #include "core/directory.h"
+#include "ops/check.h"
 #include "ops/target_scan.h"
 
 namespace {
@@ -48,6 +49,25 @@ private:
     ArchiveSource &in;
     uint8_t *blocks;
 };
+
+// Which check of a file the record fails, its type against its header's
+// type byte (1) or its header against the first 9 bytes of its data (4),
+// its first block read from `in` (left past it); 0 when none. -1 when the
+// block cannot be read (reported).
+int record_fault(Volume &v, const RecordHeader &head, ArchiveSource &in, uint8_t *blocks)
+{
+    uint8_t e[entry::SIZE] = {};
+    head.to_entry(e);
+    if (!header_is_checked(e))
+        return 0;
+    BlockHeader block;
+    if (ArchiveError err = read_block(in, blocks, block); err != ArchiveError::None) {
+        report(v, err, block);
+        return -1;
+    }
+    // A record without data has no header to compare: its count tells.
+    return block.secs != 0 && !header_matches_data(e, blocks) ? 4 : 0;
+}
 
 } // namespace
 
@@ -212,7 +232,7 @@ PutResult TargetDisk::put_file(const RecordHeader &head, ImageFeed &images, cons
     return PutResult::Put;
 }
 
-UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress)
+UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress, Headers headers)
 {
     const std::string &shown = archive.shown;
     FileSource in(open_archive(archive.host));
@@ -220,11 +240,11 @@ UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgre
         v.ui().problem({Problem::ArchiveCantOpen, shown, static_cast<unsigned>(errno)});
         return UnpackResult::Stopped;
     }
-    return unpack_archive(v, in, nullptr, progress, shown);
+    return unpack_archive(v, in, nullptr, progress, shown, headers);
 }
 
 UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
-                            const UnpackProgress &progress, const std::string &shown)
+                            const UnpackProgress &progress, const std::string &shown, Headers headers)
 {
     uint8_t flag;
     if (read_flag(in, flag) != ArchiveError::None) {
@@ -240,6 +260,7 @@ UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(
     if (!target.scan_target(progress.scan))
         return UnpackResult::Stopped;
 
+    bool refused = false;
     do {
         RecordHeader head;
         BlockHeader last;
@@ -261,13 +282,28 @@ UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(
             report(v, e, last);
             return UnpackResult::Stopped;
         }
+        const long record_end = in.tell();
         if (!in.seek(blocks_start)) {
             report(v, ArchiveError::EndOfFile, last);
             return UnpackResult::Stopped;
+        }
+        const int fault = headers == Headers::Checked ? record_fault(v, head, in, blocks.get()) : 0;
+        if (fault < 0)
+            return UnpackResult::Stopped;
+        if (!in.seek(fault ? record_end : blocks_start)) {
+            report(v, ArchiveError::EndOfFile, last);
+            return UnpackResult::Stopped;
+        }
+        if (fault) {
+            v.ui().problem({Problem::RecordHeaderMismatch, head.name().c_str(), static_cast<unsigned>(fault)});
+            if (progress.refused)
+                progress.refused();
+            refused = true;
+            continue;
         }
         ArchiveFeed feed(v, in, blocks.get());
         if (PutResult put = target.put_file(head, feed, progress.save); put != PutResult::Put)
             return put == PutResult::Declined ? UnpackResult::Declined : UnpackResult::Stopped;
     } while (another_record(in));
-    return UnpackResult::Done;
+    return refused ? UnpackResult::Refused : UnpackResult::Done;
 }

@@ -17,6 +17,8 @@ enum class UnpackResult : uint8_t {
     Declined,   // the user declined to replace a file: the records after it are not unpacked
     NotArchive, // no compression flag of an archive (another value, or an empty file): reported
     Stopped,    // any other failure, reported
+    Refused,    // every record read, but the files of some were refused (reported, each
+                // through UnpackProgress::refused): a header that disagrees with its data
 };
 
 // What put_file made of one file.
@@ -37,6 +39,7 @@ struct SaveProgress {
 struct UnpackProgress {
     ScanProgress scan;
     SaveProgress save;
+    std::function<void()> refused; // a record's file refused, after its report
 };
 
 // The sector images of one file, as they come: each call hands over the
@@ -95,12 +98,20 @@ bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map);
 
 // unpack_file: every record of the archive onto the disk, each record read
 // and checked whole (blocks decoded) before its file is put on the disk,
-// so a damaged record never costs a file of the same name. Every failure
-// is reported through the volume's Interaction.
-UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress);
+// so a damaged record never costs a file of the same name. A record whose
+// header disagrees with its data, as the check of a file finds it (type
+// against header byte, header against the data's first 9 bytes), is
+// refused and the records after it go on; a copy between disks, which
+// packs its source to unpack it, passes `Headers::Copied` to keep every
+// file as it was. Every failure is reported through the volume's
+// Interaction.
+enum class Headers : uint8_t { Checked, Copied };
+UnpackResult unpack_file(Volume &v, const PcArchive &archive, const UnpackProgress &progress,
+                         Headers headers = Headers::Checked);
 // unpack_archive: the same from an archive already open, for the records
 // that `wanted` takes (every one when it is empty); the others are stepped
 // over unchecked. `shown` names the archive in the report of a file that
 // is not one.
 UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(const RecordHeader &)> &wanted,
-                            const UnpackProgress &progress, const std::string &shown = "");
+                            const UnpackProgress &progress, const std::string &shown = "",
+                            Headers headers = Headers::Checked);

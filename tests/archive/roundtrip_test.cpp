@@ -28,7 +28,9 @@ protected:
         }
         files->add_basic(++n, "hello", prog, 40);
         uint8_t *e = files->add_basic(++n, "auto", prog);
+        // The header at the start of the data says so too.
         put16(e + entry::AUTO_RUN, 10);
+        put16(disk->sector_data(e[entry::FIRST_TRACK], e[entry::FIRST_SECTOR]) + (entry::AUTO_RUN - entry::HEADER), 10);
         files->add_code(++n, "screen", images(14, 1), 16384);
         files->add_code(++n, "big code", images(80, 2), 24000);
         files->add_opentype(++n, "open", images(137, 3));

@@ -1,6 +1,7 @@
 // Unpacking: entries and chains made from records, stored and compressed
 // blocks, replacing files, the free entry and free sectors chosen, and
 // archives that are cut short, inconsistent or hostile.
+#include <algorithm>
 #include <cstdio>
 
 #include "archive_fixture.h"
@@ -552,7 +553,9 @@ TEST_F(Unpack, StoredBlockShorterThanItsSectorsTakesTheImagesFromTheBuffer)
     // it stands, and nothing is read or written outside it.
     Bytes b = block_header(10, 0, 2);
     b.insert(b.end(), 10, 0x99);
-    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "SHORT", 2), {b})})), 0);
+    Bytes header_of_99s(46);
+    std::fill(header_of_99s.begin() + 1, header_of_99s.begin() + 1 + header::SIZE, 0x99);
+    EXPECT_EQ(unpack(archive_of({record_of(record_header(KIND_CODE, "SHORT", 2, header_of_99s), {b})})), 0);
     Bytes data = data_of(1);
     ASSERT_EQ(data.size(), 1020u);
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 10), Bytes(10, 0x99));

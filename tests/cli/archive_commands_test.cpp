@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_run.h"
+#include "formats/archive_builders.h"
 #include "sample_disks.h"
 #include "support/maintenance_disks.h"
 
@@ -82,6 +83,40 @@ TEST_F(ArchiveCommands, UnpackPutsWhatMenuSixPuts)
     EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, "  1  hello       basic          1  autorun 10  length 10\n"
                                                  "  2  notes       opentype       2  length 700\n"
                                                  "  3  Hello2      basic          1  autorun -  length 6\n");
+}
+
+// A record whose header disagrees with its data is refused by name, as
+// check would find the file; the records around it are unpacked, by the
+// command and by menu 6 alike.
+TEST_F(ArchiveCommands, ARecordWhoseHeaderDisagreesWithItsDataIsRefused)
+{
+    // Code files of one sector whose data open with their header; one
+    // whose record says another start address.
+    auto code = [](const char *name, unsigned seed, bool damaged) {
+        Bytes area(46), data = images(1, seed);
+        area[1 + header::TYPE] = data[header::TYPE] = KIND_CODE - 1;
+        if (damaged)
+            area[1 + header::START] = 0x80;
+        return record_of(record_header(KIND_CODE, name, 1, area), {stored_block(data)});
+    };
+    const Bytes archive = archive_of({code("first", 1, false), code("damaged", 2, true), code("last", 3, false)});
+    write_file("bad.pak", std::string(archive.begin(), archive.end()));
+    copy("blank.mgt", "by_cli.mgt");
+    Outcome r = tarnwick({"unpack", "by_cli.mgt", "bad.pak"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnwick: bad.pak: damaged: the header in its record differs from the first 9 bytes of its data: "
+                     "not unpacked\n");
+    EXPECT_EQ(tarnwick({"ls", "by_cli.mgt"}).out, "  1  first       code           1  start 0  length 0\n"
+                                                  "  2  last        code           1  start 0  length 0\n");
+    EXPECT_EQ(tarnwick({"check", "by_cli.mgt"}).status, 0);
+
+    copy("bad.pak", "BAD.PAK");
+    copy("blank.mgt", "by_menu.mgt");
+    Outcome m = menu({"by_menu.mgt"}, "6BAD.PAK\r  X");
+    EXPECT_NE(m.out.find("File header of 'damaged   ' does not match its data: not unpacked."), std::string::npos)
+        << m.out;
+    EXPECT_NE(m.out.find("2 files copied, 0 skipped, 1 failed."), std::string::npos) << m.out;
+    EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
 }
 
 TEST_F(ArchiveCommands, ViewListsTheRecordsAsLsListsTheFiles)

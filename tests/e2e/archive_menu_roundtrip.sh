@@ -18,6 +18,8 @@ put source.mgt 211 '\001\005\000\000\000\000\000\000\000'
 put source.mgt 256 '\107SCREEN    \000\002\004\002\006'
 put source.mgt 466 'flag bits keep their area'
 head -c 510 /dev/urandom | dd of=source.mgt bs=1 seek=$((80 * 512)) conv=notrunc status=none
+# The array's data open with the header its entry keeps.
+put source.mgt $((80 * 512)) '\001\005\000\000\000\000\000\000\000'
 head -c 510 /dev/urandom | dd of=source.mgt bs=1 seek=$((81 * 512)) conv=notrunc status=none
 put source.mgt $((81 * 512 + 510)) '\004\003'
 head -c 510 /dev/urandom | dd of=source.mgt bs=1 seek=$((82 * 512)) conv=notrunc status=none

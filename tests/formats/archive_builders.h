@@ -3,6 +3,7 @@
 // from an encoder that follows the decoding steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,9 @@
 using Bytes = std::vector<uint8_t>;
 
 // Sector images with a recognisable pattern: image i of a run tagged
-// `seed`; bytes 510-511 hold junk that readers must not keep.
+// `seed`; bytes 510-511 hold junk that readers must not keep. The first 9
+// bytes are zeros, the file header that record_header's default area
+// copies.
 inline Bytes images(unsigned count, unsigned seed)
 {
     Bytes b(count * 512);
@@ -24,6 +27,7 @@ inline Bytes images(unsigned count, unsigned seed)
         x = x * 1103515245u + 12345u;
         v = static_cast<uint8_t>(x >> 16);
     }
+    std::fill(b.begin(), b.begin() + std::min<size_t>(b.size(), 9), 0);
     return b;
 }
 
