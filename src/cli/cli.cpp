@@ -45,12 +45,15 @@ const Command commands[] = {
      {{"tracks", 0, true, "tracks"}, {"sides", 0, true, "sides"}, DIR_TRACKS_OPTION, TYPE_DRIVER_OPTION,
       DRIVER_OPTION, FORCE},
      cmd_new},
-    {"ls", "IMAGE [PATTERN...] [-l] [--json]", "list the files",
-     "One line a file: number, name, type, sectors, and the type's details.\n"
-     "PATTERNs are shell wildcards on the names, case ignored.\n"
-     "  -l, --long     the erased files too, the free space, and [png] after the\n"
-     "                 files that get --as png can draw\n"
-     "  --json         a JSON array of objects with the same fields\n" IMAGE_OPTIONS_HELP,
+    {"ls", "IMAGE... [PATTERN...] [-l] [--json]", "list the files",
+     "One line a file: number, name, type, sectors, and the type's details; then\n"
+     "the free space. Operands after the first that name image files are images\n"
+     "too, each listed under its name; the rest are PATTERNs, shell wildcards on\n"
+     "the names, case ignored.\n"
+     "  -l, --long     the erased files too, and [png] after the files that get\n"
+     "                 --as png can draw\n"
+     "  --json         a JSON object for each image: image, files (an array of\n"
+     "                 objects with the same fields), free_kbytes\n" IMAGE_OPTIONS_HELP,
      {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
       DIR_TRACKS_OPTION},
      cmd_ls},

@@ -24,6 +24,8 @@ std::vector<std::pair<const char *, long>> details(const file_info &f)
     }
 }
 
+} // namespace
+
 std::string json_string(const std::string &s)
 {
     std::string out = "\"";
@@ -44,9 +46,7 @@ std::string json_string(const std::string &s)
     return out + "\"";
 }
 
-} // namespace
-
-FileListing::FileListing(bool as_json) : json(as_json)
+FileListing::FileListing(bool as_json, const char *after_json) : json(as_json), after(after_json)
 {
     if (json)
         std::fputs("[", stdout);
@@ -55,7 +55,7 @@ FileListing::FileListing(bool as_json) : json(as_json)
 FileListing::~FileListing()
 {
     if (json)
-        std::fputs(first ? "]\n" : "\n]\n", stdout);
+        std::printf("%s%s", first ? "]" : "\n]", after);
 }
 
 void FileListing::add(const ListedEntry &entry, bool shows_png)

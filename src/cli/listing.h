@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "ops/list.h"
 
@@ -10,7 +11,8 @@
 // array of objects with the same fields.
 class FileListing {
 public:
-    explicit FileListing(bool as_json);
+    // `after_json` is printed after the JSON array's end.
+    explicit FileListing(bool as_json, const char *after_json = "\n");
     // Ends the JSON array.
     ~FileListing();
     FileListing(const FileListing &) = delete;
@@ -22,5 +24,9 @@ public:
 
 private:
     bool json;
+    const char *after;
     bool first = true;
 };
+
+// A text as a JSON string, in quotes, each byte outside printable ASCII escaped.
+std::string json_string(const std::string &s);

@@ -82,7 +82,7 @@ TEST_F(ArchiveCommands, UnpackPutsWhatMenuSixPuts)
     EXPECT_EQ(some.err, "tarnwick: all.pak: zz: no such file\n");
     EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, "  1  hello       basic          1  autorun 10  length 10\n"
                                                  "  2  notes       opentype       2  length 700\n"
-                                                 "  3  Hello2      basic          1  autorun -  length 6\n");
+                                                 "  3  Hello2      basic          1  autorun -  length 6\n" "778 free Kbytes\n");
 }
 
 // A record whose header disagrees with its data is refused by name, as
@@ -164,7 +164,7 @@ TEST_F(ArchiveCommands, CopyPutsWhatMenuFourPuts)
                                                  "  2  game        code           2  start 32768  length 1000\n"
                                                  "  3  notes       opentype       2  length 700\n"
                                                  "  4  Scores      numbers        1  length 26\n"
-                                                 "  5  Hello2      basic          1  autorun -  length 6\n");
+                                                 "  5  Hello2      basic          1  autorun -  length 6\n" "776 free Kbytes\n");
 }
 
 TEST_F(ArchiveCommands, PackRefusals)
@@ -212,7 +212,7 @@ TEST_F(ArchiveCommands, UnpackRefusals)
                                                  "  2  hello       basic          1  autorun 10  length 10\n"
                                                  "  3  notes       opentype       2  length 700\n"
                                                  "  4  Scores      numbers        1  length 26\n"
-                                                 "  5  Hello2      basic          1  autorun -  length 6\n");
+                                                 "  5  Hello2      basic          1  autorun -  length 6\n" "776 free Kbytes\n");
     // With --force the file is replaced, as the menu's Y replaces it.
     copy("one_game.mgt", "by_menu.mgt");
     copy("all.pak", "MENU.PAK");
@@ -233,10 +233,11 @@ TEST_F(ArchiveCommands, UnpackRefusals)
         std::string says;
         std::string listed; // what the disk holds afterwards
     } cases[] = {
-        {"missing.pak", 2, "tarnwick: missing.pak: No such file or directory\n", ""},
-        {"text.pak", 2, "tarnwick: text.pak: not a packed archive (its first byte is neither 0 nor 1)\n", ""},
+        {"missing.pak", 2, "tarnwick: missing.pak: No such file or directory\n", "780 free Kbytes\n"},
+        {"text.pak", 2, "tarnwick: text.pak: not a packed archive (its first byte is neither 0 nor 1)\n",
+         "780 free Kbytes\n"},
         {"cut.pak", 1, "tarnwick: cut.pak: game: the archive ends inside a record\n",
-         "  1  hello       basic          1  autorun 10  length 10\n"},
+         "  1  hello       basic          1  autorun 10  length 10\n" "779 free Kbytes\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.archive);
@@ -331,7 +332,7 @@ TEST_F(ArchiveCommands, CopyRefusals)
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err, "tarnwick: blank.mgt: notes: a file of that name is on the disk (--force replaces it)\n");
     EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, "  1  notes       opentype       2  length 700\n"
-                                                 "  2  game        code           2  start 32768  length 1000\n");
+                                                 "  2  game        code           2  start 32768  length 1000\n" "778 free Kbytes\n");
     EXPECT_EQ(tarnwick({"copy", "--force", "a.mgt", "blank.mgt", "notes"}).status, 0);
 
     // A write-protected target fails at once.

@@ -78,4 +78,41 @@ TEST_F(Habits, TypeIsTheDriverAndUndeletesFileTypeIsAs)
         EXPECT_NE(tarnwick({command, "--help"}).out.find("--type DRIVER"), std::string::npos) << command;
 }
 
+// ls of several images lists each under its name, as mdir does for
+// several drives, each ending with its free space; the operands after the
+// images are patterns.
+TEST_F(Habits, LsListsEachImageUnderItsNameWithItsFreeSpace)
+{
+    write_image("b.mgt", *std::make_unique<MemoryDiskette>());
+    Outcome r = tarnwick({"ls", "a.mgt", "b.mgt", "h*"});
+    EXPECT_EQ(r.status, 1); // h* matches nothing on b.mgt
+    EXPECT_EQ(r.out, "a.mgt:\n"
+                     "  1  hello       basic          1  autorun 10  length 10\n"
+                     "  7  Hello2      basic          1  autorun -  length 6\n"
+                     "776 free Kbytes\n"
+                     "\n"
+                     "b.mgt:\n"
+                     "780 free Kbytes\n");
+    EXPECT_EQ(r.err, "tarnwick: b.mgt: h*: no such file\n");
+    // A name that is no image file there is a pattern, as before.
+    Outcome p = tarnwick({"ls", "a.mgt", "c.mgt"});
+    EXPECT_EQ(p.out, "776 free Kbytes\n");
+    EXPECT_EQ(p.err, "tarnwick: a.mgt: c.mgt: no such file\n");
+
+    Outcome j = tarnwick({"ls", "--json", "a.mgt", "b.mgt", "game"});
+    EXPECT_EQ(j.out, "[\n"
+                     "{\"image\": \"a.mgt\", \"files\": [\n"
+                     "  {\"number\": 2, \"name\": \"game\", \"type\": \"code\", \"sectors\": 2, \"start\": 32768, "
+                     "\"length\": 1000}\n"
+                     "], \"free_kbytes\": 776},\n"
+                     "{\"image\": \"b.mgt\", \"files\": [], \"free_kbytes\": 780}\n"
+                     "]\n");
+    // An image that cannot be used is told and the others are listed.
+    write_file("short.mgt", "x");
+    Outcome bad = tarnwick({"ls", "--json", "short.mgt", "b.mgt"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "[\n{\"image\": \"short.mgt\", \"error\": true},\n"
+                       "{\"image\": \"b.mgt\", \"files\": [], \"free_kbytes\": 780}\n]\n");
+}
+
 } // namespace

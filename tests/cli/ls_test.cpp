@@ -45,7 +45,7 @@ TEST_F(Ls, OneLineForEachFileInUse)
     Outcome r = tarnwick({"ls", "a.mgt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, IN_USE);
+    EXPECT_EQ(r.out, IN_USE + "776 free Kbytes\n");
 }
 
 // -l adds the erased file and the free space, which are those of the
@@ -82,17 +82,18 @@ TEST_F(Ls, JsonHasTheSameFields)
     Outcome r = tarnwick({"ls", "--json", "a.mgt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "[\n"
+              "{\"image\": \"a.mgt\", \"files\": [\n"
               "  {\"number\": 1, \"name\": \"hello\", \"type\": \"basic\", \"sectors\": 1, \"autorun\": 10, \"length\": 10},\n"
               "  {\"number\": 2, \"name\": \"game\", \"type\": \"code\", \"sectors\": 2, \"start\": 32768, \"length\": 1000},\n"
               "  {\"number\": 5, \"name\": \"notes\", \"type\": \"opentype\", \"sectors\": 2, \"length\": 700},\n"
               "  {\"number\": 6, \"name\": \"Scores\", \"type\": \"numbers\", \"sectors\": 1, \"length\": 26},\n"
               "  {\"number\": 7, \"name\": \"Hello2\", \"type\": \"basic\", \"sectors\": 1, \"autorun\": null, \"length\": 6}\n"
-              "]\n");
+              "], \"free_kbytes\": 776}\n");
     Outcome erased = tarnwick({"ls", "--json", "-l", "a.mgt", "old"});
-    EXPECT_EQ(erased.out, "[\n  {\"number\": 3, \"name\": \"old\", \"type\": \"erased\", \"sectors\": 2}\n]\n");
+    EXPECT_EQ(erased.out, "{\"image\": \"a.mgt\", \"files\": [\n  {\"number\": 3, \"name\": \"old\", \"type\": \"erased\", "
+                          "\"sectors\": 2}\n], \"free_kbytes\": 776}\n");
     Outcome none = tarnwick({"ls", "--json", "a.mgt", "zz*"});
-    EXPECT_EQ(none.out, "[]\n");
+    EXPECT_EQ(none.out, "{\"image\": \"a.mgt\", \"files\": [], \"free_kbytes\": 776}\n");
     EXPECT_EQ(none.status, 1);
 }
 
@@ -111,12 +112,12 @@ TEST_F(Ls, JsonEscapesEveryByteOfAName)
     e[entry::NAME + 6] = 'j';
     write_image("odd.mgt", *disk);
     Outcome r = tarnwick({"ls", "--json", "odd.mgt"});
-    EXPECT_EQ(r.out, "[\n"
+    EXPECT_EQ(r.out, "{\"image\": \"odd.mgt\", \"files\": [\n"
                      "  {\"number\": 1, \"name\": \"a\\\"b\\\\c\", \"type\": \"opentype\", \"sectors\": 1, \"length\": 1},\n"
                      "  {\"number\": 2, \"name\": \"q\\u007f\\u0001\\u00a3 z\", \"type\": \"opentype\", \"sectors\": 1, "
                      "\"length\": 1},\n"
                      "  {\"number\": 3, \"name\": \"short\", \"type\": \"opentype\", \"sectors\": 1, \"length\": 1}\n"
-                     "]\n");
+                     "], \"free_kbytes\": 778}\n");
 }
 
 TEST_F(Ls, PatternsAreShellWildcardsWithoutCase)
@@ -140,7 +141,7 @@ TEST_F(Ls, PatternsAreShellWildcardsWithoutCase)
         Outcome r = tarnwick(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, lines(c.listed));
+        EXPECT_EQ(r.out, lines(c.listed) + "776 free Kbytes\n");
     }
 }
 
@@ -150,7 +151,7 @@ TEST_F(Ls, APatternThatMatchesNothingFailsAlone)
 {
     Outcome r = tarnwick({"ls", "a.mgt", "nothing*", "game", "old"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "  2  game        code           2  start 32768  length 1000\n");
+    EXPECT_EQ(r.out, "  2  game        code           2  start 32768  length 1000\n" "776 free Kbytes\n");
     EXPECT_EQ(r.err, "tarnwick: a.mgt: nothing*: no such file\ntarnwick: a.mgt: old: no such file\n");
     Outcome l = tarnwick({"ls", "-l", "a.mgt", "old"});
     EXPECT_EQ(l.status, 0);
@@ -163,7 +164,7 @@ TEST_F(Ls, BlankDisksOfEachGeometry)
     write_file("b.mgt", std::string(819200, '\0'));
     write_file("c.mgt", std::string(409600, '\0'));
     write_file("d.mgt", std::string(204800, '\0'));
-    EXPECT_EQ(tarnwick({"ls", "b.mgt"}).out, "");
+    EXPECT_EQ(tarnwick({"ls", "b.mgt"}).out, "780 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "b.mgt"}).out, "780 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "c.mgt"}).out, "380 free Kbytes\n");
     EXPECT_EQ(tarnwick({"ls", "-l", "d.mgt"}).out, "180 free Kbytes\n");
@@ -215,7 +216,7 @@ TEST_F(Ls, EveryImageKindListsTheSame)
         Outcome r = tarnwick(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, IN_USE);
+        EXPECT_EQ(r.out, IN_USE + "776 free Kbytes\n");
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(Put, NamesKindsAndAutoRun)
     const size_t length = read_file("game.z80").size();
     char line[80];
     std::snprintf(line, sizeof line, "  1  game.z80    opentype   %5zu  length %zu\n", (length + 509) / 510, length);
-    EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, line);
+    EXPECT_EQ(tarnwick({"ls", "blank.mgt"}).out, line + std::string("750 free Kbytes\n"));
 }
 
 TEST_F(Put, ASnapshotWithoutItsExtensionIsTakenAsASnaByItsLength)

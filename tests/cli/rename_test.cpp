@@ -32,7 +32,7 @@ TEST_F(Rename, ChangesTheNameBytesAloneAndTakesACaseChange)
     std::string expected = before;
     expected.replace(GAME_NAME_AT, 10, "intro     ");
     EXPECT_EQ(difference(read_file("a.mgt"), expected), "");
-    EXPECT_EQ(tarnwick({"ls", "a.mgt", "intro"}).out, "  2  intro       code           2  start 32768  length 1000\n");
+    EXPECT_EQ(tarnwick({"ls", "a.mgt", "intro"}).out, "  2  intro       code           2  start 32768  length 1000\n" "776 free Kbytes\n");
     // A new name that is the old one in other letters.
     EXPECT_EQ(tarnwick({"rename", "a.mgt", "intro", "INTRO"}).status, 0);
     expected.replace(GAME_NAME_AT, 10, "INTRO     ");

@@ -58,7 +58,7 @@ TEST_F(Rm, PatternsEraseEveryMatchOnceAndAnUnmatchedOneFails)
     Outcome l = tarnwick({"ls", "a.mgt"});
     EXPECT_EQ(l.out, "  2  game        code           2  start 32768  length 1000\n"
                      "  5  notes       opentype       2  length 700\n"
-                     "  6  Scores      numbers        1  length 26\n");
+                     "  6  Scores      numbers        1  length 26\n" "777 free Kbytes\n");
     Outcome erased = tarnwick({"ls", "-l", "a.mgt", "h*", "old"});
     EXPECT_EQ(erased.out, "  1  hello       erased         1\n"
                           "  3  old         erased         2\n"

@@ -112,7 +112,7 @@ TEST_F(TapeCommands, PutOfATapeBuildsTheDiskMenuThreeBuilds)
         EXPECT_EQ(difference(read_file("by_cli.mgt"), read_file("by_menu.mgt")), "");
         EXPECT_EQ(tarnwick({"ls", "by_cli.mgt"}).out, "  1  loader      basic          1  autorun 10  length 45\n"
                                                       "  2  code        code           1  start 32768  length 300\n"
-                                                      "  3  more        code           1  start 40000  length 20\n");
+                                                      "  3  more        code           1  start 40000  length 20\n" "778 free Kbytes\n");
         unlink(path(name).c_str());
     }
     // On a terminal, a progress figure for each file made.
@@ -167,7 +167,7 @@ TEST_F(TapeCommands, TheFieldsToolsReadTheTapeGetWritesAndZmakebasProgramsComeBa
     EXPECT_EQ(tarnwick({"ls", "a.mgt", "hello", "quiet"}).out,
               "  1  hello       basic          1  autorun 20  length " + std::to_string(raw.size()) +
                   "\n  2  quiet       basic          1  autorun -  length " +
-                  std::to_string(read_file("quiet.tap").size() - 2 * 2 - 19 - 2) + "\n");
+                  std::to_string(read_file("quiet.tap").size() - 2 * 2 - 19 - 2) + "\n" "770 free Kbytes\n");
     // Its program bytes exactly: the tape given back is zmakebas's own.
     ASSERT_EQ(tarnwick({"get", "a.mgt", "hello", "--tap", "hello2.tap"}).status, 0);
     EXPECT_EQ(difference(read_file("hello2.tap"), read_file("hello.tap")), "");
@@ -221,7 +221,7 @@ TEST_F(TapeCommands, ATzxGivesItsRomBlocksAndSkipsTheTone)
     EXPECT_EQ(tarnwick({"ls", "a.mgt"}).out, "  1  standard    code           1  start 40000  length 300\n"
                                              "  2  turbo       code           1  start 50000  length 500\n"
                                              "  3  mixed.6     code           1  start 32768  length 100\n"
-                                             "  4  mixed.7     code           1  start 32768  length 10\n");
+                                             "  4  mixed.7     code           1  start 32768  length 10\n" "778 free Kbytes\n");
     // The bytes of each block, as a tape gives them back.
     Outcome back = tarnwick({"get", "a.mgt", "*", "--tap", "-"});
     EXPECT_EQ(difference(back.out, text_of(tap_of_pairs({{3, "standard  ", 40000, 32768, code},
@@ -284,7 +284,7 @@ TEST_F(TapeCommands, DamagedBlocksAreToldAndWriteNothing)
                           "tarnwick: x.mgt: game.tap: block 2 has no header: copied as code 'game.2'\n");
     EXPECT_EQ(tarnwick({"ls", "x.mgt"}).out, "  1  game.2      code           1  start 32768  length 45\n"
                                              "  2  code        code           1  start 32768  length 300\n"
-                                             "  3  more        code           1  start 40000  length 20\n");
+                                             "  3  more        code           1  start 40000  length 20\n" "778 free Kbytes\n");
     // Not a tape at all: nothing copied, nothing written.
     write_file("junk.tzx", "this is no tape");
     Outcome junk = put_on_blank("x.mgt", {"junk.tzx"});
@@ -352,7 +352,7 @@ TEST_F(TapeCommands, NameClashesAreRefusedAsForAnyPut)
     EXPECT_EQ(forced.err, "");
     EXPECT_EQ(tarnwick({"ls", "x.mgt"}).out, "  1  loader      basic          1  autorun 10  length 45\n"
                                              "  2  code        code           1  start 32768  length 300\n"
-                                             "  3  more        code           1  start 40000  length 20\n");
+                                             "  3  more        code           1  start 40000  length 20\n" "778 free Kbytes\n");
 
     Outcome named = put_on_blank("x.mgt", {"game.tap", "--name", "other"});
     EXPECT_EQ(named.status, 1);
@@ -395,7 +395,7 @@ TEST_F(TapeCommands, GetTapRefusesWhatATapeCannotHoldAndWritesTheRest)
                                              "  3  notes       code           2  start 32768  length 700\n"
                                              "  4  Scores      numbers        1  length 26\n"
                                              "  5  Hello2      basic          1  autorun -  length 6\n"
-                                             "  6  edge        code         129  start 32768  length 65533\n");
+                                             "  6  edge        code         129  start 32768  length 65533\n" "712 free Kbytes\n");
 
     // Nothing a tape can hold: no tape.
     Outcome none = tarnwick({"get", "a.mgt", "snap48", "--tap", "none.tap"});
@@ -491,7 +491,7 @@ TEST_F(TapeCommands, PngsOfScreensAndSnapshotsShowTheirPixelsAndLsMarksThem)
               "  6  notscreen   code          14  start 16384  length 6913\n"
               "  7  prog        basic          1  autorun -  length 6\n"
               "452 free Kbytes\n");
-    EXPECT_EQ(tarnwick({"ls", "a.mgt", "SCREEN"}).out, "  1  SCREEN      code          14  start 16384  length 6912\n");
+    EXPECT_EQ(tarnwick({"ls", "a.mgt", "SCREEN"}).out, "  1  SCREEN      code          14  start 16384  length 6912\n" "452 free Kbytes\n");
 }
 
 } // namespace

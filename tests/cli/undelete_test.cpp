@@ -105,7 +105,7 @@ TEST_F(Undelete, TheFirstOfTwoOverlappingFilesComesBack)
     Outcome r = tarnwick({"undelete", "x.mgt", "victim"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tarnwick: x.mgt: victim: another file has taken some of its sectors\n");
-    EXPECT_EQ(tarnwick({"ls", "x.mgt", "victim"}).out, "  2  victim      basic          3  autorun 10  length 1521\n");
+    EXPECT_EQ(tarnwick({"ls", "x.mgt", "victim"}).out, "  2  victim      basic          3  autorun 10  length 1521\n" "777 free Kbytes\n");
 }
 
 } // namespace
