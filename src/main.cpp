@@ -3,6 +3,7 @@
 // after SIGINT/SIGTERM/SIGHUP, 2 for a bad start); a file size limit makes
 // writes fail rather than end it.
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,62 +49,64 @@ struct CommandLine {
     bool version = false;
 };
 
-// Reads the arguments; false with a reason for anything it does not know.
+// Reads the arguments with getopt_long, as the commands' are read; false
+// with a reason for anything it does not know.
 bool parse(int argc, char **argv, CommandLine &cl, std::string &error)
 {
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        // The value of an option given as "NAME VALUE" or "--NAME=VALUE".
-        auto value_of = [&](const std::string &name, std::string &into) {
-            if (arg.size() > name.size()) {
-                into = arg.substr(name.size() + 1);
-            } else if (i + 1 < argc) {
-                into = argv[++i];
-            } else {
-                error = name + " needs a value";
+    enum : int { TYPE = 256, PC, VERSION };
+    static const option longs[] = {{"type", required_argument, nullptr, TYPE},
+                                   {"pc", required_argument, nullptr, PC},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, VERSION},
+                                   {nullptr, 0, nullptr, 0}};
+    auto name_of = [](int c) { return c == TYPE ? "--type" : c == PC ? "--pc" : "-b"; };
+    // A value given empty is as good as none.
+    auto take = [&](int c, std::string &into) {
+        into = optarg;
+        if (into.empty())
+            error = std::string(name_of(c)) + " needs a value";
+        return !into.empty();
+    };
+    // ':' first: a missing value is told apart from an unknown option.
+    opterr = 0;
+    optind = 0;
+    for (int c; (c = getopt_long(argc, argv, ":hb:", longs, nullptr)) != -1;) {
+        std::string form;
+        switch (c) {
+        case 'h': cl.help = true; break;
+        case VERSION: cl.version = true; break;
+        case 'b':
+            if (!take(c, cl.image_b))
                 return false;
-            }
-            if (into.empty()) {
-                error = name + " needs a value";
+            break;
+        case TYPE:
+            if (!take(c, cl.driver))
                 return false;
-            }
-            return true;
-        };
-        auto is = [&](const std::string &name) {
-            return arg == name || (name.size() > 2 && arg.rfind(name + "=", 0) == 0);
-        };
-        if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (!cl.image_a.empty()) {
-                error = "only one image for drive A: may be given ('" + cl.image_a + "', '" + arg + "')";
-                return false;
-            }
-            cl.image_a = arg;
-        } else if (arg == "--") {
-            options_done = true;
-        } else if (arg == "-h" || arg == "--help") {
-            cl.help = true;
-        } else if (arg == "--version") {
-            cl.version = true;
-        } else if (arg == "-b") {
-            if (!value_of("-b", cl.image_b))
-                return false;
-        } else if (is("--type")) {
-            if (!value_of("--type", cl.driver))
-                return false;
-        } else if (is("--pc")) {
-            std::string form;
-            if (!value_of("--pc", form))
+            break;
+        case PC:
+            if (!take(c, form))
                 return false;
             if (form.size() < 3 || !std::isalpha(static_cast<unsigned char>(form[0])) || form[1] != '=') {
                 error = "--pc wants L=DIR, a drive letter C to Z and a directory, not '" + form + "'";
                 return false;
             }
             cl.pc_drives.emplace_back(form[0], form.substr(2));
-        } else {
-            error = "unknown option '" + arg + "'";
+            break;
+        case ':': error = std::string(name_of(optopt)) + " needs a value"; return false;
+        default: {
+            // optopt names a short option; a long one is the word itself.
+            const std::string word = argv[optind - 1];
+            error = "unknown option '" + (optopt && word.rfind("--", 0) != 0 ? std::string("-") + static_cast<char>(optopt) : word) + "'";
             return false;
         }
+        }
+    }
+    for (int i = optind; i < argc; ++i) {
+        if (!cl.image_a.empty()) {
+            error = "only one image for drive A: may be given ('" + cl.image_a + "', '" + argv[i] + "')";
+            return false;
+        }
+        cl.image_a = argv[i];
     }
     return true;
 }
