@@ -66,19 +66,7 @@ std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::st
 
 bool create_blank_image(const std::string &path, std::string &error)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<char> zeros(80 * 2 * SECTORS_PER_TRACK * SECTOR_BYTES, 0);
-    bool ok = ::write(fd, zeros.data(), zeros.size()) == static_cast<ssize_t>(zeros.size()) && ::fsync(fd) == 0;
-    if (!ok)
-        error = path + ": " + std::strerror(errno);
-    ::close(fd);
-    if (!ok)
-        ::unlink(path.c_str());
-    return ok;
+    return create_formatted_image(path, "", 80, 2, false, error);
 }
 
 bool create_formatted_image(const std::string &path, const std::string &driver, int cylinders, int heads,

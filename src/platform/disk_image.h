@@ -13,7 +13,8 @@
 std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
                                           std::string &error);
 // Makes a blank 800 KB raw image (all zeros, as a freshly formatted disk
-// reads) at a path where no file is. False with a reason on failure.
+// reads; a .mgt or .img name) at a path where no file is, as
+// create_formatted_image() makes one. False with a reason on failure.
 bool create_blank_image(const std::string &path, std::string &error);
 // Makes a blank formatted image of `cylinders` x `heads` at `path`, of the
 // kind its name gives (or made by libdsk's `driver` when not empty): a raw

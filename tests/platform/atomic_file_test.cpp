@@ -19,6 +19,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_size_cap.h"
 #include "platform/image_lock.h"
+#include "libc_faults.h"
 #include "platform/listing.h"
 #include "support/file_permissions.h"
 
@@ -341,3 +342,43 @@ TEST_F(AtomicFileTest, APcFileWhoseNameIsTakenMeanwhileReplacesItOrKeepsIt)
 }
 
 } // namespace
+
+// A close that fails at the commit (a network file system that could not
+// write the bytes out reports it there) fails the write with its reason:
+// no new file has the name, nothing is left beside it, and a file that
+// had the name keeps its bytes. Each way a file is made: durable, a PC
+// file without a name, a PC file with a hidden name.
+TEST_F(AtomicFileTest, ACloseThatFailsAtTheCommitLeavesNoFile)
+{
+    struct Case {
+        const char *way;
+        AtomicFile::Sync sync;
+        bool hidden_only;
+    };
+    const Case cases[] = {
+        {"durable", AtomicFile::Sync::Durable, false},
+        {"without a name", AtomicFile::Sync::RenameOnly, false},
+        {"hidden name", AtomicFile::Sync::RenameOnly, true},
+    };
+    for (const Case &c : cases) {
+        for (bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(c.way) + (replacing ? ", replacing a file" : ", a new name"));
+            if (replacing)
+                std::ofstream(path("F.BIN")) << "old";
+            AtomicFile::hidden_names_only(c.hidden_only);
+            {
+                AtomicFile f(path("F.BIN"), c.sync);
+                AtomicFile::hidden_names_only(false);
+                ASSERT_NE(f.stream(), nullptr);
+                std::fputs("new bytes", f.stream());
+                FailingClose failing(f.descriptor());
+                EXPECT_FALSE(f.commit());
+                EXPECT_TRUE(FailingClose::happened());
+                EXPECT_EQ(f.error_number(), EIO);
+            }
+            EXPECT_EQ(content(path("F.BIN")), replacing ? "old" : "<none>");
+            EXPECT_EQ(names(), replacing ? std::vector<std::string>{"F.BIN"} : std::vector<std::string>{});
+            std::remove(path("F.BIN").c_str());
+        }
+    }
+}

@@ -1,16 +1,17 @@
 // The PC drive layer: DOS path splitting, wildcards, drives, current
 // directories, the directory search and unique temporary names.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,11 @@ TEST(Wildcards, MatchLikeDosWithoutCase)
         {"?.TXT", "a.txt", true},       {"?.TXT", "ab.txt", false},   {"GAME?.SNA", "game1.sna", true},
         {"*", "x.y", true},             {"X.TXT", "x.txt", true},     {"X.TXT", "x.txt.bak", false},
         {"*X", "abX", true},            {"*X", "abXy", false},
+        // Patterns that match nothing: the "NAME.*" rule takes only a
+        // name without an extension, and is no rule for other patterns.
+        {"*.BAS", "PROG.B", false},     {"*.BAS", "PROG", false},     {"PROG.*", "PROGRAM", false},
+        {"PROG.*", "PRO", false},       {"P.*", "Q", false},          {"X", "Y", false},
+        {"?", "ab", false},             {"*", "", true},              {"", "x", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pc_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -100,6 +106,18 @@ protected:
         char dir[MAXDIR];
         EXPECT_EQ(pc_getcurdir(drive, dir), 0);
         return dir;
+    }
+    // Sets the modification time of a folder (of the drive's root when
+    // "") to `seconds` from now: a time long past makes the folder's
+    // index hold at once; one ahead keeps any index of it from holding, as
+    // a change in the same tick of the folder's clock as its read does.
+    void set_folder_time(const std::string &rel, long seconds)
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec += seconds;
+        const struct timespec times[2] = {now, now};
+        ASSERT_EQ(utimensat(AT_FDCWD, (rel.empty() ? root : root + "/" + rel).c_str(), times, 0), 0);
     }
     std::vector<std::string> search(const char *pattern)
     {
@@ -222,8 +240,8 @@ TEST_F(PcDrive, CaseBlindNamesFollowTheFolderAsItChanges)
     EXPECT_TRUE(pc_look_up("zed.BIN").exists);
     EXPECT_EQ(pc_remove("abc.txt"), 0);
     EXPECT_EQ(pc_host_path("Abc.Txt"), root + "/abc.TXT");
+    set_folder_time("", -3600);
     EXPECT_FALSE(pc_look_up("NEW.DAT").exists);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     make_file("new.Dat");
     EXPECT_EQ(pc_host_path("NEW.DAT"), root + "/new.Dat");
     EXPECT_TRUE(pc_look_up("NEW.DAT").exists);
@@ -279,11 +297,96 @@ TEST_F(PcDrive, AFileExistsThroughALinkOnlyWhenTheLinkLeadsToOne)
         SCOPED_TRACE(pass ? "with the folder's index" : "by the name's lookup");
         // The index is taken as it stands once the folder's clock has moved on.
         if (pass)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            set_folder_time("", -3600);
         EXPECT_TRUE(pc_look_up("REAL.BIN").exists);
         EXPECT_TRUE(pc_look_up("good.lnk").exists);
         EXPECT_FALSE(pc_look_up("dangling.lnk").exists);
         EXPECT_FALSE(pc_look_up("none.bin").exists);
+    }
+}
+
+// Of names that differ only in case, the one asked for exactly is the one
+// given, whether the folder's index holds or not; another spelling gives
+// the first of them in name order. The search finds each.
+TEST_F(PcDrive, TheExactNameAmongCaseTwinsIsTheOneGiven)
+{
+    make_file("Game.bas", "mixed");
+    make_file("GAME.BAS", "upper");
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "with the folder's index" : "before any index");
+        if (indexed) {
+            set_folder_time("", -3600);
+            EXPECT_FALSE(pc_look_up("OTHER.BAS").exists);
+        }
+        for (const char *name : {"Game.bas", "GAME.BAS"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(pc_host_path(name), root + "/" + name);
+            EXPECT_TRUE(pc_look_up(name).exists);
+            FILE *f = pc_fopen(name, "rb");
+            ASSERT_NE(f, nullptr);
+            char got[8] = {};
+            EXPECT_EQ(std::fread(got, 1, sizeof got - 1, f), 5u);
+            std::fclose(f);
+            EXPECT_STREQ(got, name[1] == 'a' ? "mixed" : "upper");
+        }
+        EXPECT_EQ(pc_host_path("game.BAS"), root + "/GAME.BAS");
+    }
+    EXPECT_EQ(search("GAME.BAS"), (std::vector<std::string>{"GAME.BAS", "Game.bas"}));
+}
+
+// Another program changes the folder after this one has read its index
+// and before this one writes a file there: the file it made is seen, and
+// is not taken for absent (which would have it replaced without a
+// question). A change seen by the folder's time; one in the same tick of
+// the folder's clock as the read (the time kept); and another folder
+// renamed into the place of the one indexed, with the same time.
+TEST_F(PcDrive, AFileThatAnotherProgramMakesAfterTheIndexIsSeen)
+{
+    struct Case {
+        const char *how;
+        std::function<void()> before_the_read, change;
+    };
+    const Case cases[] = {
+        {"a change that moves the folder's time",
+         [this] { set_folder_time("f", -3600); },
+         [this] { make_file("f/late.Txt"); }},
+        {"a change in the tick of the read",
+         [this] { set_folder_time("f", 3600); },
+         [this] {
+             struct stat st;
+             ASSERT_EQ(stat((root + "/f").c_str(), &st), 0);
+             make_file("f/late.Txt");
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, (root + "/f").c_str(), times, 0), 0);
+         }},
+        {"another folder renamed into its place",
+         [this] { set_folder_time("f", -3600); },
+         [this] {
+             struct stat st;
+             ASSERT_EQ(stat((root + "/f").c_str(), &st), 0);
+             make_dir("g");
+             make_file("g/early.bin");
+             make_file("g/late.Txt");
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, (root + "/g").c_str(), times, 0), 0);
+             ASSERT_EQ(rename((root + "/f").c_str(), (root + "/old").c_str()), 0);
+             ASSERT_EQ(rename((root + "/g").c_str(), (root + "/f").c_str()), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        make_dir("f");
+        make_file("f/early.bin");
+        c.before_the_read();
+        // The lookup that reads the folder's index: no such file yet.
+        EXPECT_TRUE(pc_look_up("\\F\\LATE.TXT").absent);
+        EXPECT_EQ(pc_host_path("\\F\\EARLY.BIN"), root + "/f/early.bin");
+        c.change();
+        const PcLookup found = pc_look_up("\\F\\LATE.TXT");
+        EXPECT_TRUE(found.exists);
+        EXPECT_FALSE(found.absent);
+        EXPECT_EQ(found.host, root + "/f/late.Txt");
+        (void)!std::system(("rm -rf '" + root + "/f' '" + root + "/old'").c_str());
     }
 }
 

@@ -4,7 +4,11 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
+#include <string>
 
 // Gives up, for this process and every program it runs, the powers that
 // pass over file permissions: a file made read-only is write-protected to
@@ -33,4 +37,39 @@ inline bool obey_file_permissions()
         set.inheritable &= ~bit;
     }
     return syscall(SYS_capset, &header, sets) == 0;
+}
+
+// Runs `body` in a child process where file permissions count, for root
+// too. The body returns an empty text when all went well; a child that
+// cannot be started or does not end by itself (a crash, an abort) is a
+// failure too.
+inline std::string with_permissions_counting(const std::function<std::string()> &body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return "no child process";
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result = obey_file_permissions() ? body() : "file permissions cannot be made to count";
+        (void)!write(fds[1], result.data(), result.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status;
+    if (waitpid(pid, &status, 0) != pid)
+        return "the child process is lost";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child process ended with wait status " + std::to_string(status) + " after '" + result + "'";
+    return result;
 }
