@@ -7,6 +7,7 @@
 
 #include "menus/cat_disk.h"
 #include "support/catalogue_entries.h"
+#include "support/real_program.h"
 #include "support/scenario.h"
 
 namespace {
@@ -222,9 +223,8 @@ TEST_F(CatDisk, DamagedEntriesAreListedWithoutHarm)
 
 TEST(CatDiskProgram, ListsABlankImageFromTheMenu)
 {
-    const char *bin = std::getenv("TARNWICK_BIN");
-    if (!bin)
-        GTEST_SKIP() << "TARNWICK_BIN not set";
+    const std::string bin = program_under_test();
+    ASSERT_PROGRAM_UNDER_TEST(bin);
     char dir[] = "/tmp/tarnwick-cat-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string image = std::string(dir) + "/blank.mgt";

@@ -2,16 +2,73 @@
 // PC files with the same details; and the refusals.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
+#include "core/volume.h"
+#include "ops/read_file.h"
+#include "support/report_log.h"
 #include "support/snapshot_fixture.h"
 
 namespace {
 
 std::string bytes_of(const std::vector<uint8_t> &v) { return std::string(v.begin(), v.end()); }
+std::vector<uint8_t> bytes_of(const std::string &s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// A file as the disk should hold it: its entry number, type and name, the
+// header's start and auto-run value (types 1-4), and its data.
+struct Expected {
+    unsigned entry;
+    uint8_t type;
+    std::string name;
+    uint16_t start, auto_run;
+    std::vector<uint8_t> data;
+};
+
+// "" when the live files of `image` (a .mgt's bytes), read back by the
+// core's reader, are `expected`, in entry order; else the first that
+// differs.
+std::string files_differing(const std::string &image, const std::vector<Expected> &expected)
+{
+    DriveBay bay;
+    auto disk = std::make_unique<MemoryDiskette>();
+    disk->image().assign(image.begin(), image.end());
+    bay.insert(0, std::move(disk), false);
+    ReportLog ui;
+    Volume v(bay, ui);
+    size_t k = 0;
+    for (unsigned n = 1; n <= 80; ++n) {
+        StoredFile f;
+        const ReadResult r = read_file(v, n, f);
+        if (r == ReadResult::NoFile)
+            continue;
+        const std::string at = "entry " + std::to_string(n) + ": ";
+        if (r != ReadResult::Read)
+            return at + "not read";
+        if (k == expected.size())
+            return at + "not expected";
+        const Expected &e = expected[k++];
+        std::string name = (e.name + std::string(entry::NAME_LEN, ' ')).substr(0, entry::NAME_LEN);
+        if (n != e.entry || f.type != e.type || f.name != name)
+            return at + "type " + std::to_string(f.type) + " '" + f.name + "'";
+        if (f.has_header && (get16(&f.header[header::START]) != e.start || get16(&f.header[header::AUTO_RUN]) != e.auto_run))
+            return at + "start " + std::to_string(get16(&f.header[header::START])) + " auto-run " +
+                   std::to_string(get16(&f.header[header::AUTO_RUN]));
+        // The entry's copy of the header is the file's own.
+        if (f.has_header && (v.load_sector(entry_track(n), entry_sector(n)) ||
+                             !std::equal(f.header.begin(), f.header.end(), v.buffer + entry_offset(n) + entry::HEADER)))
+            return at + "the entry's copy of the header differs";
+        // A snapshot's entry holds no length: it reads as whole sectors.
+        const bool snapshot = e.type == KIND_SNAP48 || e.type == KIND_SNAP128;
+        const size_t held = snapshot ? (e.data.size() + SECTOR_DATA - 1) / SECTOR_DATA * SECTOR_DATA : e.data.size();
+        if (f.data.size() != held || !std::equal(e.data.begin(), e.data.end(), f.data.begin()))
+            return at + "data of " + std::to_string(f.data.size()) + " bytes differ";
+    }
+    return k == expected.size() ? "" : "entry for " + expected[k].name + " missing";
+}
 
 class Put : public CliRun {
 protected:
@@ -66,6 +123,23 @@ TEST_F(Put, BuildsTheDiskMenuThreeBuilds)
                  "3notes.txt\rnotes.txt\rX "
                  "3game.z80\rgame.z80\r "
                  "3s.sna\rs.sna\r ");
+    // 10 PRINT "hi" / 20 GO TO 10, tokenised, with the number's hidden form.
+    const std::vector<uint8_t> tokenised = {0x00, 0x0A, 0x06, 0x00, 0xF5, '"', 'h', 'i', '"', 0x0D,
+                                          0x00, 0x14, 0x0A, 0x00, 0xEC, '1', '0', 0x0E, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x0D};
+    const std::vector<uint8_t> data = bytes_of(read_file("data.bin"));
+    // The machines' memory with the stack bytes below the saved SP; a
+    // .SNA's interrupt byte is the file's own.
+    const Machine sna = sample_machine(false, 4);
+    std::vector<uint8_t> sna_image = plusd_image(sna);
+    sna_image[static_cast<uint16_t>(sna.sp - 6) - 0x4000u] = sna_file(sna)[19];
+    EXPECT_EQ(files_differing(read_file("by_cli.mgt"),
+                              {{1, KIND_BASIC, "prog.bas", 23755, 0xFFFF, tokenised},
+                               {2, KIND_OPENTYPE, "data.bin", 0, 0, data},
+                               {3, KIND_CODE, "code.bin", 40000, 0, std::vector<uint8_t>(data.begin(), data.begin() + 500)},
+                               {4, KIND_OPENTYPE, "notes.txt", 0, 0, bytes_of(std::string("line one\rline two\r"))},
+                               {5, KIND_SNAP48, "game.z80", 0, 0, plusd_image(sample_machine(false, 3))},
+                               {6, KIND_SNAP48, "s.sna", 0, 0, sna_image}}),
+              "");
 }
 
 TEST_F(Put, NamesKindsAndAutoRun)
@@ -111,6 +185,12 @@ TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
     same_as_menu({{"data.bin"}, {"code.bin", "--name", "data.bin", "--force"}},
                  "3data.bin\rdata.bin\rX "
                  "3code.bin\rdata.bin\rYX ");
+    // The new file alone is there, in the old one's entry, and the old
+    // one's sectors are free again.
+    EXPECT_EQ(files_differing(read_file("by_cli.mgt"), {{1, KIND_OPENTYPE, "data.bin", 0, 0, bytes_of(read_file("code.bin"))}}),
+              "");
+    EXPECT_EQ(tarnwick({"ls", "-l", "by_cli.mgt"}).out, "  1  data.bin    opentype       1  length 500\n"
+                                                        "779 free Kbytes\n");
 }
 
 TEST_F(Put, Refusals)

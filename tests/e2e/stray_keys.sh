@@ -11,18 +11,23 @@ numbered_files "$dir/disk.mgt" 3
 cp "$dir/disk.mgt" "$dir/disk.orig"
 e2e_run "'$bin' disk.mgt; echo EXITED \$?" 80 25
 wait_for "X) Exit utility."
-menu=$(screen)
+# The listing of the disk from the main menu, as the program shows it.
+keys 1
+wait_for "Press any key"
+listing=$(screen)
+keys Space
+wait_for "X) Exit utility."
 
 # At the main menu: as their letters, these would list the disk (1) and
-# open the utilities (8), or the drive settings (9).
+# open the utilities (8), or the drive settings (9). Keys are taken in
+# order: once the 1 after them has shown the listing as it was, they have
+# all been read, and must have done nothing, and keys still work.
 for sequence in $'\e[1;8B' $'\e[15;8~' $'\e[99~' $'\eO5R'; do
     keys -l "$sequence"
 done
-sleep 0.5
-[[ "$(screen)" == "$menu" ]] || { screen; fail "a key the terminal does not know did something"; }
-# Keys still work after them.
 keys 1
 wait_for "Press any key"
+[[ "$(screen)" == "$listing" ]] || { screen; fail "a key the terminal does not know did something"; }
 keys Space
 wait_for "X) Exit utility."
 

@@ -337,6 +337,24 @@ Bytes cut(Bytes b, size_t drop)
     return b;
 }
 
+// A tzx of two blocks with `length` bytes of damage at its end: a turbo
+// block that announces more data than the file holds.
+Bytes damaged_tail(const Bytes &head, const Bytes &data, size_t length)
+{
+    Tzx good;
+    good.standard(head).standard(data);
+    Bytes b = good.bytes;
+    const size_t start = b.size();
+    b.push_back(0x11);
+    for (unsigned v : {2168u, 667u, 735u, 855u, 1710u, 3223u})
+        add16(b, v);
+    b.push_back(8);
+    add16(b, 1000);
+    add24(b, 0xFFFFFF);
+    b.resize(start + length, 0xA5);
+    return b;
+}
+
 std::vector<DamageCase> damage_cases()
 {
     const Bytes a_head = header_block(3, "first     ", 100, 30000, 32768), a_data = rom_block(0xFF, pattern(100, 20));
@@ -374,6 +392,14 @@ std::vector<DamageCase> damage_cases()
         {"a compressed file is not unpacked", TapeKind::Tap, gzip_of(tap_of({a_head, a_data})),
          {{TapeEvent::Damaged, 1, 0, false}}},
         {"an empty tap", TapeKind::Tap, {}, {}},
+        // A refused tape is cut back from its end for as long as one whole
+        // block of the longest kind a loader reads (a turbo block of
+        // 0xFFFF bytes, its flag and checksum): damage as long as that
+        // still gives the blocks before it, one byte more does not.
+        {"a tzx damaged as far back as the scan goes", TapeKind::Tzx, damaged_tail(a_head, a_data, 1 + 0x12 + 0xFFFF + 2),
+         {a, {TapeEvent::Damaged, 3, 0, false}}},
+        {"a tzx damaged one byte further back", TapeKind::Tzx, damaged_tail(a_head, a_data, 1 + 0x12 + 0xFFFF + 2 + 1),
+         {{TapeEvent::Damaged, 1, 0, false}}},
     };
 }
 

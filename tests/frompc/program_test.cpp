@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "import_support.h"
+#include "support/real_program.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ size_t mgt_offset(int t, int s) { return ((static_cast<size_t>(t & 0x7F) * 2 + (
 
 TEST(Program, MenuItemThreeStoresAListing)
 {
-    const char *bin = std::getenv("TARNWICK_BIN");
-    if (!bin || !zmakebas_available())
-        GTEST_SKIP() << "needs the program and zmakebas";
+    const std::string bin = program_under_test();
+    ASSERT_PROGRAM_UNDER_TEST(bin);
+    if (!zmakebas_available())
+        GTEST_SKIP() << "needs zmakebas";
     char tmpl[] = "/tmp/tarnwick-e2e-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;

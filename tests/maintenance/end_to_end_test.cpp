@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_program.h"
+
 namespace {
 
 std::vector<unsigned char> read_file(const std::string &path)
@@ -20,9 +22,8 @@ std::vector<unsigned char> read_file(const std::string &path)
 
 TEST(EndToEnd, FormattingAnImageFromTheUtilitiesMenu)
 {
-    const char *bin = std::getenv("TARNWICK_BIN");
-    if (!bin)
-        GTEST_SKIP() << "TARNWICK_BIN is not set";
+    const std::string bin = program_under_test();
+    ASSERT_PROGRAM_UNDER_TEST(bin);
     char tmpl[] = "/tmp/tarnwick-format-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl, image = dir + "/disk.mgt";

@@ -310,6 +310,7 @@ TEST_P(DamagedSnapshot, EndsWithAMessage)
 }
 
 const char NO_REGISTERS[] = "\nCould not retreive vital Register data.\nPress any key.\n";
+const char FAT_CORRUPT[] = "\nFile FAT is corrupt.\nPress any key.";
 
 INSTANTIATE_TEST_SUITE_P(
     Damaged, DamagedSnapshot,
@@ -317,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"128K saved SP below 0x4000", true, 0x0100, -1, 0, NO_REGISTERS},
                       Damage{"stack bytes run past 0xFFFF", false, 0xFFFC, -1, 0, NO_REGISTERS},
                       Damage{"sector count ends before the stack", false, -1, 50, 0, NO_REGISTERS},
-                      Damage{"no sectors at all", true, -1, 0, 0, NO_REGISTERS}),
+                      Damage{"no sectors at all", true, -1, 0, 0, NO_REGISTERS},
+                      // One sector short of the last bytes the export reads.
+                      Damage{"128K sector count one short of the last bank's end", true, -1, 257, -1, FAT_CORRUPT},
+                      Damage{"48K sector count one short of the memory's end", false, -1, 96, -1, FAT_CORRUPT}),
     [](const auto &test_param) { return "case" + std::to_string(test_param.index); });
 
 TEST_F(SnapshotExport, ChainThatEndsDuringThePreScanStopsTheCommand)
