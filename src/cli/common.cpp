@@ -200,20 +200,23 @@ bool Patterns::wanted(const char *ten)
     return want;
 }
 
-bool Patterns::all_matched(CliInteraction &ui, const char *files, bool of_archive) const
+bool Patterns::all_matched(CliInteraction &ui, const char *files, bool of_archive, const Told &told) const
 {
     bool all = true;
     ui.set_file("");
     for (size_t i = 0; i < list.size(); ++i)
         if (!matched[i]) {
+            all = false;
+            if (told && told(list[i]))
+                continue;
             const std::string text = list[i] + ": no such " + files;
             of_archive ? ui.say_of_archive(text) : ui.say(text);
-            all = false;
         }
     return all;
 }
 
-Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files)
+Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files,
+                             const Patterns::Told &told)
 {
     Selection chosen;
     std::vector<file_info> offered(image.vol().geo.entries());
@@ -224,7 +227,7 @@ Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &pattern
     for (int i = 0; i < count; ++i)
         if (patterns.wanted(offered[static_cast<size_t>(i)].filename))
             chosen.files.push_back(offered[static_cast<size_t>(i)]);
-    chosen.all_matched = patterns.all_matched(image.ui(), files);
+    chosen.all_matched = patterns.all_matched(image.ui(), files, false, told);
     return chosen;
 }
 

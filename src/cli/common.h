@@ -137,9 +137,10 @@ public:
     // there are none).
     bool wanted(const char *ten);
     // Says "PATTERN: no such FILES" for each pattern that matched nothing
-    // (of the archive, not the image, when `of_archive`); true when every
-    // one matched.
-    bool all_matched(CliInteraction &ui, const char *files, bool of_archive = false) const;
+    // (of the archive, not the image, when `of_archive`), unless `told`
+    // has told better why and answers true; true when every one matched.
+    using Told = std::function<bool(const std::string &pattern)>;
+    bool all_matched(CliInteraction &ui, const char *files, bool of_archive = false, const Told &told = nullptr) const;
 
 private:
     std::vector<std::string> list;
@@ -153,7 +154,8 @@ struct Selection {
     bool all_matched = true;
     DiskError error;
 };
-Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files);
+Selection select_by_patterns(OpenImage &image, uint8_t caller, Patterns &patterns, const char *files,
+                             const Patterns::Told &told = nullptr);
 
 
 // Writes `n` bytes to standard output; false when they could not all be

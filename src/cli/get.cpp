@@ -75,6 +75,35 @@ std::string refusal_words(TapeRefusal reason, uint8_t type)
     return "it cannot go on a tape";
 }
 
+// Tells of each file in use that `pattern` names and that has no PC form
+// why it is not copied; false when it names none.
+bool no_pc_form(OpenImage &image, const std::string &pattern)
+{
+    std::vector<file_info> in_use(image.vol().geo.entries());
+    int count = 0;
+    if (read_offered(image.vol(), SELECT_PACK, in_use.data(), count, nullptr))
+        return false;
+    Patterns one({pattern});
+    bool told = false;
+    for (int i = 0; i < count; ++i) {
+        const file_info &f = in_use[static_cast<size_t>(i)];
+        if (!one.wanted(f.filename))
+            continue;
+        const uint8_t kind = f.filetype & KIND_MASK;
+        const std::string what = kind == KIND_NUMBER_ARRAY || kind == KIND_STRING_ARRAY ? "an array"
+                                                                                         : "a " + type_word(kind) + " file";
+        image.ui().set_file(trimmed_name(f.filename));
+        const KindRow &row = kind_row(kind);
+        image.ui().say("is " + what + ": it has no PC form" +
+                       (row.tape                            ? " (use --tap)"
+                        : row.forms & form_bit(PcForm::Png) ? " (use --as png)"
+                                                            : ""));
+        told = true;
+    }
+    image.ui().set_file("");
+    return told;
+}
+
 // The chosen files as one .TAP, `out` ("-": standard output), those a
 // tape cannot hold refused by name; nothing is written when none can go.
 bool get_tap(OpenImage &image, const std::vector<file_info> &files, const std::string &out, bool force)
@@ -135,7 +164,8 @@ int cmd_get(const CommandLine &cl)
     // A tape and a picture take kinds that have no other PC form.
     const bool any_kind = to_tape || form == PcForm::Png;
     Selection chosen = select_by_patterns(*image, any_kind ? SELECT_PACK : SELECT_TO_PC, patterns,
-                                          any_kind ? "file" : "file to copy");
+                                          any_kind ? "file" : "file to copy",
+                                          [&](const std::string &pattern) { return no_pc_form(*image, pattern); });
     if (chosen.error)
         return EXIT_FAILED;
     if (to_tape)

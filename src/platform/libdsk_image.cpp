@@ -189,7 +189,13 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
 
     if (!S_ISREG(st.st_mode)) {
         img->path = path;
-        return img->start_libdsk(path, drivers, error) ? std::move(img) : nullptr;
+        if (img->start_libdsk(path, drivers, error))
+            return img;
+        // A character device that the floppy driver does not take is no
+        // drive (/dev/null, a terminal): libdsk's own reason says nothing.
+        if (driver.empty() && S_ISCHR(st.st_mode))
+            error = path + ": not a disk image: a character device";
+        return nullptr;
     }
     char *real = ::realpath(path.c_str(), nullptr);
     img->path = real ? real : path;

@@ -93,7 +93,9 @@ TEST_F(Get, PatternsTakeEveryFileWithAPcFormUnderItsOwnName)
     // An array has no PC form.
     Outcome array = tarnwick({"get", "a.mgt", "Scores", "game", "-d", "out", "--force"});
     EXPECT_EQ(array.status, 1);
-    EXPECT_EQ(array.err, "tarnwick: a.mgt: Scores: no such file to copy\n");
+    EXPECT_EQ(array.err, "tarnwick: a.mgt: Scores: is an array: it has no PC form (use --tap)\n");
+    // A pattern that names nothing at all is told as before.
+    EXPECT_EQ(tarnwick({"get", "a.mgt", "nothing*", "-d", "out"}).err, "tarnwick: a.mgt: nothing*: no such file to copy\n");
 }
 
 TEST_F(Get, DashWritesTheOneFileToStandardOutput)

@@ -326,6 +326,7 @@ TEST_F(ImageKinds, BadImagesAreRefusedWithAReasonAndLeftAlone)
         {path("folder.mgt"), "is a directory, not a disk image"},
         {path("missing.mgt"), "No such file or directory"},
         {path("missing.dsk"), "No such file or directory"},
+        {"/dev/null", "/dev/null: not a disk image: a character device"},
     };
     auto before = names_in_dir();
     for (const auto &c : cases) {
