@@ -107,7 +107,8 @@ TEST_F(ArchiveCommands, ARecordWhoseHeaderDisagreesWithItsDataIsRefused)
     EXPECT_EQ(r.err, "tarnwick: bad.pak: damaged: the header in its record differs from the first 9 bytes of its data: "
                      "not unpacked\n");
     EXPECT_EQ(tarnwick({"ls", "by_cli.mgt"}).out, "  1  first       code           1  start 0  length 0\n"
-                                                  "  2  last        code           1  start 0  length 0\n");
+                                                  "  2  last        code           1  start 0  length 0\n"
+                                                  "779 free Kbytes\n");
     EXPECT_EQ(tarnwick({"check", "by_cli.mgt"}).status, 0);
 
     copy("bad.pak", "BAD.PAK");
