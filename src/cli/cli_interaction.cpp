@@ -84,6 +84,7 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::NumberTooBig: return format("a number too big in line %u: ", r.a) + r.name;
     case Problem::NumberTooLong: return format("a number too long in line %u", r.a);
     case Problem::LineTooLong: return format("line %u is longer than the 1024-byte line buffer", r.a);
+    case Problem::BasicText: return format("line %u of the text: ", r.a) + r.name;
 
     case Problem::SnapshotHeaderCut: return "the .Z80 file ends inside its headers";
     case Problem::SnapshotEndOfFile: return "the snapshot file ends early";

@@ -16,12 +16,13 @@ namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
 
-enum class As { Auto, Basic, Code, Opentype, Snapshot, Tape };
+enum class As { Auto, Basic, Listing, Code, Opentype, Snapshot, Tape };
 
 bool as_of_word(const std::string &word, As &as)
 {
     static const WordValue<As> kinds[] = {{"auto", As::Auto},
                                           {"basic", As::Basic},
+                                          {"listing", As::Listing},
                                           {"code", As::Code},
                                           {"opentype", As::Opentype},
                                           {"snapshot", As::Snapshot}};
@@ -132,7 +133,7 @@ int cmd_put(const CommandLine &cl)
         return EXIT_USAGE;
     As as = As::Auto;
     if (cl.has("as") && !as_of_word(cl.value("as"), as))
-        return usage_error(cl, "--as wants auto, basic, code, opentype or snapshot, not '" + cl.value("as") + "'");
+        return usage_error(cl, "--as wants auto, basic, listing, code, opentype or snapshot, not '" + cl.value("as") + "'");
     unsigned long start = DEFAULT_START, auto_run = 0;
     if (cl.has("start") && !parse_number(cl.value("start"), 0, 65535, start))
         return usage_error(cl, "--start wants an address from 0 to 65535, not '" + cl.value("start") + "'");
@@ -194,7 +195,8 @@ int cmd_put(const CommandLine &cl)
             continue;
         }
         const uint32_t size = static_cast<uint32_t>(file_size);
-        if (file_size > 65535 && (kind == As::Basic || kind == As::Code)) {
+        const bool basic = kind == As::Basic || kind == As::Listing;
+        if (file_size > 65535 && (basic || kind == As::Code)) {
             ui.say("longer than the 65535 bytes a file header can hold (opentype can)");
             failed = true;
             continue;
@@ -224,15 +226,19 @@ int cmd_put(const CommandLine &cl)
         plan.snapshot.figure = [&](unsigned percent) { progress.show(percent); };
         plan.snapshot.written = [&] { progress.show(100); };
         ImportDetails &d = plan.details;
-        d.type = kind == As::Basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
-        d.form.text = kind == As::Basic || cl.has("text");
+        d.type = basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
+        d.form.text = basic || cl.has("text");
         if (kind == As::Code)
             d.start = static_cast<uint16_t>(start);
-        d.auto_run = kind == As::Basic  ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
+        d.auto_run = basic              ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
                      : kind == As::Code ? static_cast<uint16_t>(auto_run)
                                         : 0;
-        // No case question: keywords are matched in any case, the menu's
+        // BASIC text is zmakebas's language, its "#autorun" line the
+        // autorun line unless --autorun gives one; the listing form asks
+        // no case question: keywords are matched in any case, the menu's
         // answer N.
+        d.basic = kind == As::Basic ? BasicForm::Text : BasicForm::Listing;
+        d.auto_run_from_text = !cl.has("autorun");
         plan.steps.figure = [&](unsigned percent) { progress.show(percent); };
         plan.steps.written = [&] { progress.show(100); };
         const StoreResult r = store_pc_file(v, source.get(), size, name.c_str(), plan).result;

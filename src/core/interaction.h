@@ -56,6 +56,7 @@ enum class Problem : uint8_t {
     NumberTooBig,        // name: the number text, a: the line
     NumberTooLong,       // a: the line
     LineTooLong,         // a: the line
+    BasicText,           // a BASIC text in zmakebas's form refused; name: why, a: the line of the text
     // Snapshots in.
     SnapshotHeaderCut,       // the .Z80 file ends inside its headers
     SnapshotEndOfFile,       // the file ends inside the .SNA header or the memory

@@ -15,7 +15,7 @@ double decode_number(const uint8_t *five)
     return (five[1] & 0x80) ? -value : value;
 }
 
-int encode_number(double value, bool small, uint8_t *five)
+int encode_number(double value, bool small, uint8_t *five, MantissaCarry carry)
 {
     std::memset(five, 0, 5);
     if (small) {
@@ -36,7 +36,8 @@ int encode_number(double value, bool small, uint8_t *five)
         b = static_cast<uint8_t>(mantissa);
         mantissa -= b;
     }
-    if (mantissa >= 0.5) {
+    if (mantissa >= 0.5 && !(carry == MantissaCarry::AllOnes && bits[0] == 0xFF && bits[1] == 0xFF &&
+                              bits[2] == 0xFF && bits[3] == 0xFF)) {
         int i = 3;
         while (i >= 0 && ++bits[i] == 0)
             --i;

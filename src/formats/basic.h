@@ -59,10 +59,13 @@ constexpr bool number_character(int c, bool in_number, int last)
 
 // The value of a hidden number, in either of its two forms.
 double decode_number(const uint8_t *five);
+// How a mantissa that rounds up past 32 bits is stored: as the next power
+// of two, or kept at all ones below it (as zmakebas stores it).
+enum class MantissaCarry : uint8_t { NextPower, AllOnes };
 // The hidden number of a value of 0 or more: the small-integer form when
 // `small` is set (the value is then a whole number 0-65535), otherwise the
 // floating form with its mantissa rounded to 32 bits. A value below
 // 2^-128 is stored as zero, as the Spectrum itself does. Returns 1, with
 // five zero bytes, for a value that reaches 2^127 once rounded: the
 // exponent byte cannot hold it. Otherwise 0.
-int encode_number(double value, bool small, uint8_t *five);
+int encode_number(double value, bool small, uint8_t *five, MantissaCarry carry = MantissaCarry::NextPower);

@@ -14,7 +14,7 @@ constexpr unsigned PNG = form_bit(PcForm::Png);
 
 const KindRow KINDS[] = {
     {KIND_FREE, "Errased        ", "erased", false, 0, PcForm::Raw, false},
-    {KIND_BASIC, "Basic ", "basic", true, form_bit(PcForm::Listing), PcForm::Listing, true},
+    {KIND_BASIC, "Basic ", "basic", true, form_bit(PcForm::Basic) | form_bit(PcForm::Listing), PcForm::Basic, true},
     {KIND_NUMBER_ARRAY, "Numeric Array  ", "numbers", true, 0, PcForm::Raw, true},
     {KIND_STRING_ARRAY, "String Array   ", "strings", true, 0, PcForm::Raw, true},
     {KIND_CODE, "Code ", "code", true, CODE_FORMS | PNG, PcForm::Raw, true},
@@ -39,6 +39,7 @@ struct FormRow {
 };
 const FormRow FORMS[] = {
     {PcForm::Raw, "raw", ""},           {PcForm::Text, "text", ""}, {PcForm::Listing, "listing", ""},
+    {PcForm::Basic, "basic", ""},
     {PcForm::Astrum, "astrum", ""},     {PcForm::Z80, "z80", ".Z80"}, {PcForm::Sna, "sna", ".SNA"},
     {PcForm::Png, "png", ".png"},
 };

@@ -9,7 +9,7 @@
 #include "core/layout.h"
 
 // The PC forms a file of the disk can be copied in.
-enum class PcForm : uint8_t { Raw, Text, Listing, Astrum, Z80, Sna, Png };
+enum class PcForm : uint8_t { Raw, Text, Listing, Basic, Astrum, Z80, Sna, Png };
 constexpr unsigned form_bit(PcForm f) { return 1u << static_cast<unsigned>(f); }
 
 // One file type (the type byte's low five bits).

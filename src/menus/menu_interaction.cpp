@@ -151,6 +151,7 @@ void MenuInteraction::problem(const Report &r)
     case Problem::LineTooLong:
         toldf("\nLine %u does not fit into the 1024-byte line buffer.\nPress any key.", r.a);
         break;
+    case Problem::BasicText: toldf("\nLine %u of the text: %s.\nPress any key.", r.a, r.name.c_str()); break;
     // Snapshots in.
     case Problem::SnapshotHeaderCut: told("End of file.\nPress any key.\n"); break;
     case Problem::SnapshotEndOfFile: told("\nEnd of file.\nPress any key.\n"); break;

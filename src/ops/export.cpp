@@ -2,6 +2,7 @@
 // export and the screen picture over the entry's data.
 #include "ops/export.h"
 
+#include "formats/basic_text.h"
 #include "formats/listing.h"
 #include "ops/tape_files.h"
 
@@ -52,7 +53,8 @@ ExportResult export_file(Volume &v, const FileEntry &file, const ExportForm &for
     if (!data.open())
         return ExportResult::ReadFailed;
     if (kind == KIND_BASIC) {
-        const ListingResult r = list_basic(data, to_read, out);
+        const ListingResult r = form.form == PcForm::Basic ? list_basic_text(data, to_read, e.auto_run(), out)
+                                                           : list_basic(data, to_read, out);
         if (r.error == ListingResult::LineNumber)
             v.ui().problem({Problem::ListingLineNumber, r.line});
         switch (r.error) {

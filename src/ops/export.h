@@ -22,7 +22,8 @@ struct ExportForm {
 inline ExportForm export_form(PcForm f) { return {f, {f == PcForm::Text || f == PcForm::Astrum, f == PcForm::Astrum}}; }
 
 // export_file: the file `e` in `form` into `out`, as the PC file holds it:
-// a listing of a BASIC program (its variables left out), code and
+// a BASIC program (its variables left out) as zmakebas's text (Basic) or
+// the menus' listing (Listing), code and
 // opentype data raw or turned, a snapshot as .Z80 or .SNA, a screen as
 // PNG. `figure` gets the share done after each further sector read.
 ExportResult export_file(Volume &v, const FileEntry &e, const ExportForm &form, ByteSink &out,

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/chain.h"
 #include "formats/basic.h"
@@ -139,6 +141,61 @@ private:
     uint32_t left = 0; // what the count of the text stands at
 };
 
+// A BASIC text in zmakebas's form: read and tokenised whole before the
+// file is made, then written from memory.
+class ProgramData : public FileData {
+public:
+    ProgramData(std::vector<uint8_t> p, const ImportSteps &s) : program(std::move(p)), steps(s) {}
+    void started() override { tell(steps.copying); }
+    Outcome write(ByteSink &out) override { return out.put(program.data(), program.size()) ? Written : Failed; }
+    void all_written() override { tell(steps.written); }
+
+private:
+    std::vector<uint8_t> program;
+    const ImportSteps &steps;
+};
+
+// Why read_basic_text refused a text, in words.
+std::string refusal_words(const BasicText &t)
+{
+    switch (t.error) {
+    case BasicText::NoLineNumber: return "no line number";
+    case BasicText::LineNumber: return "a line number above 9999";
+    case BasicText::BadEscape: return "an escape that cannot be read: " + t.detail;
+    case BasicText::BadBin: return "BIN followed by " + t.detail + ", not a binary digit";
+    case BasicText::NumberTooBig: return "a number too big: " + t.detail;
+    case BasicText::LineTooLong: return "a program line longer than 65535 bytes";
+    case BasicText::None: break;
+    }
+    return "";
+}
+
+StoreResult import_basic_text(Volume &v, FILE *source, uint32_t size, const Target &target, NewFile &file,
+                              bool auto_run_from_text, const ImportSteps &steps)
+{
+    std::vector<uint8_t> text;
+    try {
+        text.resize(size);
+    } catch (const std::bad_alloc &) {
+        v.ui().problem({Problem::BasicNoMemory});
+        return StoreResult::NotStored;
+    }
+    const size_t got = std::fread(text.data(), 1, size, source);
+    if (got < size) {
+        unaccounted(v, static_cast<uint32_t>(size - got));
+        return StoreResult::NotStored;
+    }
+    BasicText t = read_basic_text(text);
+    if (t.error) {
+        v.ui().problem({Problem::BasicText, refusal_words(t), t.text_line});
+        return StoreResult::NotStored;
+    }
+    if (auto_run_from_text && t.auto_run)
+        file.auto_run = *t.auto_run;
+    ProgramData data(std::move(t.program), steps);
+    return write_file(v, file, target, data);
+}
+
 } // namespace
 
 StoreResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target &target, const ImportDetails &d,
@@ -149,6 +206,8 @@ StoreResult import_pc_file(Volume &v, FILE *source, uint32_t size, const Target 
     file.type = d.type;
     file.start = d.type == KIND_BASIC ? BASIC_START : d.start;
     file.auto_run = d.auto_run;
+    if (d.type == KIND_BASIC && d.basic == BasicForm::Text)
+        return import_basic_text(v, source, size, target, file, d.auto_run_from_text, steps);
     if (d.type == KIND_BASIC) {
         BasicData data(v, source, size, steps);
         return write_file(v, file, target, data);

@@ -49,7 +49,7 @@ TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
         const char *details;  // the menu's keys after the output name
         const char *menu_out; // the name the menu gives its PC file
     } cases[] = {
-        {"hello", "", 0, "", "M"},
+        {"hello", "listing", 0, "", "M"},
         {"Hello2", "listing", 3, "", "M"},
         {"game", "", 1, "X", "M"},
         {"game", "raw", 1, "X", "M"},

@@ -146,7 +146,7 @@ TEST_F(Put, NamesKindsAndAutoRun)
 {
     same_as_menu({{"prog.bas", "--name", "auto", "--autorun", "10"},
                   {"code.bin", "--as=code", "--start=0x8000", "--autorun", "32768"},
-                  {"notes.txt", "--as", "basic", "--name", "list"}},
+                  {"notes.txt", "--as", "listing", "--name", "list"}},
                  "3prog.bas\rauto\r1AX10\rN "
                  "3code.bin\rcode.bin\r11AX32768\r32768\r "
                  "3notes.txt\rlist\r1XN ");
@@ -200,6 +200,7 @@ TEST_F(Put, Refusals)
     write_file("Foo", "first");
     write_file("FOO", "second");
     write_file("odd.bas", "10 PRINT \"hi\n");
+    write_file("bad.bas", "10 CLS\n20 PRINT \\{300}\n");
     write_file("d*", "a name that is a pattern");
     write_file("big.bin", std::string(70000, 'b'));
     mkdir(path("folder").c_str(), 0755);
@@ -221,7 +222,8 @@ TEST_F(Put, Refusals)
         {{"folder"}, "tarnwick: x.mgt: folder: not a regular file\n", {}},
         {{"d*"}, "tarnwick: x.mgt: d*: a '*' or '?' in the +D name would stand for other names (--name gives another)\n",
          {}},
-        {{"odd.bas"}, "tarnwick: x.mgt: odd.bas: an odd number of quotes in line 10\n", {}},
+        {{"odd.bas", "--as", "listing"}, "tarnwick: x.mgt: odd.bas: an odd number of quotes in line 10\n", {}},
+        {{"bad.bas"}, "tarnwick: x.mgt: bad.bas: line 2 of the text: an escape that cannot be read: \\{300}\n", {}},
         {{"big.bin", "--as", "code"},
          "tarnwick: x.mgt: big.bin: longer than the 65535 bytes a file header can hold (opentype can)\n", {}},
     };

@@ -56,7 +56,7 @@ TEST(KindRow, PcFormsOfEachKind)
         EXPECT_EQ((kind_row(static_cast<uint8_t>(kind)).forms & form_bit(PcForm::Png)) != 0, png) << kind;
     }
     EXPECT_FALSE(kind_row(KIND_SNAP128).forms & form_bit(PcForm::Sna));
-    EXPECT_EQ(kind_row(KIND_BASIC).usual_form, PcForm::Listing);
+    EXPECT_EQ(kind_row(KIND_BASIC).usual_form, PcForm::Basic);
     PcForm f;
     ASSERT_TRUE(form_of_word("sna", f));
     EXPECT_EQ(f, PcForm::Sna);
