@@ -2,6 +2,7 @@
 // and the lister that writes a program so that it reads back byte for byte.
 #include "formats/basic_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -671,33 +672,33 @@ bool body_reads_back(const std::string &text, std::span<const uint8_t> body)
 
 ListingResult list_basic_text(ByteSource &source, uint32_t length, uint16_t auto_run, ByteSink &sink)
 {
-    std::vector<uint8_t> program;
-    program.reserve(length);
     ByteReader in(source);
-    bool source_failed = false;
-    while (program.size() < length) {
-        const int c = in.next();
-        if (c < 0) {
-            source_failed = true;
-            break;
-        }
-        program.push_back(static_cast<uint8_t>(c));
-    }
     auto put = [&](const std::string &s) { return sink.put(reinterpret_cast<const uint8_t *>(s.data()), s.size()); };
     if (auto_run != NO_AUTO_RUN && !put(std::string(AUTORUN) + " " + std::to_string(auto_run) + "\n"))
         return {ListingResult::Sink};
-    size_t at = 0;
-    while (at + 4 <= program.size()) {
-        const unsigned number = program[at] * 256u + program[at + 1];
+    // Line by line until the program's length is read; a line that runs
+    // past it is read on, as far as the source gives.
+    std::vector<uint8_t> line;
+    while (in.taken() < length) {
+        line.clear();
+        for (unsigned k = 0; k < 4; ++k) {
+            const int c = in.next();
+            if (c < 0)
+                return {ListingResult::Source};
+            line.push_back(static_cast<uint8_t>(c));
+        }
+        const unsigned number = line[0] * 256u + line[1];
         if (number > MAX_LINE_NUMBER)
             return {ListingResult::LineNumber, number};
-        const size_t line_len = program[at + 2] | program[at + 3] << 8;
-        const size_t start = at + 4;
-        if (source_failed && start + line_len > program.size())
-            break;
-        const size_t end = std::min(program.size(), start + line_len);
-        at = start + line_len;
-        std::span<const uint8_t> body(program.data() + start, end - start);
+        const size_t line_len = line[2] | line[3] << 8;
+        line.clear();
+        for (size_t k = 0; k < line_len; ++k) {
+            const int c = in.next();
+            if (c < 0)
+                return {ListingResult::Source};
+            line.push_back(static_cast<uint8_t>(c));
+        }
+        std::span<const uint8_t> body(line);
         if (!body.empty() && body.back() == BASIC_ENTER)
             body = body.first(body.size() - 1);
         std::string text = listed_body(body);
@@ -706,5 +707,5 @@ ListingResult list_basic_text(ByteSource &source, uint32_t length, uint16_t auto
         if (!put(std::to_string(number) + (text.empty() ? "" : " ") + text + "\n"))
             return {ListingResult::Sink};
     }
-    return source_failed ? ListingResult{ListingResult::Source} : ListingResult{};
+    return {};
 }

@@ -180,6 +180,22 @@ TEST_F(Put, ASnapshotWithoutItsExtensionIsTakenAsASnaByItsLength)
     }
 }
 
+// A BASIC text in zmakebas's language comes back from get as it was put,
+// its #autorun line the file's autorun line; --autorun takes its place.
+TEST_F(Put, BasicTextAndItsAutorunLineComeBackFromGet)
+{
+    const std::string text = "#autorun 20\n10 LET total=1: PRINT interest;n$\n20 PRINT \"\\a\\*`\";2^10\n";
+    write_file("loader.bas", text);
+    copy("blank.mgt", "x.mgt");
+    ASSERT_EQ(tarnwick({"put", "x.mgt", "loader.bas", "--name", "loader"}).status, 0);
+    EXPECT_NE(tarnwick({"ls", "x.mgt"}).out.find("autorun 20 "), std::string::npos);
+    Outcome g = tarnwick({"get", "x.mgt", "loader", "-d", "-"});
+    EXPECT_EQ(g.status, 0);
+    EXPECT_EQ(g.out, text);
+    ASSERT_EQ(tarnwick({"put", "x.mgt", "loader.bas", "--name", "loader", "--autorun", "10", "--force"}).status, 0);
+    EXPECT_EQ(tarnwick({"get", "x.mgt", "loader", "-d", "-"}).out, "#autorun 10\n" + text.substr(text.find('\n') + 1));
+}
+
 TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
 {
     same_as_menu({{"data.bin"}, {"code.bin", "--name", "data.bin", "--force"}},

@@ -307,6 +307,26 @@ TEST(BasicText, ListsKeywordsNamesAndDigits)
     for (const Case &c : cases)
         EXPECT_EQ(listed(read_text(c.text)), c.listed) << c.text;
     EXPECT_EQ(listed(read_text("10 CLS\n"), 10), "#autorun 10\n10 CLS\n");
+
+    // What is written in escapes, so that zmakebas reads it back too.
+    const struct {
+        const char *body, *listed;
+    } escaped[] = {
+        {"CE 66 28 78 0E 00 00 00 00 00 29 3D 78 0D", "DEF FN f(x\\{14}\\{0}\\{0}\\{0}\\{0}\\{0})=x"},
+        {"CE 66 28 78 29 3D 78 0D", "DEF FN f(x\\{41}=x"}, // no slot: zmakebas made it
+        {"F1 61 31 32 3D 31 0E 00 00 01 00 00 0D", "LET a1\\{50}=1"},
+        {"F5 AE 61 24 0D", "PRINT \\{174}a$"},
+        {"F5 31 0E 81 00 00 00 00 0D", "PRINT \\{49}\\{14}\\{129}\\{0}\\{0}\\{0}\\{0}"},
+        {"F5 20 61 0D", "PRINT \\{32}a"},
+        {"F1 61 74 3D 31 0E 00 00 01 00 00 0D", // a 48K name that reads as AT: the whole line
+         "\\{241}\\{97}\\{116}\\{61}\\{49}\\{14}\\{0}\\{0}\\{1}\\{0}\\{0}"},
+    };
+    for (const auto &e : escaped) {
+        std::vector<uint8_t> b = hex(e.body);
+        std::vector<uint8_t> p = {0, 10, static_cast<uint8_t>(b.size()), 0};
+        p.insert(p.end(), b.begin(), b.end());
+        EXPECT_EQ(listed(p), std::string("10 ") + e.listed + "\n") << e.body;
+    }
 }
 
 TEST(BasicText, RefusesWhatCannotBeRead)
