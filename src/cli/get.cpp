@@ -140,7 +140,7 @@ int cmd_get(const CommandLine &cl)
         return EXIT_USAGE;
     std::optional<PcForm> form;
     if (cl.has("as") && !form_of_word(cl.value("as"), form.emplace()))
-        return usage_error(cl, "--as wants raw, text, listing, astrum, z80, sna or png, not '" + cl.value("as") + "'");
+        return usage_error(cl, "--as wants raw, text, basic, listing, astrum, z80, sna or png, not '" + cl.value("as") + "'");
     const bool to_tape = cl.has("tap");
     if (to_tape && (cl.has("as") || cl.has("dir")))
         return usage_error(cl, "--tap writes all the files as one tape: -d and --as are not for it");
