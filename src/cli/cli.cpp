@@ -121,6 +121,14 @@ const Command commands[] = {
      "told on standard error, a summary line goes to standard output; the exit\n"
      "status is 1 when a file is damaged.\n" IMAGE_OPTIONS_HELP,
      {TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_check},
+    {"info", "IMAGE [--json]", "tell the image's kind, geometry, files and free space",
+     "Tells the kind of image, its tracks and sides, the directory tracks in use,\n"
+     "the files in use and the free space; then the number of directory tracks\n"
+     "that the files' maps and sector chains agree with (a map counts sectors from\n"
+     "the track after the directory), and on standard error a warning when that\n"
+     "is not the number in use.\n"
+     "  --json         one JSON object with the same fields\n" IMAGE_OPTIONS_HELP,
+     {{"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_info},
     {"dump", "IMAGE NAME", "show a file's bytes in hex and as characters",
      "Shows the data of the file NAME (a pattern naming one file) in lines of 16\n"
      "bytes: the address, the bytes in hex, the bytes as characters ('.' outside\n"

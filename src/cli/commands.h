@@ -10,6 +10,7 @@ int cmd_rename(const CommandLine &cl);
 int cmd_undelete(const CommandLine &cl);
 int cmd_check(const CommandLine &cl);
 int cmd_dump(const CommandLine &cl);
+int cmd_info(const CommandLine &cl);
 int cmd_show(const CommandLine &cl);
 int cmd_format(const CommandLine &cl);
 int cmd_get(const CommandLine &cl);

@@ -62,6 +62,9 @@ public:
     virtual int heads() const = 0;
     // The name shown to the user (the image path).
     virtual std::string name() const = 0;
+    // What kind of disk it is, in a few words ("raw image, sides
+    // alternating", "libdsk edsk").
+    virtual std::string kind() const = 0;
 };
 
 // What a back end's image path names, as stat() gives it into `st`; false

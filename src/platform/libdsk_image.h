@@ -43,6 +43,7 @@ public:
     int cylinders() const override { return static_cast<int>(geom.dg_cylinders); }
     int heads() const override { return static_cast<int>(geom.dg_heads); }
     std::string name() const override { return path; }
+    std::string kind() const override { return "libdsk " + driver_used; }
     // The libdsk driver serving the disk.
     std::string driver_name() const;
 

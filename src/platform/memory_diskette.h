@@ -21,6 +21,7 @@ public:
     int cylinders() const override { return cyls; }
     int heads() const override { return hds; }
     std::string name() const override { return "memory"; }
+    std::string kind() const override { return "memory"; }
 
     // The image in .mgt order (cylinder 0 head 0, cylinder 0 head 1, ...).
     std::vector<uint8_t> &image() { return bytes; }

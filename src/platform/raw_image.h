@@ -38,6 +38,10 @@ public:
     int cylinders() const override { return cyls; }
     int heads() const override { return hds; }
     std::string name() const override { return path; }
+    std::string kind() const override
+    {
+        return order == Order::Alternating ? "raw image, sides alternating" : "raw image, side after side";
+    }
     // The bytes read from the file so far (for the tests of what an
     // access loads).
     long long bytes_loaded() const { return loaded; }
