@@ -3,17 +3,16 @@
 #include "cli/commands.h"
 #include "cli/one_file.h"
 #include "formats/hex_dump.h"
-#include "ops/read_file.h"
 
 int cmd_dump(const CommandLine &cl)
 {
     OneFile one;
     if (const int status = open_one_file(cl, one))
         return status;
-    StoredFile file;
-    if (read_file(one.image->vol(), one.file.filenumber, file) != ReadResult::Read)
+    std::vector<uint8_t> data;
+    if (!read_file_data(one, data))
         return EXIT_FAILED;
-    const uint32_t start = (file.type & KIND_MASK) == KIND_CODE ? get16(file.header.data() + header::START) : 0;
-    const std::string text = hex_dump(file.data, start);
+    const EntryView e = one.file.view();
+    const std::string text = hex_dump(data, e.kind() == KIND_CODE ? e.start() : 0);
     return write_stdout(text.data(), text.size()) ? EXIT_DONE : EXIT_FAILED;
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "core/files.h"
 #include "ops/dir_tracks.h"
-#include "ops/list.h"
 
 int cmd_info(const CommandLine &cl)
 {
@@ -17,23 +17,22 @@ int cmd_info(const CommandLine &cl)
     if (!image)
         return EXIT_USAGE;
     Volume &v = image->vol();
-    unsigned files = 0;
-    const Listing listing = list_directory(v, [&](const ListedEntry &e) { files += e.info.filetype != 0; });
-    if (listing.error)
+    std::vector<FileEntry> files;
+    VolumeSpace space;
+    if (list_files(v, files) || volume_space(v, space))
         return EXIT_FAILED;
-    const DirTracksAgreement agreed = agreed_dir_tracks(v);
-    if (agreed.error)
-        return EXIT_FAILED;
+    const unsigned count = static_cast<unsigned>(files.size()), free_kbytes = static_cast<unsigned>(space.free_sectors / 2);
+    const DirTracksAgreement agreed = agreed_dir_tracks(v, files);
 
     const std::string kind = v.bay().disk_in(v.drive)->kind();
     if (cl.has("json")) {
         std::printf("{\"kind\": \"%s\", \"tracks\": %u, \"sides\": %u, \"dir_tracks\": %u, \"files\": %u, "
                     "\"free_kbytes\": %u, \"agreed_dir_tracks\": %s, \"agreeing_files\": %u}\n",
-                    kind.c_str(), v.geo.tracks, v.geo.sides, v.geo.dir_size, files, listing.free_kbytes,
+                    kind.c_str(), v.geo.tracks, v.geo.sides, v.geo.dir_size, count, free_kbytes,
                     agreed.tracks ? std::to_string(agreed.tracks).c_str() : "null", agreed.agreeing);
     } else {
         std::printf("kind: %s\ntracks: %u\nsides: %u\ndirectory tracks: %u\nfiles: %u\nfree: %u Kbytes\n", kind.c_str(),
-                    v.geo.tracks, v.geo.sides, v.geo.dir_size, files, listing.free_kbytes);
+                    v.geo.tracks, v.geo.sides, v.geo.dir_size, count, free_kbytes);
         if (agreed.tracks)
             std::printf("maps and chains agree with: %u directory tracks (%u of %u files)\n", agreed.tracks,
                         agreed.agreeing, agreed.told);
@@ -42,8 +41,6 @@ int cmd_info(const CommandLine &cl)
         else
             std::printf("maps and chains agree with: no count (no file to tell by)\n");
     }
-    if (listing.foreign_blank)
-        image->ui().say("not formatted for +D/DISCiPLE (its directory is all 0xE5)");
     if (agreed.tracks && agreed.tracks != v.geo.dir_size)
         image->ui().say("warning: the maps and chains of " + std::to_string(agreed.agreeing) + " of " +
                         std::to_string(agreed.told) + " files agree with " + std::to_string(agreed.tracks) +

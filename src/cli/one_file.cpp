@@ -1,5 +1,8 @@
-// Opening the image of a command on one file and finding that file by its name.
+// Opening the image of a command on one file, finding that file by its
+// name, and reading its data.
 #include "cli/one_file.h"
+
+#include "formats/kinds.h"
 
 int open_one_file(const CommandLine &cl, OneFile &one)
 {
@@ -15,14 +18,35 @@ int open_one_file(const CommandLine &cl, OneFile &one)
         return EXIT_USAGE;
     const std::string &name = cl.operands[1];
     Patterns patterns({name});
-    Selection chosen = select_by_patterns(*one.image, SELECT_ERASE, patterns, "file");
-    if (chosen.error || chosen.files.empty())
+    std::vector<FileEntry> files;
+    if (list_files(one.image->vol(), files, [&](const EntryView &e) {
+            return e.in_use() && patterns.wanted(reinterpret_cast<const char *>(e.bytes() + entry::NAME));
+        }))
         return EXIT_FAILED;
-    if (chosen.files.size() > 1) {
-        one.image->ui().say(name + ": names " + std::to_string(chosen.files.size()) + " files, not one");
+    if (!patterns.all_matched(one.image->ui(), "file"))
+        return EXIT_FAILED;
+    if (files.size() > 1) {
+        one.image->ui().say(name + ": names " + std::to_string(files.size()) + " files, not one");
         return EXIT_FAILED;
     }
-    one.file = chosen.files[0];
-    one.image->ui().set_file(trimmed_name(one.file.filename));
+    one.file = files[0];
+    one.image->ui().set_file(trimmed_name(one.file.name().c_str()));
     return EXIT_DONE;
+}
+
+bool read_file_data(OneFile &one, std::vector<uint8_t> &data)
+{
+    const EntryView e = one.file.view();
+    const uint32_t stored = stored_length(e);
+    const uint32_t skip = kind_has_header(e.type()) ? std::min<uint32_t>(header::SIZE, stored) : 0;
+    EntrySource source(one.image->vol(), one.file, skip, stored - skip, stored - skip);
+    data.clear();
+    uint8_t piece[SECTOR_DATA];
+    while (source.left()) {
+        const size_t n = source.next(piece, sizeof piece);
+        if (n == 0)
+            return false;
+        data.insert(data.end(), piece, piece + n);
+    }
+    return true;
 }

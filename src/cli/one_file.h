@@ -1,14 +1,18 @@
-// The one file in use that a command's NAME operand names on an image.
+// The one file in use that a command's NAME operand names on an image,
+// and its data.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cli/common.h"
+#include "core/files.h"
 
-// The image a command on one file opened, and that file.
+// The image a command on one file opened, and that file's entry.
 struct OneFile {
     std::unique_ptr<OpenImage> image;
-    file_info file{};
+    FileEntry file;
 };
 
 // Reads the image options and the operands, an image and a NAME, opens
@@ -18,3 +22,7 @@ struct OneFile {
 // under; otherwise the exit status, after the usage line, "NAME: no such
 // file", "NAME: names N files, not one", or a failed read (reported).
 int open_one_file(const CommandLine &cl, OneFile &one);
+
+// The file's data, after the 9-byte header of the kinds that have one;
+// false when they could not be read whole (reported).
+bool read_file_data(OneFile &one, std::vector<uint8_t> &data);

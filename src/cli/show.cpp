@@ -38,15 +38,15 @@ int cmd_show(const CommandLine &cl)
     OneFile one;
     if (const int status = open_one_file(cl, one))
         return status;
-    std::vector<uint8_t> screen;
-    switch (screen_bytes_of(one.image->vol(), one.file.filenumber, screen)) {
-    case ScreenResult::Shown: break;
-    case ScreenResult::NoScreen:
+    std::vector<uint8_t> data;
+    if (!read_file_data(one, data))
+        return EXIT_FAILED;
+    const std::optional<std::span<const uint8_t>> screen = file_screen(one.file.view().type(), data);
+    if (!screen) {
         one.image->ui().say("no screen to show (a code file of 6912 bytes, a screen file or a 48K or 128K snapshot has one)");
         return EXIT_FAILED;
-    case ScreenResult::Failed: return EXIT_FAILED;
     }
     const std::optional<std::string> picture =
-        half_block_picture(screen, columns ? static_cast<unsigned>(columns) : terminal_columns());
+        half_block_picture(*screen, columns ? static_cast<unsigned>(columns) : terminal_columns());
     return picture && write_stdout(picture->data(), picture->size()) ? EXIT_DONE : EXIT_FAILED;
 }

@@ -3,10 +3,8 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "core/chain_walk.h"
-#include "core/directory.h"
 
 namespace {
 
@@ -28,20 +26,11 @@ bool agrees(Volume &v, const EntryView &e)
 
 } // namespace
 
-DirTracksAgreement agreed_dir_tracks(Volume &v)
+DirTracksAgreement agreed_dir_tracks(Volume &v, std::span<const FileEntry> files)
 {
     DirTracksAgreement result;
-    std::vector<std::array<uint8_t, entry::SIZE>> files;
-    DirectoryWalk walk;
-    walk.visit = [&](unsigned, EntryView e) {
-        if (e.in_use() && e.sectors() > 0)
-            std::memcpy(files.emplace_back().data(), e.bytes(), entry::SIZE);
-        return true;
-    };
-    result.error = walk_directory(v, walk);
-    if (result.error)
-        return result;
-    result.told = static_cast<unsigned>(files.size());
+    for (const FileEntry &f : files)
+        result.told += f.view().sectors() > 0;
 
     const uint8_t in_use = v.geo.dir_size;
     std::array<unsigned, MOST_DIR_TRACKS + 1> votes{};
@@ -49,8 +38,8 @@ DirTracksAgreement agreed_dir_tracks(Volume &v)
         if (!capacity_ok(v.geo.tracks, v.geo.sides, static_cast<int>(d)))
             continue;
         v.geo.dir_size = static_cast<uint8_t>(d);
-        for (auto &bytes : files)
-            if (agrees(v, EntryView(bytes.data())))
+        for (const FileEntry &f : files)
+            if (f.view().sectors() > 0 && agrees(v, f.view()))
                 ++votes[d];
     }
     v.geo.dir_size = in_use;

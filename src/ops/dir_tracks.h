@@ -2,24 +2,24 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "core/volume.h"
+#include "core/files.h"
 
 // What the files in use say of the directory tracks of their disk.
 struct DirTracksAgreement {
-    DiskError error;       // a directory read failed (reported)
     uint8_t tracks = 0;    // the count most files agree with; 0: none agrees with any
     unsigned agreeing = 0; // the files that agree with it
-    unsigned told = 0;     // the files in use that have sectors
+    unsigned told = 0;     // the files given that have sectors
 };
 
 // A file's map numbers the data sectors from the first track after the
 // directory, its chain names sectors by track and sector: the two agree
-// under one count of directory tracks only. For each file in use in the
-// directory the volume reads (its count of directory tracks), each count
-// the geometry can take is tried: the chain followed from the first
+// under one count of directory tracks only. For each of the files in use
+// `files` (from the directory the volume reads), each count the geometry
+// can take is tried: the chain followed from the first
 // sector for the file's sector count must end there, lie in the data area
 // that count leaves, and take exactly the sectors of the map. The count
 // that most files agree with wins; of counts as many files agree with,
 // the one in use, else the smallest. The volume's geometry is as before.
-DirTracksAgreement agreed_dir_tracks(Volume &v);
+DirTracksAgreement agreed_dir_tracks(Volume &v, std::span<const FileEntry> files);

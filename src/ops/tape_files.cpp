@@ -145,7 +145,24 @@ TapeExported export_tap(Volume &v, std::span<const unsigned> entries)
     return out;
 }
 
-ScreenResult screen_bytes_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &bytes)
+std::optional<std::span<const uint8_t>> file_screen(uint8_t type, std::span<const uint8_t> data)
+{
+    const uint8_t kind = type & KIND_MASK;
+    if (kind == KIND_CODE && data.size() == screen::SIZE)
+        return data;
+    // A +D screen runs to the end of its last sector: it is one when its
+    // data open with a 9-byte header of a screen's length.
+    if (kind == KIND_SCREEN && data.size() >= header::SIZE + screen::SIZE &&
+        get16(data.data() + header::LENGTH) == screen::SIZE)
+        return data.subspan(header::SIZE, screen::SIZE);
+    if (kind == KIND_SNAP48 && data.size() >= snapshot_image::SIZE_48K)
+        return snapshot_screen(data.first(snapshot_image::SIZE_48K));
+    if (kind == KIND_SNAP128 && data.size() >= snapshot_image::SIZE_128K)
+        return snapshot_screen(data.first(snapshot_image::SIZE_128K));
+    return std::nullopt;
+}
+
+ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
 {
     StoredFile f;
     switch (read_file(v, entry_no, f)) {
@@ -153,33 +170,10 @@ ScreenResult screen_bytes_of(Volume &v, unsigned entry_no, std::vector<uint8_t> 
     case ReadResult::NoFile: return ScreenResult::NoScreen;
     case ReadResult::Failed: return ScreenResult::Failed;
     }
-    std::span<const uint8_t> data(f.data);
-    std::optional<std::span<const uint8_t>> shown;
-    const uint8_t kind = f.type & KIND_MASK;
-    if (kind == KIND_CODE && data.size() == screen::SIZE)
-        shown = data;
-    // A +D screen runs to the end of its last sector: it is one when its
-    // data open with a 9-byte header of a screen's length.
-    else if (kind == KIND_SCREEN && data.size() >= header::SIZE + screen::SIZE &&
-             get16(data.data() + header::LENGTH) == screen::SIZE)
-        shown = data.subspan(header::SIZE, screen::SIZE);
-    else if (kind == KIND_SNAP48 && data.size() >= snapshot_image::SIZE_48K)
-        shown = snapshot_screen(data.first(snapshot_image::SIZE_48K));
-    else if (kind == KIND_SNAP128 && data.size() >= snapshot_image::SIZE_128K)
-        shown = snapshot_screen(data.first(snapshot_image::SIZE_128K));
+    const std::optional<std::span<const uint8_t>> shown = file_screen(f.type, f.data);
     if (!shown)
         return ScreenResult::NoScreen;
-    bytes.assign(shown->begin(), shown->end());
-    return ScreenResult::Shown;
-}
-
-ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
-{
-    std::vector<uint8_t> bytes;
-    const ScreenResult found = screen_bytes_of(v, entry_no, bytes);
-    if (found != ScreenResult::Shown)
-        return found;
-    std::optional<std::vector<uint8_t>> picture = screen_png(bytes);
+    std::optional<std::vector<uint8_t>> picture = screen_png(*shown);
     if (!picture)
         return ScreenResult::NoScreen;
     png = std::move(*picture);

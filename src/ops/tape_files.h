@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,10 +69,11 @@ enum class ScreenResult {
     Failed,   // the file could not be read (reported)
 };
 
-// screen_bytes_of: the screen::SIZE bytes of the screen in entry
-// `entry_no`: a code file of 6912 bytes, a +D screen of 6912 bytes, or the
-// screen a 48K or 128K snapshot shows.
-ScreenResult screen_bytes_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &bytes);
+// The screen::SIZE bytes of the screen that a file of type `type` holds
+// in `data` (its data after the header of types 1-4): a code file of 6912
+// bytes, a +D screen of 6912 bytes, or the screen a 48K or 128K snapshot
+// shows. None for any other file.
+std::optional<std::span<const uint8_t>> file_screen(uint8_t type, std::span<const uint8_t> data);
 // screen_of: the PNG of the screen in entry `entry_no`: a code file of
 // 6912 bytes, a +D screen of 6912 bytes, or the screen a 48K or 128K
 // snapshot shows.
