@@ -63,8 +63,8 @@ public:
     // The name shown to the user (the image path).
     virtual std::string name() const = 0;
     // What kind of disk it is, in a few words ("raw image, sides
-    // alternating", "libdsk edsk").
-    virtual std::string kind() const = 0;
+    // alternating", "libdsk edsk"); "disk" for one that does not say.
+    virtual std::string kind() const { return "disk"; }
 };
 
 // What a back end's image path names, as stat() gives it into `st`; false

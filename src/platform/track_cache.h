@@ -37,6 +37,7 @@ public:
     bool flush(std::string &error) override;
     int cylinders() const override { return inner->cylinders(); }
     int heads() const override { return inner->heads(); }
+    std::string kind() const override { return inner->kind(); }
     std::string name() const override { return inner->name(); }
 
 private:
