@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libdsk4-dev libncurses-dev libgtest-dev googletest
           tmux libdsk-utils zmakebas fuse-emulator-utils strace gzip ccache
-          libspectrum-dev libpng-dev zlib1g-dev mtools dosfstools dpkg-dev)
+          libspectrum-dev libpng-dev zlib1g-dev mtools dosfstools dpkg-dev libfuse3-dev fuse3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
