@@ -50,8 +50,10 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::ImpossibleReadTrack:
     case Problem::ImpossibleWriteTrack: return format("impossible track %u", r.a);
     case Problem::ImpossibleSector: return format("impossible sector %u", r.b);
-    case Problem::ReadError: return format("read error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c);
-    case Problem::WriteError: return format("write error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c);
+    case Problem::ReadError:
+        return format("read error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c) + (r.name.empty() ? "" : ": " + r.name);
+    case Problem::WriteError:
+        return format("write error %3$u on track %1$u, sector %2$u", r.a, r.b, r.c) + (r.name.empty() ? "" : ": " + r.name);
     case Problem::DiskFull: return "the disk is full";
     case Problem::EndOfFile: return "read past the end of the file";
     case Problem::ChainEnded: return "the file's sector chain ends early";

@@ -22,8 +22,8 @@ enum class Problem : uint8_t {
     ImpossibleReadTrack, // a: cylinder
     ImpossibleWriteTrack, // a: cylinder
     ImpossibleSector,    // b
-    ReadError,           // a, b, c
-    WriteError,          // a, b, c
+    ReadError,           // a, b, c; name: the system's reason, if the disk gives one
+    WriteError,          // a, b, c; name: the same
     // Allocation and file chains.
     DiskFull,
     EndOfFile,           // a read past the file's length

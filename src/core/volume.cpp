@@ -146,6 +146,13 @@ DiskError error_of(int status)
 
 } // namespace
 
+void Volume::report_failure(Problem what, uint8_t t, uint8_t s, int status)
+{
+    Report r(what, t, s, static_cast<unsigned>(status));
+    r.name = drives.failure(drive);
+    ui().problem(r);
+}
+
 bool Volume::ask_disk_changed() { return ui().retry({Problem::DiskChanged}); }
 
 // The MS-DOS disk test of a changed disk: reads track 0, sector 1 with
@@ -234,7 +241,7 @@ DiskError Volume::load_sector(uint8_t t, uint8_t s)
             continue;
         }
         if (!report_common(status, t, s))
-            ui().problem({Problem::ReadError, t, s, static_cast<unsigned>(status)});
+            report_failure(Problem::ReadError, t, s, status);
         return error_of(status);
     }
 }
@@ -286,7 +293,7 @@ DiskError Volume::write_sector(uint8_t t, uint8_t s)
             continue;
         }
         if (!report_common(status, t, s))
-            ui().problem({Problem::WriteError, t, s, static_cast<unsigned>(status)});
+            report_failure(Problem::WriteError, t, s, status);
         return error_of(status);
     }
 }

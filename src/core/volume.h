@@ -114,6 +114,8 @@ private:
     bool ask_disk_changed();
     // The statuses reading and writing report alike; false for others.
     bool report_common(int status, uint8_t t, uint8_t s);
+    // A read or write error of another status, with the disk's reason.
+    void report_failure(Problem what, uint8_t t, uint8_t s, int status);
 
     DriveBay &drives;
     Interaction *asker;

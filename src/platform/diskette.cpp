@@ -97,6 +97,12 @@ void DriveBay::insert(int drive, std::unique_ptr<Diskette> disk, bool changed)
 
 Diskette *DriveBay::disk_in(int drive) const { return drive >= 0 && drive <= 1 ? slots[drive].disk.get() : nullptr; }
 
+std::string DriveBay::failure(int drive) const
+{
+    const Diskette *disk = disk_in(drive);
+    return disk ? disk->failure() : "";
+}
+
 void DriveBay::mark_changed(int drive) { slots[drive].changed = true; }
 
 DriveParams DriveBay::install_params(const DriveParams &p)

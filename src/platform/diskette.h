@@ -65,6 +65,9 @@ public:
     // What kind of disk it is, in a few words ("raw image, sides
     // alternating", "libdsk edsk"); "disk" for one that does not say.
     virtual std::string kind() const { return "disk"; }
+    // Why the last access that failed did, in the system's words ("" when
+    // the back end has none), to go beside its status.
+    virtual std::string failure() const { return ""; }
 };
 
 // What a back end's image path names, as stat() gives it into `st`; false
@@ -100,6 +103,8 @@ public:
     // swap.
     void insert(int drive, std::unique_ptr<Diskette> disk, bool changed);
     Diskette *disk_in(int drive) const;
+    // The reason of the disk in `drive` for its last failed access.
+    std::string failure(int drive) const;
     // The next access to the drive reports STATUS_DISK_CHANGED once.
     void mark_changed(int drive);
 

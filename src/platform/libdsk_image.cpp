@@ -347,6 +347,14 @@ LibdskImage::~LibdskImage()
 
 std::string LibdskImage::driver_name() const { return driver_used; }
 
+int LibdskImage::status_of(dsk_err_t err)
+{
+    const int status = bios_status_of(err, errno);
+    if (status != STATUS_OK)
+        failed_why = err == DSK_ERR_SYSERR && errno ? std::strerror(errno) : dsk_strerror(err);
+    return status;
+}
+
 bool LibdskImage::inside(int head, int cylinder, int sector) const
 {
     return dsk && head >= 0 && head < heads() && cylinder >= 0 && cylinder < cylinders() &&
@@ -369,7 +377,7 @@ int LibdskImage::read(int head, int cylinder, int sector, uint8_t *data)
     errno = 0;
     dsk_err_t err = dsk_pread(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder),
                               static_cast<dsk_phead_t>(head), static_cast<dsk_psect_t>(sector));
-    return bios_status_of(err, errno);
+    return status_of(err);
 }
 
 int LibdskImage::read_track(int head, int cylinder, uint8_t *data)
@@ -378,7 +386,7 @@ int LibdskImage::read_track(int head, int cylinder, uint8_t *data)
         return STATUS_NOT_FOUND;
     errno = 0;
     dsk_err_t err = dsk_ptread(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder), static_cast<dsk_phead_t>(head));
-    return bios_status_of(err, errno);
+    return status_of(err);
 }
 
 int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
@@ -392,7 +400,7 @@ int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
     dsk_err_t err = dsk_pwrite(dsk, &geom, data, static_cast<dsk_pcyl_t>(cylinder),
                                static_cast<dsk_phead_t>(head), static_cast<dsk_psect_t>(sector));
     if (err != DSK_ERR_OK)
-        return bios_status_of(err, errno);
+        return status_of(err);
     dirty = true;
     // An image file keeps the status it records for a sector (a data
     // error, say) through libdsk's write, so such a sector still reads as
@@ -403,7 +411,7 @@ int LibdskImage::write(int head, int cylinder, int sector, const uint8_t *data)
         err = dsk_pread(dsk, &geom, back, static_cast<dsk_pcyl_t>(cylinder), static_cast<dsk_phead_t>(head),
                         static_cast<dsk_psect_t>(sector));
         if (err != DSK_ERR_OK)
-            return bios_status_of(err, errno);
+            return status_of(err);
         if (std::memcmp(back, data, sizeof back) != 0)
             return STATUS_BAD_SECTOR;
     }
@@ -431,7 +439,7 @@ int LibdskImage::format_track(int head, int cylinder, const uint8_t *fields)
                                 static_cast<dsk_phead_t>(head), ids, 0x00);
     if (err == DSK_ERR_OK)
         dirty = true;
-    return bios_status_of(err, errno);
+    return status_of(err);
 }
 
 bool LibdskImage::flush(std::string &error)

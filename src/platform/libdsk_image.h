@@ -44,6 +44,7 @@ public:
     int heads() const override { return static_cast<int>(geom.dg_heads); }
     std::string name() const override { return path; }
     std::string kind() const override { return "libdsk " + driver_used; }
+    std::string failure() const override { return failed_why; }
     // The libdsk driver serving the disk.
     std::string driver_name() const;
 
@@ -51,6 +52,9 @@ private:
     LibdskImage() = default;
     bool inside(int head, int cylinder, int sector) const;
     bool may_write();
+    // The status of libdsk's `err` (errno as it left it), its reason kept
+    // for failure().
+    int status_of(dsk_err_t err);
     // Fills the work copy from the image file (checked first, for the
     // .dsk kinds) and opens it; false with a reason naming `shown`.
     bool load(const std::string &shown, const std::vector<std::string> &drivers, std::string &error);
@@ -70,6 +74,7 @@ private:
     DSK_GEOMETRY geom{};
     bool writable = true;
     bool dirty = false;
+    std::string failed_why; // the reason of the last access that failed
     bool checked = false; // the file's structure is checked before libdsk reads it
     size_t bound = SIZE_MAX; // the most bytes libdsk may write into the work copy
 };

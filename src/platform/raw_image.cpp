@@ -116,6 +116,7 @@ bool RawImage::load_group(uint32_t sector)
         for (size_t done = 0; done < length;) {
             ssize_t n = ::pread(fd, bytes.get() + at + done, length - done, static_cast<off_t>(at + done));
             if (n <= 0) {
+                read_errno = n < 0 ? errno : 0;
                 // A file cut short since this command's size check is
                 // told as such.
                 still_the_image();
@@ -170,6 +171,13 @@ bool RawImage::usable()
         stale = false;
     }
     return true;
+}
+
+std::string RawImage::failure() const
+{
+    if (!lost.empty())
+        return lost;
+    return read_errno ? std::strerror(read_errno) : "";
 }
 
 int RawImage::read(int head, int cylinder, int sector, uint8_t *data)

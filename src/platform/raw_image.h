@@ -42,6 +42,7 @@ public:
     {
         return order == Order::Alternating ? "raw image, sides alternating" : "raw image, side after side";
     }
+    std::string failure() const override;
     // The bytes read from the file so far (for the tests of what an
     // access loads).
     long long bytes_loaded() const { return loaded; }
@@ -91,6 +92,7 @@ private:
     Order order;
     int cyls, hds;
     std::string lost; // why the path no longer serves (size, removed, replaced), for the next flush
+    int read_errno = 0; // of the last read of the file that failed
     bool size_checked = false; // since the last flush
     bool stale = false;        // `bytes` no longer mirror the file
     long long loaded = 0;

@@ -39,6 +39,7 @@ public:
     int heads() const override { return inner->heads(); }
     std::string kind() const override { return inner->kind(); }
     std::string name() const override { return inner->name(); }
+    std::string failure() const override { return inner->failure(); }
 
 private:
     std::unique_ptr<TrackDiskette> inner;

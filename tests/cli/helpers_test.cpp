@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_interaction.h"
 #include "cli/common.h"
 
 namespace {
@@ -120,6 +121,16 @@ TEST(Patterns, EachPatternThatMatchedNothingIsSaid)
     Patterns q({"a*"});
     q.wanted("apple     ");
     EXPECT_TRUE(q.all_matched(ui, "file"));
+}
+
+TEST(Reasons, ADiskErrorGivesTheSystemsReasonWhenTheDiskHasOne)
+{
+    Report r(Problem::ReadError, 44, 1, 32);
+    EXPECT_EQ(CliInteraction::reason(r), "read error 32 on track 44, sector 1");
+    r.name = "Input/output error";
+    EXPECT_EQ(CliInteraction::reason(r), "read error 32 on track 44, sector 1: Input/output error");
+    r.what = Problem::WriteError;
+    EXPECT_EQ(CliInteraction::reason(r), "write error 32 on track 44, sector 1: Input/output error");
 }
 
 TEST(TypeWords, EveryKindHasAWordThatNamesItBack)

@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "libc_faults.h"
+#include "core/volume.h"
 #include "platform/disk_image.h"
 #include "platform/dsk_bytes.h"
 #include "platform/file_size_cap.h"
 #include "platform/image_lock.h"
 #include "platform/listing.h"
 #include "support/file_permissions.h"
+#include "support/report_log.h"
 
 namespace {
 
@@ -100,6 +102,26 @@ protected:
     }
     std::string dir;
 };
+
+// A read that fails says why, beside its status: a raw image cut short
+// since it was opened, as the volume reports it.
+TEST_F(ImageFaults, AFailedReadGivesTheSystemsReason)
+{
+    const std::string mgt = patterned_images()[0];
+    std::string error;
+    auto disk = open_disk_image(mgt, "", error);
+    ASSERT_NE(disk, nullptr) << error;
+    ASSERT_EQ(truncate(mgt.c_str(), 409600), 0);
+    DriveBay bay;
+    bay.insert(0, std::move(disk), false);
+    ReportLog log;
+    Volume v(bay, log);
+    EXPECT_TRUE(v.load_sector(44, 1));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].what, Problem::ReadError);
+    EXPECT_EQ(log.reports[0].c, unsigned{STATUS_CONTROLLER});
+    EXPECT_EQ(log.reports[0].name, mgt + " changed size on the disk");
+}
 
 // A write that the system cuts short goes on with the rest of the bytes,
 // from where it stopped: a raw image's flush (one write for a run of
