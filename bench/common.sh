@@ -1,6 +1,6 @@
 # What the benchmark scripts share: the tools they need, a scratch folder,
 # 80 files on a +D disk and on a FAT disk, the check that both give the
-# files back, and the time of one run. Sourced, with $bin set.
+# files back. Sourced, with $bin set; the timing is bench/paired_runs's.
 
 # Ends the script when one of the tools is not on the PATH.
 need_tools() {
@@ -39,13 +39,4 @@ make_disks() { # SPAN BASE
     cmp -s "$f" "got_plusd/$name" || { echo "tarnwick get: $name differs" >&2; exit 1; }
     cmp -s "$f" "got_fat/$name" || { echo "mcopy: $name differs" >&2; exit 1; }
   done
-}
-
-# Nanoseconds that a command takes, its output thrown away.
-elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo $((end - start))
 }

@@ -5,12 +5,12 @@
 # of the pair ratios with their least and greatest:
 #   put780   780 files onto a blank disk of 39 directory tracks / mcopy + sync
 #   ls20k    ls of an image beside 20,000 files / beside none
-#   get20k   get 10 files into a folder of 20,000 / into an empty one
-#   menu20k  menu 2, the same 10 files / the same
 #   ls1000   ls of 1,000 images one after another / mdir of as many
 #   get1000  get of 1,000 images one after another / mcopy of as many
 #   memory   peak memory of ls, get and put (/usr/bin/time), the median
 #            of 5 runs, against mdir and mcopy
+# (10 files into a folder of 20,000 against an empty one are whole_disk.sh's
+# lines ten and menu2ten.)
 #   [JOBS="put780 ls20k ..."] bench/flat_costs.sh [TARNWICK] [PAIRS]
 # (TARNWICK default build/tarnwick, PAIRS default 11; build/paired_runs is
 # built with the project; mtools comes with scripts/setup.sh; the work
@@ -38,18 +38,12 @@ for i in $(seq -w 1 780); do head -c $(( (10#$i * 37) % 400 + 100 )) /dev/urando
 make_disks 8192 1024
 mformat -C -i blank780.img -f 1440 -r 49 ::
 
-# An image alone in a folder and one beside 20,000 files, and folders for
-# 10 new files (the 80-file disks of make_disks).
-mkdir alone beside big empty out
+# An image alone in a folder and one beside 20,000 files (the 80-file disk
+# of make_disks).
+mkdir alone beside out
 cp plusd.mgt alone/a.mgt
 cp plusd.mgt beside/a.mgt
 (cd beside && seq -f 'other%05g.dat' 1 20000 | xargs touch)
-(cd big && seq -f 'other%05g.dat' 1 20000 | xargs touch)
-ten=$(seq -f 'f%02g.bin' 1 10 | tr '\n' ' ')
-# Menu 2 selects the first 10 files, takes the names and details offered,
-# passes the tally and leaves.
-{ printf '2'; for i in $(seq 10); do printf '\r'; done; printf 'X'
-  for i in $(seq 10); do printf '\rX'; done; printf ' X'; } > keys10
 
 # 1,000 images in one folder, each with 3 files of its own names, and the
 # same files on as many FAT images.
@@ -74,7 +68,7 @@ peak() {
 }
 
 echo "$pairs pairs each: medians (tarnwick, peer), median pair ratio (least-greatest)"
-for job in ${JOBS:-put780 ls20k get20k menu20k ls1000 get1000 memory}; do
+for job in ${JOBS:-put780 ls20k ls1000 get1000 memory}; do
   case $job in
     put780)
       paired "put 780 files, 39 dir tracks / mcopy + sync" \
@@ -82,18 +76,6 @@ for job in ${JOBS:-put780 ls20k get20k menu20k ls1000 get1000 memory}; do
         --before-b "cp blank780.img p.img" -b "mcopy -i p.img $(echo many/*) ::/" -b "sync p.img"
       ;;
     ls20k) paired "ls beside 20,000 files / beside none" -a "$bin ls beside/a.mgt" -b "$bin ls alone/a.mgt" ;;
-    get20k)
-      paired "get 10 files into 20,000 / into an empty folder" \
-        --before-a "rm -f big/f??.bin" -a "$bin get plusd.mgt $ten -d big" \
-        --before-b "rm -f empty/f??.bin" -b "$bin get plusd.mgt $ten -d empty"
-      ;;
-    menu20k)
-      # The folder as it is found, not changed the moment before: a folder
-      # read within a clock step of a change is read once more.
-      paired "menu 2, 10 files into 20,000 / into an empty one" \
-        --stdin keys10 --before-a "rm -f big/F??.BIN big/f??.bin && sleep 0.05" --cwd-a big -a "$bin $work/plusd.mgt" \
-        --before-b "rm -f empty/F??.BIN empty/f??.bin && sleep 0.05" --cwd-b empty -b "$bin $work/plusd.mgt"
-      ;;
     ls1000) paired "ls of 1,000 images in turn / mdir" --loop 1000 -a "$bin ls coll/d{}.mgt" -b "mdir -i coll/d{}.img ::" ;;
     get1000)
       paired "get of 1,000 images in turn / mcopy" --loop 1000 \

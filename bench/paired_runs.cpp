@@ -5,7 +5,8 @@
 // this process's own at its exec.)
 //
 //   paired_runs [-n PAIRS] [--loop N] [--before-a CMD] [--before-b CMD]
-//               [--cwd-a DIR] [--cwd-b DIR] [--stdin FILE]
+//               [--cwd-a DIR] [--cwd-b DIR] [--env-a NAME=VALUE]...
+//               [--env-b NAME=VALUE]... [--stdin FILE]
 //               -a CMD [-a CMD]... -b CMD [-b CMD]...
 //
 // A side's steps (-a or -b, in order) are run one after another, each a
@@ -13,7 +14,8 @@
 // N the steps run N times, "{}" in them replaced by 0 to N-1. A side's
 // --before command runs through /bin/sh ahead of it, outside the timed
 // span (a copy of a blank image, an emptied folder). --cwd runs a side's
-// steps in a folder, and --stdin gives every step a file as its input
+// steps in a folder, --env adds a variable to their environment (a
+// preloaded library), and --stdin gives every step a file as its input
 // (keys for a menu). The first pair warms
 // the caches and is not counted; the side that goes first alternates.
 #include <fcntl.h>
@@ -39,6 +41,7 @@ struct Side {
     std::vector<std::string> steps;
     std::string before;
     std::string cwd;
+    std::vector<std::string> env;
     std::vector<double> ms;
 };
 
@@ -63,8 +66,14 @@ std::vector<std::string> words_of(const std::string &command, const std::string 
 // One process, its output to /dev/null.
 std::string input = "/dev/null";
 
-pid_t start(const std::vector<std::string> &words, const std::string &cwd)
+pid_t start(const std::vector<std::string> &words, const Side &side)
 {
+    std::vector<char *> envp;
+    for (char **e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (const std::string &e : side.env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
     std::vector<char *> argv;
     for (const std::string &w : words)
         argv.push_back(const_cast<char *>(w.c_str()));
@@ -74,10 +83,10 @@ pid_t start(const std::vector<std::string> &words, const std::string &cwd)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (!side.cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, side.cwd.c_str());
     pid_t pid;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error)
         fail(words[0] + ": " + std::strerror(error));
@@ -111,7 +120,7 @@ void run(Side &side, unsigned loop, bool counted)
             commands.emplace_back(words_of(step, loop > 1 ? std::to_string(i) : ""), step);
     const double t0 = now_ms();
     for (const auto &[words, step] : commands)
-        finish(start(words, side.cwd), step);
+        finish(start(words, side), step);
     const double t1 = now_ms();
     if (counted)
         side.ms.push_back(t1 - t0);
@@ -127,7 +136,8 @@ double median(std::vector<double> v)
 [[noreturn]] void usage()
 {
     std::fprintf(stderr, "usage: paired_runs [-n PAIRS] [--loop N] [--before-a CMD] [--before-b CMD] "
-                         "[--cwd-a DIR] [--cwd-b DIR] [--stdin FILE] -a CMD [-a CMD]... -b CMD [-b CMD]...\n");
+                         "[--cwd-a DIR] [--cwd-b DIR] [--env-a NAME=VALUE]... [--env-b NAME=VALUE]... [--stdin FILE] "
+                         "-a CMD [-a CMD]... -b CMD [-b CMD]...\n");
     std::exit(2);
 }
 
@@ -154,6 +164,10 @@ int main(int argc, char **argv)
             a.cwd = value;
         else if (opt == "--cwd-b")
             b.cwd = value;
+        else if (opt == "--env-a")
+            a.env.push_back(value);
+        else if (opt == "--env-b")
+            b.env.push_back(value);
         else if (opt == "--stdin")
             input = value;
         else if (opt == "-a")
