@@ -1,9 +1,11 @@
 // The C library calls of the platform tests with their faults: this
-// program's own write, pwrite, fclose and flock, which find the C
+// program's own write, pwrite, fclose, flock, statfs and clock_gettime, which find the C
 // library's own with dlsym(RTLD_NEXT) and call it.
 #include "libc_faults.h"
 
 #include <dlfcn.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ unsigned writes_cut = 0;
 int failing_fd = -1;
 bool close_failed = false;
 std::function<void()> before_lock;
+std::string fat_folder;
+bool clock_stopped = false;
+struct timespec stopped_at;
 
 template <typename Function> Function next(const char *name)
 {
@@ -52,6 +57,16 @@ bool FailingClose::happened() { return close_failed; }
 
 BeforeLock::BeforeLock(std::function<void()> act) { before_lock = std::move(act); }
 BeforeLock::~BeforeLock() { before_lock = nullptr; }
+
+FatFolder::FatFolder(const std::string &folder) { fat_folder = folder; }
+FatFolder::~FatFolder() { fat_folder.clear(); }
+
+ClockAt::ClockAt(const struct timespec &now)
+{
+    stopped_at = now;
+    clock_stopped = true;
+}
+ClockAt::~ClockAt() { clock_stopped = false; }
 
 extern "C" {
 
@@ -89,6 +104,25 @@ int flock(int fd, int operation) noexcept
         act();
     }
     return real(fd, operation);
+}
+
+int statfs(const char *path, struct statfs *fs) noexcept
+{
+    static const auto real = next<int (*)(const char *, struct statfs *)>("statfs");
+    const int result = real(path, fs);
+    if (result == 0 && !fat_folder.empty() && fat_folder == path)
+        fs->f_type = MSDOS_SUPER_MAGIC;
+    return result;
+}
+
+int clock_gettime(clockid_t clock, struct timespec *now) noexcept
+{
+    static const auto real = next<int (*)(clockid_t, struct timespec *)>("clock_gettime");
+    if (clock == CLOCK_REALTIME && clock_stopped) {
+        *now = stopped_at;
+        return 0;
+    }
+    return real(clock, now);
 }
 
 } // extern "C"

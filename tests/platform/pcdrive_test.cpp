@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "libc_faults.h"
 #include "platform/atomic_file.h"
 #include "platform/pcdrive.h"
 
@@ -388,6 +389,26 @@ TEST_F(PcDrive, AFileThatAnotherProgramMakesAfterTheIndexIsSeen)
         EXPECT_EQ(found.host, root + "/f/late.Txt");
         (void)!std::system(("rm -rf '" + root + "/f' '" + root + "/old'").c_str());
     }
+}
+
+// On FAT a folder's time goes in steps of 2 s: an index read a second
+// after the folder's last change may see another change under the same
+// time, and is not taken as it stands until the step is past.
+TEST_F(PcDrive, OnFatAChangeInTheTwoSecondsOfTheFoldersTimeIsSeen)
+{
+    make_dir("f");
+    FatFolder fat(root + "/f");
+    struct stat st;
+    ASSERT_EQ(stat((root + "/f").c_str(), &st), 0);
+    // A second after the folder's last change.
+    struct timespec then = st.st_mtim;
+    then.tv_sec += 1;
+    ClockAt clock(then);
+    EXPECT_TRUE(pc_look_up("\\F\\LATE.TXT").absent);
+    make_file("f/late.Txt");
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, (root + "/f").c_str(), times, 0), 0);
+    EXPECT_EQ(pc_look_up("\\F\\LATE.TXT").host, root + "/f/late.Txt");
 }
 
 TEST_F(PcDrive, SearchFindsOrdinaryMatchingFilesInNameOrder)
