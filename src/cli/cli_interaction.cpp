@@ -164,6 +164,8 @@ void CliInteraction::problem(const Report &r)
     case Problem::DiskChanged:
     case Problem::WriteProtected:
     case Problem::NoDisk: drive_down = true; break;
+    case Problem::DiskFull:
+    case Problem::TapeDirectoryFull: ++fulls; break;
     case Problem::ArchiveUnhandled:
     case Problem::ArchiveEnded:
     case Problem::BlockTooLarge:

@@ -29,6 +29,8 @@ public:
     // Whether the drive itself failed (a changed disk, a write-protected
     // one, no disk): every later step would fail the same way.
     bool drive_failed() const { return drive_down; }
+    // How often a full disk (no sector or no entry left) was reported.
+    unsigned full_disks() const { return fulls; }
 
     // The report's reason as the commands word it.
     static std::string reason(const Report &r);
@@ -42,5 +44,6 @@ private:
 
     bool force;
     bool drive_down = false;
+    unsigned fulls = 0;
     std::string image, archive, file, tape;
 };

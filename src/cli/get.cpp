@@ -42,6 +42,23 @@ std::string host_name(const char *ten)
     return name;
 }
 
+// The PC name of a file got in a form whose files take extension `ext`
+// (lower case; "" for none): the name with it, in place of an extension
+// that names another form (game.sna got as .Z80 is game.z80); a name that
+// has it already is kept as it is.
+std::string pc_name(const std::string &name, const std::string &ext)
+{
+    const std::string have = lower_extension(name);
+    if (ext.empty() || have == ext)
+        return name;
+    if (names_a_form(have) && have.size() < name.size())
+        return name.substr(0, name.size() - have.size()) + ext;
+    return name + ext;
+}
+
+// A form's extension in lower case.
+std::string lower_form_extension(PcForm form) { return lower_extension(form_extension(form)); }
+
 // Writes bytes made in memory to standard output ("-"; a failure is told
 // when the command ends) or as the PC file `path`, which appears only when
 // whole and replaces one there only when `replace`; false after saying why.
@@ -138,9 +155,12 @@ int cmd_get(const CommandLine &cl)
     ImageOptions options;
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
+    // --as tap: each file a tape of its own.
+    const bool each_tape = cl.value("as") == "tap";
     std::optional<PcForm> form;
-    if (cl.has("as") && !form_of_word(cl.value("as"), form.emplace()))
-        return usage_error(cl, "--as wants raw, text, basic, listing, astrum, z80, sna or png, not '" + cl.value("as") + "'");
+    if (cl.has("as") && !each_tape && !form_of_word(cl.value("as"), form.emplace()))
+        return usage_error(cl, "--as wants raw, text, basic, listing, astrum, z80, sna, png or tap, not '" +
+                                   cl.value("as") + "'");
     const bool to_tape = cl.has("tap");
     if (to_tape && (cl.has("as") || cl.has("dir")))
         return usage_error(cl, "--tap writes all the files as one tape: -d and --as are not for it");
@@ -162,7 +182,7 @@ int cmd_get(const CommandLine &cl)
         return EXIT_USAGE;
     Patterns patterns({cl.operands.begin() + 1, cl.operands.end()});
     // A tape and a picture take kinds that have no other PC form.
-    const bool any_kind = to_tape || form == PcForm::Png;
+    const bool any_kind = to_tape || each_tape || form == PcForm::Png;
     Selection chosen = select_by_patterns(*image, any_kind ? SELECT_PACK : SELECT_TO_PC, patterns,
                                           any_kind ? "file" : "file to copy",
                                           [&](const std::string &pattern) { return no_pc_form(*image, pattern); });
@@ -181,16 +201,16 @@ int cmd_get(const CommandLine &cl)
     // '_'), and --force must not let the second replace the first.
     std::set<std::string> given;
     for (const file_info &f : chosen.files) {
-        const std::string name = host_name(f.filename);
         ui.set_file(trimmed_name(f.filename));
-        if (!given.insert(name).second) {
-            ui.say("its PC name '" + name + "' is that of a file copied before");
+        ToPc to;
+        if (!each_tape && !settle(f.filetype, form, to)) {
+            ui.say("a " + type_word(f.filetype) + " file cannot be got as " + cl.value("as"));
             failed = true;
             continue;
         }
-        ToPc to;
-        if (!settle(f.filetype, form, to)) {
-            ui.say("a " + type_word(f.filetype) + " file cannot be got as " + cl.value("as"));
+        const std::string name = pc_name(host_name(f.filename), each_tape ? ".tap" : lower_form_extension(to.form.form));
+        if (!given.insert(name).second) {
+            ui.say("its PC name '" + name + "' is that of a file copied before");
             failed = true;
             continue;
         }
@@ -205,6 +225,18 @@ int cmd_get(const CommandLine &cl)
                 continue;
             }
             to.absent = errno == ENOENT;
+        }
+        if (each_tape) {
+            const unsigned entries[] = {f.filenumber};
+            const TapeExported tape = export_tap(v, entries);
+            for (const TapeRefused &r : tape.refused)
+                ui.say(refusal_words(r.reason, f.filetype));
+            if (tape.failed || tape.bytes.empty() || !write_whole(ui, to_output ? "-" : to.outfile, tape.bytes, force)) {
+                failed = true;
+                if (ui.drive_failed())
+                    break;
+            }
+            continue;
         }
         FileEntry entry;
         if (stat_file(v, f.filenumber, entry)) {

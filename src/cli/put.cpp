@@ -1,5 +1,6 @@
 // tarnwick put: PC files copied onto the disk as menu 3 copies them, with
 // the details given as options instead of asked.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
+constexpr uint16_t SCREEN_START = 16384; // where a SCREEN$ loads
 
 enum class As { Auto, Basic, Listing, Code, Opentype, Snapshot, Tape };
 
@@ -30,7 +32,8 @@ bool as_of_word(const std::string &word, As &as)
 }
 
 // What a file of this kind becomes unless --as says: snapshots and tapes
-// as they are, BASIC text a program, anything else opentype.
+// as they are, BASIC text a program, a SCREEN$ code, anything else
+// opentype.
 As settle(As as, PcKind kind)
 {
     if (as != As::Auto)
@@ -39,11 +42,23 @@ As settle(As as, PcKind kind)
         return As::Snapshot;
     if (is_tape(kind))
         return As::Tape;
-    return kind == PcKind::BasicText ? As::Basic : As::Opentype;
+    return kind == PcKind::BasicText ? As::Basic : kind == PcKind::Screen ? As::Code : As::Opentype;
+}
+
+// The +D name a PC file gives: its name without the extension that names
+// the form it is stored in (loader.bas is the BASIC program loader,
+// game.z80 the snapshot game, pic.scr the SCREEN$ pic).
+std::string stored_name(const std::string &base, As kind)
+{
+    const std::string ext = lower_extension(base);
+    const bool form_extension = ((kind == As::Basic || kind == As::Listing) && ext == ".bas") ||
+                                (kind == As::Snapshot && (ext == ".z80" || ext == ".sna")) ||
+                                (kind == As::Code && ext == ".scr");
+    return form_extension && ext.size() < base.size() ? base.substr(0, base.size() - ext.size()) : base;
 }
 
 // A 10-character +D name, cut and padded with spaces.
-std::string ten(const std::string &name)
+std::string ten_of(const std::string &name)
 {
     std::string padded = name.substr(0, entry::NAME_LEN);
     padded.resize(entry::NAME_LEN, ' ');
@@ -68,6 +83,27 @@ std::string taker_words(const Taker &t, const std::string &path)
     return t.path == path ? block : t.path + " " + block;
 }
 
+// A name for a file whose +D name `ten` an earlier file of the run took:
+// the name with "~2", "~3", ... at its end (cut to make room), the first
+// that no file of the run took and no file on the disk has; "" when the
+// directory cannot be read (reported).
+std::string distinct_name(Volume &v, const TakenNames &taken, const std::string &ten)
+{
+    const std::string base = trimmed_name(ten.c_str());
+    for (unsigned n = 2;; ++n) {
+        const std::string suffix = "~" + std::to_string(n);
+        const std::string candidate =
+            ten_of(base.substr(0, std::min(base.size(), entry::NAME_LEN - suffix.size())) + suffix);
+        if (taken.taker(candidate))
+            continue;
+        FileEntry on_disk;
+        if (find_file(v, candidate.c_str(), on_disk))
+            return "";
+        if (on_disk.number == 0)
+            return candidate;
+    }
+}
+
 // A tape's files onto the disk, each under its tape name; a progress
 // figure for each file it makes, a line for each block copied as code or
 // not copied, and one for the blocks skipped. `base` is the PC file's name
@@ -85,7 +121,7 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
     // The reports of the blocks name the tape; those of writing a file,
     // the tape and the file.
     ui.set_tape(path);
-    steps.admit = [&](const std::string &name, unsigned block) {
+    steps.admit = [&](std::string &name, unsigned block) {
         ui.set_file(path);
         const std::string shown = "block " + std::to_string(block) + ": its +D name '" + trimmed_name(name.c_str());
         if (has_wildcard(name)) {
@@ -93,8 +129,12 @@ bool put_tape(OpenImage &image, const std::string &path, const std::string &base
             return false;
         }
         if (const Taker *earlier = taken.taker(name)) {
-            ui.say(shown + "' is that of " + taker_words(*earlier, path) + ": not copied");
-            return false;
+            const std::string other = distinct_name(image.vol(), taken, name);
+            if (other.empty())
+                return false;
+            ui.say(shown + "' is that of " + taker_words(*earlier, path) + ": stored as '" +
+                   trimmed_name(other.c_str()) + "'");
+            name = other;
         }
         taken.take(name, {path, block});
         ui.set_file(path + ": " + trimmed_name(name.c_str()));
@@ -169,6 +209,9 @@ int cmd_put(const CommandLine &cl)
         const std::string base = path->substr(path->find_last_of('/') + 1);
         const PcKind identified = identify(base, static_cast<uint64_t>(file_size));
         const As kind = settle(as, identified);
+        // A file the disk is too full for stops only that file: the
+        // others may still fit. Any other failure stops the command.
+        const unsigned fulls = ui.full_disks();
         if (kind == As::Tape) {
             if (cl.has("name")) {
                 ui.say("a tape names its own files (--name cannot)");
@@ -178,21 +221,25 @@ int cmd_put(const CommandLine &cl)
             bool stop = false;
             if (!put_tape(*image, *path, base, identified, source.get(), taken, stop))
                 failed = true;
-            if (stop)
+            if (stop && ui.full_disks() == fulls)
                 break;
             continue;
         }
-        const std::string name = ten(cl.has("name") ? given_name : base);
+        std::string name = ten_of(cl.has("name") ? given_name : stored_name(base, kind));
         if (has_wildcard(name)) {
             ui.say(std::string(WILDCARD_REFUSAL) + " (--name gives another)");
             failed = true;
             continue;
         }
         if (const Taker *earlier = taken.taker(name)) {
+            const std::string other = distinct_name(v, taken, name);
+            if (other.empty()) {
+                failed = true;
+                break;
+            }
             ui.say("its +D name '" + trimmed_name(name.c_str()) + "' is that of " + taker_words(*earlier, *path) +
-                   " (--name gives another)");
-            failed = true;
-            continue;
+                   ": stored as '" + trimmed_name(other.c_str()) + "'");
+            name = other;
         }
         const uint32_t size = static_cast<uint32_t>(file_size);
         const bool basic = kind == As::Basic || kind == As::Listing;
@@ -215,7 +262,7 @@ int cmd_put(const CommandLine &cl)
         if (!target.entry) {
             ui.say("no free directory entry");
             failed = true;
-            break;
+            continue;
         }
         taken.take(name, {*path, 0});
         Progress progress(image->path(), *path);
@@ -229,7 +276,7 @@ int cmd_put(const CommandLine &cl)
         d.type = basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
         d.form.text = basic || cl.has("text");
         if (kind == As::Code)
-            d.start = static_cast<uint16_t>(start);
+            d.start = identified == PcKind::Screen && !cl.has("start") ? SCREEN_START : static_cast<uint16_t>(start);
         d.auto_run = basic              ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
                      : kind == As::Code ? static_cast<uint16_t>(auto_run)
                                         : 0;
@@ -244,7 +291,7 @@ int cmd_put(const CommandLine &cl)
         const StoreResult r = store_pc_file(v, source.get(), size, name.c_str(), plan).result;
         if (r != StoreResult::Stored)
             failed = true;
-        if (r == StoreResult::Failed)
+        if (r == StoreResult::Failed && ui.full_disks() == fulls)
             break;
     }
     ui.set_file("");

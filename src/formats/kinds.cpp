@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "formats/screen_png.h"
 #include "formats/sna.h"
 
 namespace {
@@ -38,8 +39,8 @@ struct FormRow {
     const char *extension;
 };
 const FormRow FORMS[] = {
-    {PcForm::Raw, "raw", ""},           {PcForm::Text, "text", ""}, {PcForm::Listing, "listing", ""},
-    {PcForm::Basic, "basic", ""},
+    {PcForm::Raw, "raw", ""},           {PcForm::Text, "text", ""}, {PcForm::Listing, "listing", ".BAS"},
+    {PcForm::Basic, "basic", ".BAS"},
     {PcForm::Astrum, "astrum", ""},     {PcForm::Z80, "z80", ".Z80"}, {PcForm::Sna, "sna", ".SNA"},
     {PcForm::Png, "png", ".png"},
 };
@@ -50,7 +51,7 @@ struct PcKindRow {
 };
 const PcKindRow PC_KINDS[] = {
     {".z80", PcKind::Z80}, {".sna", PcKind::Sna}, {".tap", PcKind::Tap}, {".tzx", PcKind::Tzx},
-    {".bas", PcKind::BasicText},
+    {".bas", PcKind::BasicText}, {".scr", PcKind::Screen},
 };
 
 struct ImageRow {
@@ -119,12 +120,27 @@ std::string lower_extension(std::string_view path)
     return ext;
 }
 
+bool names_a_form(std::string_view extension)
+{
+    if (extension.empty())
+        return false;
+    for (const PcKindRow &r : PC_KINDS)
+        if (extension == r.extension)
+            return true;
+    for (const FormRow &f : FORMS)
+        if (strcasecmp(std::string(extension).c_str(), f.extension) == 0)
+            return true;
+    return false;
+}
+
 PcKind identify(std::string_view name, uint64_t length)
 {
     const std::string ext = lower_extension(name);
     for (const PcKindRow &r : PC_KINDS)
         if (ext == r.extension)
-            return is_snapshot(r.kind) ? snapshot_kind(name, length) : r.kind;
+            return is_snapshot(r.kind)        ? snapshot_kind(name, length)
+                   : r.kind == PcKind::Screen ? (length == screen::SIZE ? r.kind : PcKind::Data)
+                                              : r.kind;
     return PcKind::Data;
 }
 

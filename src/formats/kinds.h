@@ -40,7 +40,7 @@ std::string type_word(uint8_t type);
 uint8_t type_of_word(const std::string &word);
 
 // A PC form's word ("raw", "z80", ...), and the extension its files take
-// (".Z80", ".SNA"; "" for forms that keep the name).
+// (".BAS", ".Z80", ".SNA", ".png"; "" for forms that keep the name).
 const char *form_word(PcForm form);
 const char *form_extension(PcForm form);
 // The form a word names; false when none.
@@ -54,10 +54,11 @@ enum class PcKind : uint8_t {
     Sna,       // a .SNA snapshot
     Tap,       // a .TAP tape
     Tzx,       // a .TZX tape
+    Screen,    // a SCREEN$ (.SCR of 6912 bytes): code at 16384
 };
 // identify: a PC file's kind by its name's extension (letters in any
 // case); `length` (its size in bytes) tells a snapshot's form where the
-// name does not.
+// name does not, and a .SCR of another length than a screen's is data.
 PcKind identify(std::string_view name, uint64_t length);
 // A file taken as a snapshot whatever its name: .SNA by its extension,
 // .Z80 by its; otherwise a .SNA when it has one of a .SNA's lengths (48K,
@@ -84,3 +85,6 @@ constexpr const char *IMAGE_EXTENSIONS = ".mgt, .img, .dsk, .edsk";
 // The extension of the last part of a path, lower-cased, with its dot;
 // "" when it has none.
 std::string lower_extension(std::string_view path);
+// Whether a lower-cased extension is that of a PC form or PC kind: one a
+// name given for another form gives way to.
+bool names_a_form(std::string_view extension);

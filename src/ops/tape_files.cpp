@@ -94,7 +94,7 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
             ++out.not_stored;
             continue;
         }
-        const std::string name(item.file->name.begin(), item.file->name.end());
+        std::string name(item.file->name.begin(), item.file->name.end());
         if (item.event == TapeEvent::Headerless)
             v.ui().problem({Problem::TapeNoHeader, name, item.block});
         else if (item.event == TapeEvent::OtherFlag)
@@ -103,7 +103,13 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
             ++out.not_stored;
             continue;
         }
-        switch (store(v, *item.file, steps)) {
+        DiskFile renamed;
+        const bool same_name = std::equal(name.begin(), name.end(), item.file->name.begin());
+        if (!same_name) {
+            renamed = *item.file;
+            std::copy(name.begin(), name.begin() + entry::NAME_LEN, renamed.name.begin());
+        }
+        switch (store(v, same_name ? *item.file : renamed, steps)) {
         case Fate::Stored: ++out.stored; break;
         case Fate::Declined: ++out.declined; break;
         case Fate::NotStored: ++out.not_stored; break;

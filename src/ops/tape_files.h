@@ -15,8 +15,9 @@
 // The moments import_tape tells of, for each file it makes, in this order.
 struct TapeImportSteps {
     // Before anything else: whether the file of this name (10 characters)
-    // from this block is to be stored at all; none takes every file.
-    std::function<bool(const std::string &, unsigned)> admit;
+    // from this block is to be stored at all, and under which name (the
+    // step may give another); none takes every file as it is named.
+    std::function<bool(std::string &, unsigned)> admit;
     // The file of this name (10 characters) is about to be written.
     std::function<void(const std::string &)> copying;
     // After each sector but the last: the share of the file written.

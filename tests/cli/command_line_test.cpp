@@ -104,7 +104,7 @@ TEST_F(CommandLines, BadCommandLinesAndUnusableImagesGiveStatusTwo)
         {{"new", "b.mgt", "--dir-tracks", "3"}, "3 directory tracks on 80 tracks and 2 sides leave more data tracks"},
         {{"get", "a.mgt"}, "tarnwick: get: which files?"},
         {{"get", "a.mgt", "game", "-d"}, "tarnwick: get: a value is needed after '-d'"},
-        {{"get", "a.mgt", "game", "--as", "pdf"}, "tarnwick: get: --as wants raw, text, basic, listing, astrum, z80, sna or png"},
+        {{"get", "a.mgt", "game", "--as", "pdf"}, "tarnwick: get: --as wants raw, text, basic, listing, astrum, z80, sna, png or tap"},
         {{"get", "dos.mgt", "*"}, "tarnwick: dos.mgt: an MS-DOS disk, not a +D/DISCiPLE disk"},
         {{"put", "a.mgt"}, "tarnwick: put: which files?"},
         {{"put", "a.mgt", "x", "--autorun", "65536"}, "tarnwick: put: --autorun wants a line"},

@@ -48,25 +48,26 @@ TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
         int position;         // on the selection screen
         const char *details;  // the menu's keys after the output name
         const char *menu_out; // the name the menu gives its PC file
+        const char *cli_out;  // and the one get gives it
     } cases[] = {
-        {"hello", "listing", 0, "", "M"},
-        {"Hello2", "listing", 3, "", "M"},
-        {"game", "", 1, "X", "M"},
-        {"game", "raw", 1, "X", "M"},
-        {"game", "text", 1, "1X", "M"},
-        {"game", "astrum", 1, "2X", "M"},
-        {"notes", "", 2, "1X", "M"},
-        {"notes", "text", 2, "X", "M"},
-        {"notes", "astrum", 2, "2X", "M"},
-        {"snap48", "", 4, "1", "M.Z80"},
-        {"snap48", "z80", 4, "1", "M.Z80"},
-        {"snap48", "sna", 4, "2", "M.SNA"},
-        {"snap128", "", 5, "", "M.Z80"},
+        {"hello", "listing", 0, "", "M", "hello.bas"},
+        {"Hello2", "listing", 3, "", "M", "Hello2.bas"},
+        {"game", "", 1, "X", "M", "game"},
+        {"game", "raw", 1, "X", "M", "game"},
+        {"game", "text", 1, "1X", "M", "game"},
+        {"game", "astrum", 1, "2X", "M", "game"},
+        {"notes", "", 2, "1X", "M", "notes"},
+        {"notes", "text", 2, "X", "M", "notes"},
+        {"notes", "astrum", 2, "2X", "M", "notes"},
+        {"snap48", "", 4, "1", "M.Z80", "snap48.z80"},
+        {"snap48", "z80", 4, "1", "M.Z80", "snap48.z80"},
+        {"snap48", "sna", 4, "2", "M.SNA", "snap48.sna"},
+        {"snap128", "", 5, "", "M.Z80", "snap128.z80"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.as);
         unlink(path(c.menu_out).c_str());
-        unlink(path("out/" + std::string(c.file)).c_str());
+        unlink(path("out/" + std::string(c.cli_out)).c_str());
         std::string keys = "2";
         for (int i = 0; i < c.position; ++i)
             keys += "\x1b[B";
@@ -80,7 +81,7 @@ TEST_F(Get, EachFileIsTheOneMenuTwoWrites)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "");
         ASSERT_TRUE(exists(c.menu_out));
-        EXPECT_EQ(difference(read_file("out/" + std::string(c.file)), read_file(c.menu_out)), "");
+        EXPECT_EQ(difference(read_file("out/" + std::string(c.cli_out)), read_file(c.menu_out)), "");
     }
 }
 
@@ -89,13 +90,51 @@ TEST_F(Get, PatternsTakeEveryFileWithAPcFormUnderItsOwnName)
     Outcome r = tarnwick({"get", "a.mgt", "*", "-d", "out"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(names_in("out"), (std::vector<std::string>{"Hello2", "game", "hello", "notes", "snap128", "snap48"}));
+    EXPECT_EQ(names_in("out"),
+              (std::vector<std::string>{"Hello2.bas", "game", "hello.bas", "notes", "snap128.z80", "snap48.z80"}));
     // An array has no PC form.
     Outcome array = tarnwick({"get", "a.mgt", "Scores", "game", "-d", "out", "--force"});
     EXPECT_EQ(array.status, 1);
     EXPECT_EQ(array.err, "tarnwick: a.mgt: Scores: is an array: it has no PC form (use --tap)\n");
     // A pattern that names nothing at all is told as before.
     EXPECT_EQ(tarnwick({"get", "a.mgt", "nothing*", "-d", "out"}).err, "tarnwick: a.mgt: nothing*: no such file to copy\n");
+}
+
+// A name says the form: its extension in place of one that names another
+// form, raw code and opentype as they are; --as tap writes each file as a
+// tape of its own, which put gives back as the same entry and data.
+TEST_F(Get, NamesSayTheFormAndEachFileTakesItsOwnTape)
+{
+    auto disk = sample_disk();
+    put_plusd_snapshot(*disk, 8, sample_machine(false, 1));
+    rename_entry(*disk, 8, "game.sna");
+    rename_entry(*disk, 5, "notes.z80");
+    write_image("b.mgt", *disk);
+    ASSERT_EQ(tarnwick({"get", "b.mgt", "game.sna", "notes.z80", "hello", "-d", "out"}).status, 0);
+    ASSERT_EQ(tarnwick({"get", "b.mgt", "game.sna", "--as", "sna", "-d", "out"}).status, 0);
+    EXPECT_EQ(names_in("out"), (std::vector<std::string>{"game.sna", "game.z80", "hello.bas", "notes.z80"}));
+
+    const std::vector<std::string> files{"hello", "game", "Scores", "Hello2"};
+    std::vector<std::string> args{"get", "a.mgt", "--as", "tap", "-d", "out"};
+    args.insert(args.begin() + 2, files.begin(), files.end());
+    ASSERT_EQ(tarnwick(args).status, 0);
+    write_file("blank.mgt", std::string(819200, '\0'));
+    std::vector<std::string> put{"put", "blank.mgt"};
+    for (const std::string &f : files)
+        put.push_back(path("out/" + f + ".tap"));
+    Outcome r = tarnwick(put);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const std::string &f : files) {
+        SCOPED_TRACE(f);
+        // The entry as ls shows it but for its number, and the tape.
+        auto without_number = [](const std::string &out) {
+            const std::string line = out.substr(0, out.find('\n'));
+            return line.substr(line.find_first_not_of(" 0123456789"));
+        };
+        EXPECT_EQ(without_number(tarnwick({"ls", "blank.mgt", f}).out), without_number(tarnwick({"ls", "a.mgt", f}).out));
+        EXPECT_EQ(tarnwick({"get", "blank.mgt", f, "--as", "tap", "-d", "-"}).out, read_file("out/" + f + ".tap"));
+    }
 }
 
 TEST_F(Get, DashWritesTheOneFileToStandardOutput)

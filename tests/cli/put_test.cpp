@@ -110,10 +110,13 @@ protected:
 
 TEST_F(Put, BuildsTheDiskMenuThreeBuilds)
 {
-    same_as_menu({{"prog.bas", "data.bin"},
+    // --name keeps the extensions that put takes off, as the menu keeps them.
+    same_as_menu({{"prog.bas", "--name", "prog.bas"},
+                  {"data.bin"},
                   {"code.bin", "--as", "code", "--start", "40000"},
                   {"notes.txt", "--text"},
-                  {"game.z80", "s.sna"}},
+                  {"game.z80", "--name", "game.z80"},
+                  {"s.sna", "--name", "s.sna"}},
                  // BASIC (opentype, then BASIC), case-insensitive; opentype,
                  // not text (the data are not); code, not text, at 40000;
                  // text; the snapshots. Each copy ends with its closing line.
@@ -209,6 +212,58 @@ TEST_F(Put, ForceReplacesAsTheMenusYesDoes)
                                                         "779 free Kbytes\n");
 }
 
+// A name an earlier file of the run took gives the later file a distinct
+// one, told on standard error; the extension that names the form is taken
+// off; a .scr of a screen's length is a SCREEN$.
+TEST_F(Put, NamesForEveryFile)
+{
+    write_file("abcdefghij1", "one");
+    write_file("abcdefghij2", "two");
+    write_file("Foo", "first");
+    write_file("FOO", "second");
+    write_file("pic.scr", std::string(6912, 's'));
+    write_file("long.scr", std::string(6913, 's'));
+    copy("blank.mgt", "x.mgt");
+    ASSERT_EQ(tarnwick({"put", "x.mgt", "abcdefgh~2"}).status, 1); // no such PC file: nothing taken
+    write_file("abcdefgh~2", "on the disk already");
+    ASSERT_EQ(tarnwick({"put", "x.mgt", "abcdefgh~2"}).status, 0);
+    // The disk does not tell names apart by case: --force must not let
+    // the second replace the first.
+    Outcome r = tarnwick({"put", "x.mgt", "abcdefghij1", "abcdefghij2", "Foo", "FOO", "prog.bas", "game.z80", "s.sna",
+                          "pic.scr", "long.scr", "--force"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "tarnwick: x.mgt: abcdefghij2: its +D name 'abcdefghij' is that of abcdefghij1: stored as "
+                     "'abcdefgh~3'\n"
+                     "tarnwick: x.mgt: FOO: its +D name 'FOO' is that of Foo: stored as 'FOO~2'\n");
+    EXPECT_EQ(tarnwick({"ls", "x.mgt"}).out,
+              "  1  abcdefgh~2  opentype       1  length 19\n"
+              "  2  abcdefghij  opentype       1  length 3\n"
+              "  3  abcdefgh~3  opentype       1  length 3\n"
+              "  4  Foo         opentype       1  length 5\n"
+              "  5  FOO~2       opentype       1  length 6\n"
+              "  6  prog        basic          1  autorun -  length 24\n"
+              "  7  game        snap48        97\n"
+              "  8  s           snap48        97\n"
+              "  9  pic         code          14  start 16384  length 6912\n"
+              " 10  long.scr    opentype      14  length 6913\n"
+              "666 free Kbytes\n");
+}
+
+// A file the disk cannot hold is named, and the files after it are still
+// stored; the exit status tells of it.
+TEST_F(Put, GoesOnPastAFileTheDiskCannotHold)
+{
+    write_file("huge.bin", std::string(900000, 'h'));
+    write_file("small.txt", "small");
+    copy("blank.mgt", "x.mgt");
+    Outcome r = tarnwick({"put", "x.mgt", "huge.bin", "small.txt", "prog.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnwick: x.mgt: huge.bin: the disk is full\n");
+    EXPECT_EQ(tarnwick({"ls", "x.mgt"}).out, "  1  small.txt   opentype       1  length 5\n"
+                                             "  2  prog        basic          1  autorun -  length 24\n"
+                                             "779 free Kbytes\n");
+}
+
 TEST_F(Put, Refusals)
 {
     write_file("abcdefghij1", "one");
@@ -227,13 +282,6 @@ TEST_F(Put, Refusals)
         std::vector<std::string> stored; // besides data.bin
     } cases[] = {
         {{"data.bin"}, "tarnwick: x.mgt: data.bin: a file of that name is on the disk (--force replaces it)\n", {}},
-        {{"abcdefghij1", "abcdefghij2"},
-         "tarnwick: x.mgt: abcdefghij2: its +D name 'abcdefghij' is that of abcdefghij1 (--name gives another)\n",
-         {"abcdefghij"}},
-        // The disk does not tell the names apart: --force must not let
-        // the second replace the first.
-        {{"Foo", "FOO", "--force"}, "tarnwick: x.mgt: FOO: its +D name 'FOO' is that of Foo (--name gives another)\n",
-         {"Foo"}},
         {{"missing.bin", "notes.txt"}, "tarnwick: x.mgt: missing.bin: No such file or directory\n", {"notes.txt"}},
         {{"folder"}, "tarnwick: x.mgt: folder: not a regular file\n", {}},
         {{"d*"}, "tarnwick: x.mgt: d*: a '*' or '?' in the +D name would stand for other names (--name gives another)\n",

@@ -294,9 +294,9 @@ TEST_F(TapeCommands, DamagedBlocksAreToldAndWriteNothing)
 }
 
 // The names a tape gives follow the rules of every put: one on the disk
-// is kept unless --force, one taken earlier in the same run is refused
-// even then, and so is one with a wildcard; nothing is written for them.
-TEST_F(TapeCommands, NameClashesAreRefusedAsForAnyPut)
+// is kept unless --force, one taken earlier in the same run gives the file
+// a distinct name (told), and one with a wildcard is refused.
+TEST_F(TapeCommands, NameClashesAreTreatedAsForAnyPut)
 {
     std::vector<Pair> pairs = small_pairs();
     write_bytes("game.tap", tap_of_pairs(pairs));
@@ -316,21 +316,29 @@ TEST_F(TapeCommands, NameClashesAreRefusedAsForAnyPut)
             if (*force)
                 args.push_back(force);
             Outcome r = put_on_blank("x.mgt", args);
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "tarnwick: x.mgt: " + tape + ".tap: block 6: its +D name '" +
-                                 (tape == "twice" ? "loader" : "LOADER") + "' is that of block 2: not copied\n");
-            EXPECT_EQ(difference(read_file("x.mgt"), read_file("ref.mgt")), "");
+            EXPECT_EQ(r.status, 0);
+            const std::string name = tape == "twice" ? "loader" : "LOADER";
+            EXPECT_EQ(r.err, "tarnwick: x.mgt: " + tape + ".tap: block 6: its +D name '" + name +
+                                 "' is that of block 2: stored as '" + name + "~2'\n");
+            EXPECT_EQ(tarnwick({"ls", "x.mgt"}).out, "  1  loader      basic          1  autorun 10  length 45\n"
+                                                     "  2  code        code           1  start 32768  length 300\n"
+                                                     "  3  " + name + "~2    code           1  start 0  length 30\n"
+                                                     "778 free Kbytes\n");
         }
     Outcome other = put_on_blank("x.mgt", {"ref.tap", "twice.tap", "--force"});
-    EXPECT_EQ(other.err, "tarnwick: x.mgt: twice.tap: block 2: its +D name 'loader' is that of ref.tap block 2: not copied\n"
-                         "tarnwick: x.mgt: twice.tap: block 4: its +D name 'code' is that of ref.tap block 4: not copied\n"
-                         "tarnwick: x.mgt: twice.tap: block 6: its +D name 'loader' is that of ref.tap block 2: not copied\n");
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.err,
+              "tarnwick: x.mgt: twice.tap: block 2: its +D name 'loader' is that of ref.tap block 2: stored as 'loader~2'\n"
+              "tarnwick: x.mgt: twice.tap: block 4: its +D name 'code' is that of ref.tap block 4: stored as 'code~2'\n"
+              "tarnwick: x.mgt: twice.tap: block 6: its +D name 'loader' is that of ref.tap block 2: stored as 'loader~3'\n");
     Outcome file_first = put_on_blank("x.mgt", {"loader", "game.tap"});
-    EXPECT_EQ(file_first.status, 1);
-    EXPECT_EQ(file_first.err, "tarnwick: x.mgt: game.tap: block 2: its +D name 'loader' is that of loader: not copied\n");
+    EXPECT_EQ(file_first.status, 0);
+    EXPECT_EQ(file_first.err,
+              "tarnwick: x.mgt: game.tap: block 2: its +D name 'loader' is that of loader: stored as 'loader~2'\n");
     Outcome tape_first = put_on_blank("x.mgt", {"game.tap", "loader"});
+    EXPECT_EQ(tape_first.status, 0);
     EXPECT_EQ(tape_first.err,
-              "tarnwick: x.mgt: loader: its +D name 'loader' is that of game.tap block 2 (--name gives another)\n");
+              "tarnwick: x.mgt: loader: its +D name 'loader' is that of game.tap block 2: stored as 'loader~2'\n");
 
     Outcome star = put_on_blank("x.mgt", {"star.tap"});
     EXPECT_EQ(star.status, 1);
@@ -466,7 +474,7 @@ TEST_F(TapeCommands, PngsOfScreensAndSnapshotsShowTheirPixelsAndLsMarksThem)
         Outcome r = tarnwick({"get", "a.mgt", file, "--as", "png", "-d", "out"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_TRUE(picture(std::string("out/") + file) == expected_pixels(shown));
+        EXPECT_TRUE(picture(std::string("out/") + file + ".png") == expected_pixels(shown));
     }
     Outcome normal = tarnwick({"get", "a.mgt", "normal", "--as", "png", "-d", "-"});
     EXPECT_EQ(normal.status, 0);
@@ -477,10 +485,10 @@ TEST_F(TapeCommands, PngsOfScreensAndSnapshotsShowTheirPixelsAndLsMarksThem)
     EXPECT_EQ(refused.err, "tarnwick: a.mgt: notscreen: no screen to get as png (a code file of 6912 bytes, a "
                            "screen file or a 48K or 128K snapshot has one)\n"
                            "tarnwick: a.mgt: prog: a basic file cannot be got as png\n");
-    EXPECT_EQ(names_in("out"), (std::vector<std::string>{"SCREEN", "plusd", "shadow", "snap48"}));
+    EXPECT_EQ(names_in("out"), (std::vector<std::string>{"SCREEN.png", "plusd.png", "shadow.png", "snap48.png"}));
     Outcome kept = tarnwick({"get", "a.mgt", "SCREEN", "--as", "png", "-d", "out"});
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.err, "tarnwick: a.mgt: SCREEN: out/SCREEN: the file exists (--force replaces it)\n");
+    EXPECT_EQ(kept.err, "tarnwick: a.mgt: SCREEN: out/SCREEN.png: the file exists (--force replaces it)\n");
 
     EXPECT_EQ(tarnwick({"ls", "-l", "a.mgt"}).out,
               "  1  SCREEN      code          14  start 16384  length 6912  [png]\n"
