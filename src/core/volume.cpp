@@ -88,11 +88,26 @@ DiskError Volume::get_sec(SectorAddr &at)
             at.sector = static_cast<uint8_t>(b % 10 + 1);
             int linear = b / 10 + geo.dir_size;
             at.track = static_cast<uint8_t>(linear <= geo.tracks - 1 ? linear : linear - geo.tracks + 128);
+            if (claims_since == drives.flushes() && (claims[i] & (1 << k))) {
+                if (Diskette *disk = drives.disk_in(drive))
+                    disk->order_point();
+                std::memcpy(claims, map, sizeof claims);
+            }
             return DiskError::None;
         }
     }
     ui().problem({Problem::DiskFull});
     return DiskError::DiskFull;
+}
+
+void Volume::note_claims()
+{
+    if (claims_since != drives.flushes()) {
+        std::memset(claims, 0, sizeof claims);
+        claims_since = drives.flushes();
+    }
+    for (int k = 0; k < MAP_BYTES; ++k)
+        claims[k] |= map[k];
 }
 
 bool Volume::msdos_disk_test()
@@ -258,6 +273,8 @@ DiskError Volume::write_sector(uint8_t t, uint8_t s)
             ui().problem({Problem::ImpossibleSector, 0, s});
             return DiskError::ImpossibleAddress;
         }
+        if (Diskette *disk = drives.disk_in(drive))
+            disk->set_directory_tracks(geo.dir_size);
         int status = drives.biosdisk(BIOS_WRITE, drive, head, cylinder, s, 1, buffer);
         if (const int index = directory_index(t, s); index >= 0) {
             if (status == STATUS_OK)

@@ -94,8 +94,14 @@ public:
     SectorAddr cached() const { return {cached_track, cached_sector}; }
 
     // The first free data sector of `map` into `at`; DiskFull (reported)
-    // when there is none.
+    // when there is none. A sector that a map claimed since the last flush
+    // (as note_claims() was told) was freed by a directory write not made
+    // durable yet: the disk is asked to make every write so far durable
+    // before the sector is written again.
     DiskError get_sec(SectorAddr &at);
+    // Adds the sectors `map` claims now to those claimed since the last
+    // flush. Called once a scan has built the map from the directory.
+    void note_claims();
 
     // One raw read of track 0, side 0, sector 1, status ignored; true when
     // its first byte is the MS-DOS boot mark. The cache is emptied.
@@ -128,6 +134,8 @@ private:
     uint8_t cached_track = 0, cached_sector = 0; // cached_sector 0: cache empty
     bool holding = false;
     DirectoryCache dir_cache;
+    uint8_t claims[MAP_BYTES] = {};  // as note_claims() adds them
+    unsigned long claims_since = 0;  // the bay's flushes() when they started
     unsigned changes_seen = 0;
     // Set while a changed disk's first sector is read: a drive that reports
     // a change again then gets the question at once, instead of one more

@@ -95,8 +95,12 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
 {
     target = Target{};
     if (DirectoryCache *d = v.whole_directory())
-        if (const uint8_t *in_use = d->in_use_map())
-            return scan_held(v, *d, in_use, name, target, figure);
+        if (const uint8_t *in_use = d->in_use_map()) {
+            const ScanResult held = scan_held(v, *d, in_use, name, target, figure);
+            if (held == ScanResult::Done)
+                v.note_claims();
+            return held;
+        }
     std::memset(v.map, 0, MAP_BYTES);
     ScanResult result = ScanResult::Done;
     // The entries in use, whose chains are followed once the walk is done.
@@ -139,5 +143,8 @@ ScanResult target_scan(Volume &v, const char *name, Target &target, const std::f
     const bool ok = d && d->in_use_map()
                         ? held_chains_within_maps(v, *d)
                         : chains_within_maps(v, live.data(), static_cast<unsigned>(live.size() / entry::SIZE), false);
-    return ok ? result : ScanResult::Failed;
+    if (!ok)
+        return ScanResult::Failed;
+    v.note_claims();
+    return result;
 }

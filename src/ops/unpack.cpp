@@ -121,7 +121,10 @@ bool TargetDisk::scan_target(const ScanProgress &progress)
         vol.ui().problem({Problem::TargetDirectoryCorrupt});
         return false;
     }
-    return chains_within_maps(vol, directory.get(), vol.geo.entries(), true);
+    if (!chains_within_maps(vol, directory.get(), vol.geo.entries(), true))
+        return false;
+    vol.note_claims();
+    return true;
 }
 
 bool TargetDisk::write_directory_sector(unsigned index)

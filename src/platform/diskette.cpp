@@ -93,6 +93,7 @@ void DriveBay::insert(int drive, std::unique_ptr<Diskette> disk, bool changed)
     }
     slot.disk = std::move(disk);
     slot.changed = changed;
+    ++flush_count;
 }
 
 Diskette *DriveBay::disk_in(int drive) const { return drive >= 0 && drive <= 1 ? slots[drive].disk.get() : nullptr; }
@@ -114,6 +115,7 @@ DriveParams DriveBay::install_params(const DriveParams &p)
 
 bool DriveBay::flush(std::string &error)
 {
+    ++flush_count;
     bool ok = true;
     for (auto &slot : slots)
         if (slot.disk && !slot.disk->flush(error))

@@ -57,7 +57,16 @@ public:
     virtual void reset() {}
     virtual void set_media(int /*highest_cylinder*/, int /*sectors*/) {}
     // Makes every write so far durable; false (with a reason) on failure.
+    // A back end that holds writes until the flush makes the sectors of
+    // the directory (the first `tracks` cylinders of head 0, as last set)
+    // durable after all the others, so that no directory sector names data
+    // that is not on the disk yet.
     virtual bool flush(std::string & /*error*/) { return true; }
+    virtual void set_directory_tracks(int /*tracks*/) {}
+    // Every write so far becomes durable, directory included, before any
+    // later one (a sector about to be written again, whose directory
+    // entry is gone only in writes since the last flush).
+    virtual void order_point() {}
     virtual int cylinders() const = 0;
     virtual int heads() const = 0;
     // The name shown to the user (the image path).
@@ -114,6 +123,9 @@ public:
     // Makes the writes of both drives durable. Returns false, with the
     // reason, when a disk could not be written out.
     bool flush(std::string &error);
+    // How many flushes and disk changes there have been: what was made
+    // durable before one of them is no concern of the writes after it.
+    unsigned long flushes() const { return flush_count; }
     // Flushes and removes both disks (exit).
     void close();
 
@@ -123,5 +135,6 @@ private:
         bool changed = false;
     };
     Slot slots[2];
+    unsigned long flush_count = 0;
     DriveParams params = {0xDF, 0x02, 0x25, 0x02, 0x09, 0x2A, 0xFF, 0x50, 0xF6, 0x0F, 0x08};
 };

@@ -1,7 +1,8 @@
 // Raw image files held in memory: a group of tracks is read from the file
 // the first time one of its sectors is read, sector accesses are copies,
-// and the writes go to the file in the order they were made, then fsync,
-// when a command ends. The file's size is checked once per command.
+// and the writes go to the file when a command ends: the data sectors in
+// the order they were made, fsync, then the directory sectors, fsync. The
+// file's size is checked once per command.
 #include "platform/raw_image.h"
 
 #include <fcntl.h>
@@ -234,13 +235,14 @@ int RawImage::write(int head, int cylinder, int sector, const uint8_t *data)
     uint8_t *held = bytes.get() + static_cast<size_t>(at) * SECTOR_BYTES;
     // A sector written again straight after is one write; written again
     // after others, its earlier write keeps its bytes for the flush.
-    const bool straight_after = latest[at] != 0 && latest[at] == pending.size();
+    const bool straight_after =
+        latest[at] != 0 && latest[at] == pending.size() && pending.back().stage == stage;
     if (!straight_after) {
         if (latest[at] != 0) {
             pending[latest[at] - 1].kept = static_cast<uint32_t>(superseded.size() / SECTOR_BYTES);
             superseded.insert(superseded.end(), held, held + SECTOR_BYTES);
         }
-        pending.push_back({at, NOT_KEPT});
+        pending.push_back({at, NOT_KEPT, stage, head == 0 && cylinder < directory_tracks});
         latest[at] = static_cast<uint32_t>(pending.size());
     }
     std::memcpy(held, data, SECTOR_BYTES);
@@ -271,38 +273,69 @@ bool RawImage::write_out(const uint8_t *data, size_t length, size_t at)
     return true;
 }
 
-// A kill part way leaves the file as the writes up to some point of the
-// command made it: one call writes its sectors in file order, which is the
-// order the run of writes was made in.
-bool RawImage::write_back()
+bool RawImage::write_runs(const std::vector<size_t> &picked)
 {
     std::vector<uint8_t> gathered;
-    for (size_t i = 0; i < pending.size();) {
+    for (size_t i = 0; i < picked.size();) {
         size_t end = i + 1;
-        bool in_place = pending[i].kept == NOT_KEPT;
-        while (end < pending.size() && pending[end].sector == pending[end - 1].sector + 1) {
-            in_place = in_place && pending[end].kept == NOT_KEPT;
+        bool in_place = pending[picked[i]].kept == NOT_KEPT;
+        // A run is of writes made one after another, to sectors one after
+        // another: a kill within it leaves the writes up to some point.
+        while (end < picked.size() && picked[end] == picked[end - 1] + 1 &&
+               pending[picked[end]].sector == pending[picked[end - 1]].sector + 1) {
+            in_place = in_place && pending[picked[end]].kept == NOT_KEPT;
             ++end;
         }
-        const size_t at = static_cast<size_t>(pending[i].sector) * SECTOR_BYTES;
+        const size_t at = static_cast<size_t>(pending[picked[i]].sector) * SECTOR_BYTES;
         const size_t length = (end - i) * SECTOR_BYTES;
         const uint8_t *data = bytes.get() + at;
         // A run with a write that a later one replaced in `bytes`.
         if (!in_place) {
             gathered.resize(length);
-            for (size_t k = i; k < end; ++k)
+            for (size_t k = i; k < end; ++k) {
+                const Pending &p = pending[picked[k]];
                 std::memcpy(gathered.data() + (k - i) * SECTOR_BYTES,
-                            pending[k].kept == NOT_KEPT
-                                ? bytes.get() + static_cast<size_t>(pending[k].sector) * SECTOR_BYTES
-                                : superseded.data() + static_cast<size_t>(pending[k].kept) * SECTOR_BYTES,
+                            p.kept == NOT_KEPT ? bytes.get() + static_cast<size_t>(p.sector) * SECTOR_BYTES
+                                               : superseded.data() + static_cast<size_t>(p.kept) * SECTOR_BYTES,
                             SECTOR_BYTES);
+            }
             data = gathered.data();
         }
         if (!write_out(data, length, at))
             return false;
         i = end;
     }
-    return ::fsync(fd) == 0;
+    return true;
+}
+
+// A kill or a failure part way leaves no directory sector on the disk
+// that names data not there yet: in each stage the data sectors are
+// written and made durable first. Within each kind, one call writes its
+// sectors in file picked, which is the picked its run of writes was made in.
+bool RawImage::write_back()
+{
+    std::vector<size_t> picked;
+    for (size_t first = 0; first < pending.size();) {
+        size_t end = first;
+        while (end < pending.size() && pending[end].stage == pending[first].stage)
+            ++end;
+        for (const bool directory : {false, true}) {
+            picked.clear();
+            for (size_t i = first; i < end; ++i)
+                if (pending[i].directory == directory)
+                    picked.push_back(i);
+            if (!picked.empty() && (!write_runs(picked) || ::fsync(fd) != 0))
+                return false;
+        }
+        first = end;
+    }
+    return true;
+}
+
+void RawImage::order_point()
+{
+    if (!pending.empty() && pending.back().stage == stage)
+        ++stage;
 }
 
 bool RawImage::flush(std::string &error)
@@ -313,14 +346,23 @@ bool RawImage::flush(std::string &error)
         // has its size back.
         if (lost.empty())
             still_the_image();
-        if (lost.empty() && !write_back()) {
+        // A write-back that failed is not tried again: a second fsync()
+        // need not fail for the data the first one lost, and the directory
+        // would follow it onto the disk. The file is read again instead.
+        const bool failed = lost.empty() && !write_back();
+        if (failed) {
             error = path + ": " + std::strerror(errno);
-            return false;
+            stale = true;
         }
         for (const Pending &p : pending)
             latest[p.sector] = 0;
         pending.clear();
         superseded.clear();
+        stage = 0;
+        if (failed) {
+            size_checked = false;
+            return false;
+        }
     }
     size_checked = false;
     // Told once for the accesses that found it, so that the disk can still

@@ -1,7 +1,8 @@
 // A raw disk image file (.mgt: sides alternating per cylinder; .img: all
 // of side 0, then side 1), read into memory a group of tracks at a time
-// as it is first read, and written back in place, in the order of the
-// writes, at each flush.
+// as it is first read, and written back in place at each flush: the
+// data sectors in the order of their writes, made durable, and then the
+// directory sectors likewise.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ public:
     int write(int head, int cylinder, int sector, const uint8_t *data) override;
     int format_track(int head, int cylinder, const uint8_t *fields) override;
     bool flush(std::string &error) override;
+    void set_directory_tracks(int tracks) override { directory_tracks = tracks; }
+    void order_point() override;
     int cylinders() const override { return cyls; }
     int heads() const override { return hds; }
     std::string name() const override { return path; }
@@ -52,9 +55,13 @@ private:
     // a later write to the sector has replaced its bytes in `bytes`, where
     // they were kept in `superseded` (in sectors); NOT_KEPT while `bytes`
     // holds them.
+    // The writes between two order points are one stage: written back
+    // after those of the stage before are durable.
     struct Pending {
         uint32_t sector;
         uint32_t kept;
+        uint32_t stage;
+        bool directory; // a directory sector: written after the stage's others
     };
     static constexpr uint32_t NOT_KEPT = UINT32_MAX;
 
@@ -78,9 +85,13 @@ private:
     // is used: otherwise each 4 KB page of it would cost a fault of its
     // own.
     void prepare_group(uint32_t sector);
-    // Writes the pending writes in the order they were made, each run of
-    // writes to consecutive sectors in one call.
+    // Writes the pending writes stage by stage: the data sectors in the
+    // order they were written, fsync, then the directory sectors, fsync.
     bool write_back();
+    // Writes the pending writes `picked` names, in that order, each run of
+    // writes to consecutive sectors in one call; false (errno set) when
+    // one fails.
+    bool write_runs(const std::vector<size_t> &picked);
     // Writes `length` bytes at `at` of the file, false (errno set) when it
     // cannot.
     bool write_out(const uint8_t *data, size_t length, size_t at);
@@ -100,6 +111,8 @@ private:
     std::vector<uint8_t> prepared;         // per group: its memory is made ready
     std::vector<uint8_t> known;            // per sector: `bytes` hold the file's or a write's
     std::vector<Pending> pending;          // the writes since the flush, in order
+    uint32_t stage = 0;                    // of the next write
+    int directory_tracks = 0;
     std::vector<uint32_t> latest;          // per sector: 1 + its last entry in `pending`, or 0
     std::vector<uint8_t> superseded;       // bytes of pending writes that later ones replaced
 };
