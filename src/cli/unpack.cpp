@@ -18,9 +18,9 @@ int cmd_unpack(const CommandLine &cl)
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
-    // The archive is opened first, without waiting: a pipe is read as it
-    // comes (and refused since it cannot be read again), the image not
-    // locked meanwhile.
+    // The archive is opened first: a pipe is waited for with the image not
+    // locked meanwhile, read as it comes, and refused since it cannot be
+    // read twice.
     long long archive_size;
     bool regular;
     FileSource in(open_pc_input(archive.c_str(), archive_size, regular, true));

@@ -7,8 +7,9 @@
 #include <memory>
 
 // Opens a PC file to be read, never waiting in open(): a FIFO without a
-// writer, or a device, is not waited for (a FIFO without one then reads as
-// empty). Only a regular file is taken, unless `any_kind`; its size goes
+// writer, or a device, is refused unwaited for. Only a regular file is
+// taken, unless `any_kind`, when a FIFO is waited for until a writer comes
+// (the caller has locked nothing yet); its size goes
 // into `size`, and `regular` tells whether it is one. nullptr with errno
 // set when the file cannot be opened, and with errno 0 when it is not a
 // regular file and not `any_kind`.

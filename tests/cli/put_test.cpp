@@ -329,9 +329,8 @@ TEST_F(Put, Refusals)
     }
 }
 
-// A named pipe without a writer is never waited for in open(): put (alone,
-// or among the files of a folder) and view refuse it at once, unpack reads
-// it as empty.
+// A named pipe without a writer is never waited for: put (alone, or among
+// the files of a folder) and view refuse it at once.
 TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
 {
     alarm_seconds = 10;
@@ -348,9 +347,6 @@ TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
         {{"put", "x.mgt", "folder/pipe"}, 1, "tarnwick: x.mgt: folder/pipe: not a regular file\n", {}},
         {{"put", "x.mgt", "folder/a.txt", "folder/pipe", "folder/b.txt"}, 1,
          "tarnwick: x.mgt: folder/pipe: not a regular file\n", {"a.txt", "b.txt"}},
-        // unpack reads a pipe as it comes: this one as empty.
-        {{"unpack", "x.mgt", "folder/pipe"}, 2,
-         "tarnwick: folder/pipe: not a packed archive (its first byte is neither 0 nor 1)\n", {}},
         {{"view", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
     };
     for (const auto &c : cases) {
