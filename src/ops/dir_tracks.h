@@ -15,11 +15,12 @@ struct DirTracksAgreement {
 
 // A file's map numbers the data sectors from the first track after the
 // directory, its chain names sectors by track and sector: the two agree
-// under one count of directory tracks only. For each of the files in use
-// `files` (from the directory the volume reads), each count the geometry
-// can take is tried: the chain followed from the first
-// sector for the file's sector count must end there, lie in the data area
-// that count leaves, and take exactly the sectors of the map. The count
-// that most files agree with wins; of counts as many files agree with,
-// the one in use, else the smallest. The volume's geometry is as before.
+// under one count of directory tracks only. Each of the files in use
+// `files` (from the directory the volume reads) agrees with a count when
+// its chain, followed from the first sector for the file's sector count,
+// ends there without a sector twice, and takes exactly the sectors its
+// map names under that count, each a data sector. Every count the
+// geometry can take is tried; the one most files agree with wins, and of
+// counts as many files agree with, the one in use, else the smallest.
+// The volume's geometry is as before.
 DirTracksAgreement agreed_dir_tracks(Volume &v, std::span<const FileEntry> files);
