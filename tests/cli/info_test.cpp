@@ -121,18 +121,26 @@ TEST_F(Info, NoCountWithoutAFileThatAgrees)
     EXPECT_NE(tarnwick({"info", "blank.mgt", "--json"}).out.find("\"agreed_dir_tracks\": null, \"agreeing_files\": 0}"),
               std::string::npos);
 
-    // The one file's map names a sector its chain does not take.
-    auto disk = sample_disk();
-    DiskBuilder b{*disk};
-    for (unsigned n : {1, 2, 5, 6, 7})
-        disk->sector_data(entry_track(n), entry_sector(n))[entry_offset(n)] = 0;
-    b.next_bit = 40;
-    b.add_code(1, "one", Bytes(100, 1))[entry::MAP + 6] |= 0x80;
-    write_image("odd.mgt", *disk);
-    r = tarnwick({"info", "odd.mgt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\nmaps and chains agree with: no count (none of 1 files)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "");
+    // The one file's map names a sector its chain does not take; its
+    // chain runs on past its sector count.
+    for (int damage = 0; damage < 2; ++damage) {
+        auto disk = sample_disk();
+        DiskBuilder b{*disk};
+        for (unsigned n : {1, 2, 5, 6, 7})
+            disk->sector_data(entry_track(n), entry_sector(n))[entry_offset(n)] = 0;
+        b.next_bit = 40;
+        uint8_t *e = b.add_code(1, "one", Bytes(100, 1));
+        if (damage == 0)
+            e[entry::MAP + 6] |= 0x80;
+        else
+            disk->sector_data(e[entry::FIRST_TRACK], e[entry::FIRST_SECTOR])[LINK_SECTOR] = 9;
+        write_image("odd.mgt", *disk);
+        r = tarnwick({"info", "odd.mgt"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("\nmaps and chains agree with: no count (none of 1 files)\n"), std::string::npos)
+            << damage << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST_F(Info, Refusals)
