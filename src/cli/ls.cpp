@@ -10,9 +10,9 @@
 
 #include "cli/commands.h"
 #include "cli/listing.h"
-#include "formats/kinds.h"
 #include "ops/list.h"
 #include "ops/tape_files.h"
+#include "platform/disk_image.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool names_image(const std::string &operand)
     struct stat st;
     if (::stat(operand.c_str(), &st) != 0)
         return false;
-    return image_kind(operand) != ImageKind::Unknown || operand.rfind("/dev/", 0) == 0;
+    return has_image_extension(operand) || operand.rfind("/dev/", 0) == 0;
 }
 
 // The listing of one image; its exit status.

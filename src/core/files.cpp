@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/kinds.h"
 
 namespace {
 
@@ -131,20 +130,8 @@ DiskError erase_entry(Volume &v, unsigned number)
     return v.write_sector(t, s);
 }
 
-uint32_t stored_length(const EntryView &e)
-{
-    if (kind_has_header(e.kind()))
-        return header::SIZE + e.length16();
-    return e.kind() == KIND_OPENTYPE ? e.length() : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
-}
-
 EntrySource::EntrySource(Volume &v, const FileEntry &e, uint32_t from, uint32_t length, uint32_t total)
     : in(v, e.view().sectors(), e.view().map(), length, total), first(e.view().first()), skip(from)
-{
-}
-
-EntrySource::EntrySource(Volume &v, const FileEntry &e)
-    : EntrySource(v, e, 0, stored_length(e.view()), stored_length(e.view()))
 {
 }
 
@@ -178,7 +165,7 @@ DiskError FileMaker::begin()
             on_sector();
     };
     const uint8_t kind = file.type & KIND_MASK;
-    if (!kind_has_header(kind))
+    if (!file.header)
         return DiskError::None;
     const uint8_t head[header::SIZE] = {static_cast<uint8_t>(kind - 1), 0, 0,
                                         static_cast<uint8_t>(file.start), static_cast<uint8_t>(file.start >> 8),
@@ -202,7 +189,7 @@ DiskError FileMaker::finish() { return out->finish_spec_file(); }
 StoreResult FileMaker::close(const std::function<bool()> &complete)
 {
     const uint8_t kind = file.type & KIND_MASK;
-    const bool with_header = kind_has_header(kind);
+    const bool with_header = file.header;
     const SectorAddr first = out->first();
     const unsigned prog_len = file.prog_len.value_or(kind == KIND_BASIC ? data_length : 0);
     if (with_header) {

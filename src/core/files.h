@@ -12,7 +12,7 @@
 #include "core/chain.h"
 #include "core/directory.h"
 #include "core/volume.h"
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // One directory entry as read: its number and a copy of its 256 bytes,
 // which stay true while the disk's sectors pass through the volume.
@@ -60,11 +60,6 @@ RenameResult rename_file(Volume &v, const char *old_name, const char *new_name);
 // erase: the entry's type byte 0, the rest left for an undelete.
 DiskError erase_entry(Volume &v, unsigned number);
 
-// The length of what a file stores: the header and its length for types
-// 1-4, the 32-bit length for opentype, every data byte of its sectors for
-// the other kinds.
-uint32_t stored_length(const EntryView &e);
-
 // open: the file's stored bytes from `skip` (below 510) on, `length` of
 // them, as a byte source that follows the chain against the entry's map
 // (a chain that leaves it, loops or ends early fails, reported). Nothing
@@ -73,8 +68,6 @@ uint32_t stored_length(const EntryView &e);
 class EntrySource : public ByteSource {
 public:
     EntrySource(Volume &v, const FileEntry &e, uint32_t skip, uint32_t length, uint32_t total);
-    // The whole of what the file stores.
-    EntrySource(Volume &v, const FileEntry &e);
     // The next bytes, never past the sector in hand: a sector is read only
     // when a byte of it is needed. 0 when the read failed (reported), and
     // at the end.
@@ -102,6 +95,9 @@ struct NewFile {
     uint16_t start = 0;
     uint16_t auto_run = 0;
     std::optional<uint16_t> prog_len;
+    // Whether the data start with the 9-byte header (the kinds table says
+    // which types do).
+    bool header = false;
     // The type-specific fields of other kinds (a snapshot's registers),
     // put into the entry in place.
     std::function<void(EntryView)> fill;
@@ -130,8 +126,8 @@ enum class StoreResult {
 // its sectors taken from the volume's map (which must hold the disk's
 // map of the files in use, the replaced ones too). The files it replaces
 // stay whole until the new one is: close() writes its entry and then
-// erases theirs. Types 1-4 start with the 9-byte header, whose lengths
-// close() fills in.
+// erases theirs. A file with a header starts with the 9-byte header,
+// whose lengths close() fills in.
 class FileMaker : public ByteSink {
 public:
     FileMaker(Volume &v, const NewFile &file, const Target &target);

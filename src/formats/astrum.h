@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // The form of the PC side: text turns line ends (0x0D on the Spectrum,
 // 0x0A or CR LF on the PC); Astrum turns the field separators too (a tab

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // Takes the bytes of a source in the pieces it hands over (a sector's
 // worth, or one byte) and gives them one by one.

@@ -54,18 +54,6 @@ const PcKindRow PC_KINDS[] = {
     {".bas", PcKind::BasicText}, {".scr", PcKind::Screen},
 };
 
-struct ImageRow {
-    const char *extension;
-    ImageKind kind;
-    const char *driver;
-};
-const ImageRow IMAGES[] = {
-    {".mgt", ImageKind::RawAlternating, nullptr},
-    {".img", ImageKind::RawSideBySide, nullptr},
-    {".dsk", ImageKind::Dsk, "dsk"},
-    {".edsk", ImageKind::Edsk, "edsk"},
-};
-
 bool sna_length(uint64_t length)
 {
     return length == sna::FILE_LEN || length == sna::FILE_LEN_128 || length == sna::FILE_LEN_128_LONG;
@@ -152,21 +140,4 @@ PcKind snapshot_kind(std::string_view name, uint64_t length)
     if (ext == ".z80")
         return PcKind::Z80;
     return sna_length(length) ? PcKind::Sna : PcKind::Z80;
-}
-
-ImageKind image_kind(std::string_view path)
-{
-    const std::string ext = lower_extension(path);
-    for (const ImageRow &r : IMAGES)
-        if (ext == r.extension)
-            return r.kind;
-    return ImageKind::Unknown;
-}
-
-const char *image_driver(ImageKind kind)
-{
-    for (const ImageRow &r : IMAGES)
-        if (r.kind == kind)
-            return r.driver;
-    return nullptr;
 }

@@ -1,5 +1,5 @@
-// The kinds table: each +D/DISCiPLE file type with its names and rules, the
-// kinds of PC file a copy to the disk tells apart, and the kinds of image.
+// The kinds table: each +D/DISCiPLE file type with its names and rules, and
+// the kinds of PC file a copy to the disk tells apart.
 #pragma once
 
 #include <cstdint>
@@ -66,21 +66,6 @@ PcKind identify(std::string_view name, uint64_t length);
 PcKind snapshot_kind(std::string_view name, uint64_t length);
 inline bool is_snapshot(PcKind k) { return k == PcKind::Z80 || k == PcKind::Sna; }
 inline bool is_tape(PcKind k) { return k == PcKind::Tap || k == PcKind::Tzx; }
-
-// The kinds of disk image by extension.
-enum class ImageKind : uint8_t {
-    Unknown,
-    RawAlternating, // .mgt: the sides of each track in turn
-    RawSideBySide,  // .img: side 0 whole, then side 1
-    Dsk,            // .dsk through libdsk's "dsk" driver
-    Edsk,           // .edsk through libdsk's "edsk" driver
-};
-ImageKind image_kind(std::string_view path);
-// The libdsk driver that makes and reads an image kind; nullptr for the
-// raw kinds.
-const char *image_driver(ImageKind kind);
-// The extensions, as a message lists them.
-constexpr const char *IMAGE_EXTENSIONS = ".mgt, .img, .dsk, .edsk";
 
 // The extension of the last part of a path, lower-cased, with its dot;
 // "" when it has none.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // How a listing ended. Whatever was written before an error stays written.
 struct ListingResult {

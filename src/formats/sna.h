@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 #include "core/registers.h"
 
 namespace sna {

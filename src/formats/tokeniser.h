@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // One line of the program made: where it ends in the program, and how many
 // reads of the text had been made when it was complete (the read that met

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 #include "core/registers.h"
 
 // The main header, then (when its PC is 0) the additional header.

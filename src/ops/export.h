@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "formats/astrum.h"
 #include "formats/kinds.h"
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 #include "ops/snapshot_export.h"
 
 // How a file goes out: its PC form, and for code and opentype (Raw, Text,

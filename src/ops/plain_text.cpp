@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "ops/read_file.h"
 #include "platform/diskette.h"
 
 namespace {
@@ -85,7 +86,8 @@ bool stored_file_is_plain_text(Volume &v, const FileEntry &e)
 {
     QuietLook look(v);
     // A sector at a time, only as far as the first byte that is not text.
-    EntrySource data(v, e);
+    const uint32_t length = stored_length(e.view());
+    EntrySource data(v, e, 0, length, length);
     if (!data.open())
         return false;
     uint8_t piece[SECTOR_DATA];

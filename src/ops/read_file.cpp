@@ -9,6 +9,13 @@
 #include "core/files.h"
 #include "formats/kinds.h"
 
+uint32_t stored_length(const EntryView &e)
+{
+    if (kind_has_header(e.kind()))
+        return header::SIZE + e.length16();
+    return e.kind() == KIND_OPENTYPE ? e.length() : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
+}
+
 ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
 {
     FileEntry e;
@@ -32,9 +39,7 @@ ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &
     file.name = e.name();
     const uint8_t kind = e.kind();
     file.has_header = kind_has_header(kind);
-    const uint32_t length = file.has_header          ? header::SIZE + e.length16()
-                            : kind == KIND_OPENTYPE ? e.length()
-                                                    : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
+    const uint32_t length = stored_length(e);
     ChainReader in(v, e.sectors(), e.map(), length, length);
     if (in.start(e.first(), 0))
         return ReadResult::Failed;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/directory.h"
 #include "core/volume.h"
 
 // A file as stored: its entry's type and name, the 9-byte header of types
@@ -19,6 +20,11 @@ struct StoredFile {
     std::array<uint8_t, header::SIZE> header{};
     std::vector<uint8_t> data;
 };
+
+// The length of what a file stores: the header and its length for types
+// 1-4, the 32-bit length for opentype, every data byte of its sectors for
+// the other kinds.
+uint32_t stored_length(const EntryView &e);
 
 enum class ReadResult {
     Read,

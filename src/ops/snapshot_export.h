@@ -7,7 +7,7 @@
 
 #include "core/files.h"
 #include "core/volume.h"
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // How the export of one file ended.
 enum class ExportResult : uint8_t {

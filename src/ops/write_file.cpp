@@ -2,6 +2,8 @@
 // moments of the copy told on the way.
 #include "ops/write_file.h"
 
+#include "formats/kinds.h"
+
 namespace {
 
 class BytesData : public FileData {
@@ -17,7 +19,9 @@ private:
 
 StoreResult write_file(Volume &v, const NewFile &file, const Target &target, FileData &data)
 {
-    FileMaker out(v, file, target);
+    NewFile made = file;
+    made.header = kind_has_header(file.type);
+    FileMaker out(v, made, target);
     if (out.begin())
         return StoreResult::Failed;
     out.on_sector = [&data] { data.sector_written(); };

@@ -6,7 +6,7 @@
 
 #include "core/files.h"
 #include "core/volume.h"
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 #include "ops/target_scan.h"
 
 // Calls one of a caller's steps (a std::function), when it gave one.

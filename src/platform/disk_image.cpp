@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "formats/kinds.h"
 #include "platform/atomic_file.h"
 #include "platform/image_lock.h"
 #include "platform/libdsk_image.h"
@@ -18,6 +18,44 @@
 #include "platform/track_cache.h"
 
 namespace {
+
+// The kinds of image by the name's extension, with the libdsk driver that
+// makes and reads each (none for the raw kinds).
+enum class ImageKind : uint8_t { Unknown, RawAlternating, RawSideBySide, Dsk, Edsk };
+struct ImageRow {
+    const char *extension;
+    ImageKind kind;
+    const char *driver;
+};
+const ImageRow IMAGES[] = {
+    {".mgt", ImageKind::RawAlternating, nullptr}, // the sides of each track in turn
+    {".img", ImageKind::RawSideBySide, nullptr},  // side 0 whole, then side 1
+    {".dsk", ImageKind::Dsk, "dsk"},
+    {".edsk", ImageKind::Edsk, "edsk"},
+};
+constexpr const char *IMAGE_EXTENSIONS = ".mgt, .img, .dsk, .edsk";
+
+std::string lower_extension(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string ext = path.substr(dot);
+    for (char &c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+const ImageRow &image_row(const std::string &path)
+{
+    static const ImageRow unknown{"", ImageKind::Unknown, nullptr};
+    const std::string ext = lower_extension(path);
+    for (const ImageRow &r : IMAGES)
+        if (ext == r.extension)
+            return r;
+    return unknown;
+}
 
 bool is_regular_file(const std::string &path)
 {
@@ -41,7 +79,7 @@ std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::strin
     // name as anywhere else.
     if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
         return open_libdsk(path, driver, error);
-    switch (image_kind(path)) {
+    switch (image_row(path).kind) {
     case ImageKind::RawAlternating: return RawImage::open(path, RawImage::Order::Alternating, error);
     case ImageKind::RawSideBySide: return RawImage::open(path, RawImage::Order::SideBySide, error);
     case ImageKind::Dsk:
@@ -53,6 +91,8 @@ std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::strin
 }
 
 } // namespace
+
+bool has_image_extension(const std::string &path) { return image_row(path).kind != ImageKind::Unknown; }
 
 std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
                                           std::string &error)
@@ -74,14 +114,14 @@ bool create_formatted_image(const std::string &path, const std::string &driver, 
 {
     std::string made_by = driver;
     if (made_by.empty()) {
-        const ImageKind kind = image_kind(path);
+        const ImageRow &kind = image_row(path);
         if (path.rfind("/dev/", 0) == 0) {
             error = path + ": a drive, not an image file";
             return false;
         }
-        if (image_driver(kind)) {
-            made_by = image_driver(kind);
-        } else if (kind == ImageKind::Unknown) {
+        if (kind.driver) {
+            made_by = kind.driver;
+        } else if (kind.kind == ImageKind::Unknown) {
             error = path + ": unknown kind of disk image (use " + IMAGE_EXTENSIONS + ", or --type)";
             return false;
         } else {

@@ -12,6 +12,8 @@
 // one-line reason when the path cannot serve as a disk.
 std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
                                           std::string &error);
+// Whether a path's name has the extension of an image kind.
+bool has_image_extension(const std::string &path);
 // Makes a blank 800 KB raw image (all zeros, as a freshly formatted disk
 // reads; a .mgt or .img name) at a path where no file is, as
 // create_formatted_image() makes one. False with a reason on failure.

@@ -1,4 +1,4 @@
-// The kinds table: what a PC file and an image are taken for by name and length.
+// The kinds table: what a PC file is taken for by its name and length, and the forms of each type.
 #include <gtest/gtest.h>
 
 #include "formats/kinds.h"
@@ -32,17 +32,6 @@ TEST(Identify, TellsAPcFileByItsExtensionAndASnapshotByItsLength)
         EXPECT_EQ(identify(c.name, c.length), c.identified) << c.name;
         EXPECT_EQ(snapshot_kind(c.name, c.length), c.as_snapshot) << c.name;
     }
-}
-
-TEST(ImageKind, ByExtensionWithItsDriver)
-{
-    EXPECT_EQ(image_kind("/a.b/disk.MGT"), ImageKind::RawAlternating);
-    EXPECT_EQ(image_kind("disk.img"), ImageKind::RawSideBySide);
-    EXPECT_EQ(image_kind("disk.dsk"), ImageKind::Dsk);
-    EXPECT_EQ(image_kind("disk.EDSK"), ImageKind::Edsk);
-    EXPECT_EQ(image_kind("disk.mgt/x"), ImageKind::Unknown);
-    EXPECT_EQ(image_driver(ImageKind::Edsk), std::string("edsk"));
-    EXPECT_EQ(image_driver(ImageKind::RawAlternating), nullptr);
 }
 
 TEST(KindRow, PcFormsOfEachKind)

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // Gives `bytes` in pieces of at most `piece` bytes; fails once `fail_at`
 // bytes have been given.
