@@ -3,6 +3,7 @@
 #include "cli/one_file.h"
 
 #include "formats/kinds.h"
+#include "ops/read_file.h"
 
 int open_one_file(const CommandLine &cl, OneFile &one)
 {

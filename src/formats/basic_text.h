@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/listing.h"
-#include "formats/memory_stream.h"
+#include "core/byte_stream.h"
 
 // The two text forms of a BASIC program: the listing of the menus (^XX
 // escapes), and zmakebas's language, which the commands read and write.
