@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "formats/basic.h"
 #include "formats/kinds.h"
+#include "formats/screen_png.h"
 #include "ops/store_pc_file.h"
 #include "ops/target_scan.h"
 #include "platform/pc_source.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
-constexpr uint16_t SCREEN_START = 16384; // where a SCREEN$ loads
 
 enum class As { Auto, Basic, Listing, Code, Opentype, Snapshot, Tape };
 
@@ -276,7 +276,7 @@ int cmd_put(const CommandLine &cl)
         d.type = basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
         d.form.text = basic || cl.has("text");
         if (kind == As::Code)
-            d.start = identified == PcKind::Screen && !cl.has("start") ? SCREEN_START : static_cast<uint16_t>(start);
+            d.start = identified == PcKind::Screen && !cl.has("start") ? screen::ADDRESS : static_cast<uint16_t>(start);
         d.auto_run = basic              ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
                      : kind == As::Code ? static_cast<uint16_t>(auto_run)
                                         : 0;

@@ -16,6 +16,7 @@ constexpr int HEIGHT = 192;
 constexpr size_t BITMAP = 6144;
 constexpr size_t ATTRIBUTES = 768;
 constexpr size_t SIZE = BITMAP + ATTRIBUTES; // 6912
+constexpr uint16_t ADDRESS = 16384;           // where a SCREEN$ loads
 // Attribute bits.
 constexpr uint8_t INK = 0x07;
 constexpr int PAPER_SHIFT = 3;

@@ -14,6 +14,7 @@
 #include "formats/basic.h"
 #include "formats/kinds.h"
 #include "formats/names.h"
+#include "formats/screen_png.h"
 #include "menus/archive_menus.h"
 #include "menus/menu_interaction.h"
 #include "menus/prompts.h"
@@ -27,9 +28,6 @@
 namespace {
 
 constexpr uint16_t ASTRUM_START = 35000;
-// A SCREEN$: the screen's bytes as code at its address.
-constexpr uint16_t SCREEN_START = 16384;
-constexpr uint32_t SCREEN_LENGTH = 6912;
 
 
 // What the details dialog chooses.
@@ -112,7 +110,7 @@ ImportDetails settle(const char *name, import_details d)
     out.form = {d.is_text, d.is_astrum};
     if (d.filetype == KIND_CODE) {
         if (d.screen) {
-            out.start = SCREEN_START;
+            out.start = screen::ADDRESS;
         } else if (d.is_astrum) {
             out.start = ASTRUM_START;
             d.auto_run = false;
@@ -329,7 +327,7 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     // screen's length is offered as a SCREEN$.
     import_details chosen;
     chosen.is_text = pc_file_is_plain_text(source);
-    if (lower_extension(file.ff_name) == ".scr" && file.ff_fsize == SCREEN_LENGTH) {
+    if (kind == PcKind::Screen) {
         chosen.filetype = KIND_CODE;
         chosen.is_text = false;
         chosen.screen_offered = chosen.screen = true;
