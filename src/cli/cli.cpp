@@ -57,7 +57,7 @@ const Command commands[] = {
      {{"long", 'l', false, "long"}, {"json", 0, false, "json"}, TYPE_DRIVER_OPTION, DRIVER_OPTION,
       DIR_TRACKS_OPTION},
      cmd_ls},
-    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--tap OUT.TAP] [--force]",
+    {"get", "IMAGE PATTERN... [-d DIR] [--as FORM] [--tap OUT.TAP] [--force|-n]",
      "copy files to the PC",
      "Copies the files whose names match the PATTERNs into DIR (default the current\n"
      "directory), each under its +D name, converted as the menu converts them: code\n"
@@ -76,10 +76,13 @@ const Command commands[] = {
      "                 header and a data block each, in the disk's order; the\n"
      "                 others and those over the 65533 bytes a .TAP block holds\n"
      "                 are refused by name ('-': standard output)\n"
-     "  --force        replace existing files\n" IMAGE_OPTIONS_HELP,
-     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, {"tap", 0, true, "tap"}, FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
+     "  --force        replace existing files\n"
+     "  -n, --no-clobber\n"
+     "                 keep existing files, told as a count, and succeed\n" IMAGE_OPTIONS_HELP,
+     {{"dir", 'd', true, "dir"}, {"as", 0, true, "as"}, {"tap", 0, true, "tap"}, FORCE,
+      {"no-clobber", 'n', false, "no-clobber"}, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION},
      cmd_get},
-    {"put", "IMAGE FILE... [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
+    {"put", "IMAGE FILE...|- [--as KIND] [--name NAME] [--start ADDR] [--autorun LINE] [--text] [--force]",
      "copy PC files onto a disk",
      "Copies the PC files onto the disk as the menu copies them, each under its name\n"
      "cut to 10 characters, without the extension that names its form (loader.bas\n"
@@ -94,7 +97,8 @@ const Command commands[] = {
      "                 (zmakebas's language, its #autorun line the auto-run line),\n"
      "                 listing (the menu's form), code, opentype, snapshot for\n"
      "                 every file\n"
-     "  --name NAME    the +D name (one file only)\n"
+     "  --name NAME    the +D name (one file only; needed for '-', standard input,\n"
+     "                 whose kind --as gives or else the name's extension)\n"
      "  --start ADDR   the start address of code (default 32768; 0x for hex)\n"
      "  --autorun LINE the auto-run line of BASIC, the auto-run value of code\n"
      "  --text         turn LF and CR LF line ends into 0x0D (code, opentype)\n"
@@ -252,9 +256,12 @@ int run_command(int argc, char **argv)
     CommandLine cl;
     if (!c || !read_command_line(argc, argv, c->options, cl))
         return EXIT_USAGE;
+    CliInteraction::set_verbose(cl.verbose);
     int status = EXIT_DONE;
     if (cl.help)
-        std::printf("usage: tarnwick %s %s\n%s", c->name, c->usage, c->details);
+        std::printf("usage: tarnwick %s %s\n%s"
+                    "  -v, --verbose  name each file done on standard error\n",
+                    c->name, c->usage, c->details);
     else
         status = c->run(cl);
     // Whatever the command wrote, it has done its job only once its

@@ -152,6 +152,18 @@ void CliInteraction::say(const std::string &text) const { say_about(image, file,
 
 void CliInteraction::say_of_archive(const std::string &text) const { say_about(archive, file, text); }
 
+namespace {
+bool verbose = false;
+}
+
+void CliInteraction::set_verbose(bool on) { verbose = on; }
+
+void CliInteraction::done(const std::string &text) const
+{
+    if (verbose)
+        say(text);
+}
+
 bool CliInteraction::retry(const Report &r)
 {
     problem(r);

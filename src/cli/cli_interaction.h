@@ -38,6 +38,11 @@ public:
     void say(const std::string &text) const;
     // The same about a file of the archive: "tarnwick: ARCHIVE: NAME: text".
     void say_of_archive(const std::string &text) const;
+    // With -v, what was done with the file in hand, as say() words it
+    // ("tarnwick: IMAGE: NAME: erased"); without, nothing.
+    void done(const std::string &text) const;
+    // Whether done() tells (the command line's -v), for every command.
+    static void set_verbose(bool on);
 
 private:
     void say_about(const std::string &what, const std::string &about, const std::string &text) const;

@@ -32,7 +32,7 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
     // the others; 'h' is --help.
     constexpr int LONG_ONLY = 256;
     std::vector<option> longs;
-    std::string shorts = ":h"; // ':' first: a missing value is told apart
+    std::string shorts = ":hv"; // ':' first: a missing value is told apart
     for (size_t i = 0; i < specs.size(); ++i) {
         const OptionSpec &s = specs[i];
         int val = s.letter ? s.letter : LONG_ONLY + static_cast<int>(i);
@@ -44,6 +44,7 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
         }
     }
     longs.push_back({"help", no_argument, nullptr, 'h'});
+    longs.push_back({"verbose", no_argument, nullptr, 'v'});
     longs.push_back({nullptr, 0, nullptr, 0});
 
     // optind 0, not 1: getopt then starts afresh, nothing kept of a
@@ -53,6 +54,10 @@ bool read_command_line(int argc, char **argv, const std::vector<OptionSpec> &spe
     for (int c; (c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr)) != -1;) {
         if (c == 'h') {
             cl.help = true;
+            continue;
+        }
+        if (c == 'v') {
+            cl.verbose = true;
             continue;
         }
         if (c == '?' || c == ':') {

@@ -41,6 +41,7 @@ struct CommandLine {
     std::map<std::string, std::string> options; // by key: the last value given ("" for a flag)
     std::vector<std::string> operands;
     bool help = false;
+    bool verbose = false; // -v: each file done is named
 
     bool has(const std::string &key) const { return options.count(key) != 0; }
     std::string value(const std::string &key) const;

@@ -51,6 +51,7 @@ int cmd_copy(const CommandLine &cl)
             from->ui().set_file(trimmed_name(files[i]->filename));
             to->ui().set_file(trimmed_name(files[i]->filename));
         };
+        progress.save.done = [&] { to->ui().done("copied"); };
         if (copy_disk(from->vol(), to->vol(), entries, progress) != CopyResult::Done)
             failed = true;
     }

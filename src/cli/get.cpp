@@ -167,7 +167,9 @@ int cmd_get(const CommandLine &cl)
     if (!operands_are(cl, Operands::ImageAndFiles))
         return EXIT_USAGE;
     const std::string dir = cl.has("dir") ? cl.value("dir") : ".";
-    const bool to_output = dir == "-", force = cl.has("force");
+    const bool to_output = dir == "-", force = cl.has("force"), keep = cl.has("no-clobber");
+    if (force && keep)
+        return usage_error(cl, "--force replaces existing files and --no-clobber keeps them: not both");
     struct stat st;
     if (!to_output && ::stat(dir.c_str(), &st) != 0) {
         std::fprintf(stderr, "tarnwick: %s: %s\n", dir.c_str(), std::strerror(errno));
@@ -197,6 +199,8 @@ int cmd_get(const CommandLine &cl)
     Volume &v = image->vol();
     CliInteraction &ui = image->ui();
     bool failed = !chosen.all_matched;
+    // The PC files kept by --no-clobber, told once at the end.
+    unsigned kept = 0;
     // The PC names given so far: two +D names may give one (a '/' made
     // '_'), and --force must not let the second replace the first.
     std::set<std::string> given;
@@ -220,6 +224,10 @@ int cmd_get(const CommandLine &cl)
         to.keep_partial = false;
         if (!to_output && !force) {
             if (::lstat(to.outfile.c_str(), &st) == 0) {
+                if (keep) {
+                    ++kept;
+                    continue;
+                }
                 ui.say(to.outfile + ": the file exists (--force replaces it)");
                 failed = true;
                 continue;
@@ -264,6 +272,8 @@ int cmd_get(const CommandLine &cl)
                 failed = true;
                 if (ui.drive_failed())
                     break;
+            } else {
+                ui.done(to_output ? "copied to standard output" : "copied to " + to.outfile);
             }
             continue;
         }
@@ -273,7 +283,13 @@ int cmd_get(const CommandLine &cl)
             failed = true;
             if (ui.drive_failed())
                 break;
+        } else {
+            ui.done("copied to " + to.outfile);
         }
     }
+    ui.set_file("");
+    if (kept)
+        ui.say(std::to_string(kept) + (kept == 1 ? " file" : " files") +
+               " kept: the PC already has a file of its name (--no-clobber)");
     return failed ? EXIT_FAILED : EXIT_DONE;
 }

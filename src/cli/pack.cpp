@@ -47,6 +47,7 @@ int cmd_pack(const CommandLine &cl)
     CliInteraction &ui = image->ui();
     PackProgress progress;
     progress.file_started = [&](size_t i) { ui.set_file(trimmed_name(chosen.files[i].filename)); };
+    progress.file_done = [&] { ui.done("packed into " + archive); };
     if (pack_archive(image->vol(), out, archive, blocks.get(), entries, PLAIN, progress) != PackResult::Done)
         return EXIT_FAILED;
     if (!out.close(force)) {

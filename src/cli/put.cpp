@@ -18,6 +18,36 @@ namespace {
 
 constexpr uint16_t DEFAULT_START = 32768;
 
+// Standard input read to its end into an unnamed temporary file, rewound;
+// nullptr with errno set when it cannot be (EFBIG past 16 MB, more than
+// an opentype file holds).
+FILE *read_standard_input(long long &size)
+{
+    constexpr long long MOST = 0xFFFFFF;
+    FILE *copy = std::tmpfile();
+    if (!copy)
+        return nullptr;
+    char block[65536];
+    size = 0;
+    for (size_t n; (n = std::fread(block, 1, sizeof block, stdin)) > 0;) {
+        size += static_cast<long long>(n);
+        if (size > MOST || std::fwrite(block, 1, n, copy) != n) {
+            const int error = size > MOST ? EFBIG : errno;
+            std::fclose(copy);
+            errno = error;
+            return nullptr;
+        }
+    }
+    const int error = std::ferror(stdin) ? errno : 0;
+    if (error || std::fflush(copy) != 0) {
+        std::fclose(copy);
+        errno = error ? error : EIO;
+        return nullptr;
+    }
+    std::rewind(copy);
+    return copy;
+}
+
 enum class As { Auto, Basic, Listing, Code, Opentype, Snapshot, Tape };
 
 bool as_of_word(const std::string &word, As &as)
@@ -187,6 +217,9 @@ int cmd_put(const CommandLine &cl)
         return EXIT_USAGE;
     if (cl.has("name") && cl.operands.size() > 2)
         return usage_error(cl, "--name names one file only");
+    for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path)
+        if (*path == "-" && !cl.has("name"))
+            return usage_error(cl, "'-' (standard input) needs --name");
     auto image = OpenImage::open_plusd(cl.operands[0], options, cl.has("force"));
     if (!image)
         return EXIT_USAGE;
@@ -197,16 +230,20 @@ int cmd_put(const CommandLine &cl)
     TakenNames taken;
     bool failed = false;
     for (auto path = cl.operands.begin() + 1; path != cl.operands.end(); ++path) {
-        ui.set_file(*path);
+        ui.set_file(*path == "-" ? "standard input" : *path);
         long long file_size;
         bool regular;
-        PcSource source(open_pc_input(path->c_str(), file_size, regular), file_size);
+        // "-" is standard input, read whole first (a pipe has no size),
+        // known by the name --name gives it.
+        const bool from_input = *path == "-";
+        PcSource source(from_input ? read_standard_input(file_size) : open_pc_input(path->c_str(), file_size, regular),
+                        file_size);
         if (!source) {
-            ui.say(regular ? std::strerror(errno) : "not a regular file");
+            ui.say(from_input || regular ? std::strerror(errno) : "not a regular file");
             failed = true;
             continue;
         }
-        const std::string base = path->substr(path->find_last_of('/') + 1);
+        const std::string base = from_input ? given_name : path->substr(path->find_last_of('/') + 1);
         const PcKind identified = identify(base, static_cast<uint64_t>(file_size));
         const As kind = settle(as, identified);
         // A file the disk is too full for stops only that file: the
@@ -291,6 +328,8 @@ int cmd_put(const CommandLine &cl)
         const StoreResult r = store_pc_file(v, source.get(), size, name.c_str(), plan).result;
         if (r != StoreResult::Stored)
             failed = true;
+        else
+            ui.done("stored as " + trimmed_name(name.c_str()));
         if (r == StoreResult::Failed && ui.full_disks() == fulls)
             break;
     }

@@ -17,6 +17,8 @@ int cmd_rm(const CommandLine &cl)
         image->ui().set_file(trimmed_name(f.filename));
         if (erase_file(image->vol(), f.filenumber, [] { return true; }) != EraseResult::Erased)
             failed = true;
+        else
+            image->ui().done("erased");
         if (image->ui().drive_failed())
             break;
     }

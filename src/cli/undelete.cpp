@@ -57,7 +57,7 @@ int cmd_undelete(const CommandLine &given)
                 break;
             }
             switch (restore_file(v, f.filenumber, type)) {
-            case RestoreResult::Restored: break;
+            case RestoreResult::Restored: ui.done("brought back as " + type_word(type)); break;
             case RestoreResult::NotThatType:
                 ui.say("not a " + type_word(type) + " file: its file header names another type");
                 failed = true;

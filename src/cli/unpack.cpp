@@ -68,7 +68,10 @@ int cmd_unpack(const CommandLine &cl)
     // Each record's faults name it; those between records name none.
     size_t record = 0;
     UnpackProgress progress;
-    progress.save.done = [&] { ui.set_file(""); };
+    progress.save.done = [&] {
+        ui.done("unpacked");
+        ui.set_file("");
+    };
     UnpackResult r = unpack_archive(
         image->vol(), in,
         [&](const RecordHeader &head) {

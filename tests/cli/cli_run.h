@@ -67,6 +67,18 @@ protected:
         r.status = finish(pid, "tty").status;
         return r;
     }
+    // `tarnwick ARGS...` with standard input a pipe that holds `input`
+    // (at most a pipe's buffer) and is then closed.
+    Outcome tarnwick_reading(const std::string &input, const std::vector<std::string> &args)
+    {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        EXPECT_EQ(write(ends[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(ends[1]);
+        pid_t pid = launch(args, ends[0], false, "piped");
+        close(ends[0]);
+        return finish(pid, "piped");
+    }
     // The menu: `tarnwick ARGS...` with `keys` as its keyboard. It must
     // end by itself (X at the main menu).
     Outcome menu(const std::vector<std::string> &args, const std::string &keys)

@@ -115,4 +115,73 @@ TEST_F(Habits, LsListsEachImageUnderItsNameWithItsFreeSpace)
                        "{\"image\": \"b.mgt\", \"files\": [], \"free_kbytes\": 780}\n]\n");
 }
 
+// get -n keeps the PC files there and succeeds, telling them once as a
+// count; -v names each file a command has done.
+TEST_F(Habits, GetNoClobberKeepsAndVerboseNamesEachFileDone)
+{
+    mkdir(path("out").c_str(), 0755);
+    Outcome first = tarnwick({"get", "a.mgt", "game", "notes", "-d", "out", "-v"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "tarnwick: a.mgt: game: copied to out/game\ntarnwick: a.mgt: notes: copied to out/notes\n");
+    write_file("out/game", "mine");
+    for (const char *option : {"-n", "--no-clobber"}) {
+        SCOPED_TRACE(option);
+        Outcome again = tarnwick({"get", "a.mgt", "game", "notes", "hello", "-d", "out", option});
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.err, "tarnwick: a.mgt: 2 files kept: the PC already has a file of its name (--no-clobber)\n");
+        EXPECT_EQ(read_file("out/game"), "mine");
+        EXPECT_NE(read_file("out/hello"), "");
+        unlink(path("out/hello").c_str());
+    }
+    // Without it, as before: each existing file refused, exit 1.
+    EXPECT_EQ(tarnwick({"get", "a.mgt", "game", "-d", "out"}).status, 1);
+    EXPECT_EQ(tarnwick({"get", "a.mgt", "game", "-d", "out", "-n", "--force"}).status, 2);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"rm", "a.mgt", "game", "-v"}, "tarnwick: a.mgt: game: erased\n"},
+        {{"undelete", "a.mgt", "game", "--verbose"}, "tarnwick: a.mgt: game: brought back as code\n"},
+        {{"put", "a.mgt", "out/notes", "--name", "copy", "-v"}, "tarnwick: a.mgt: out/notes: stored as copy\n"},
+        {{"pack", "a.mgt", "p.pak", "hello", "-v"}, "tarnwick: a.mgt: hello: packed into p.pak\n"},
+        {{"new", "b.mgt"}, ""},
+        {{"unpack", "b.mgt", "p.pak", "-v"}, "tarnwick: b.mgt: hello: unpacked\n"},
+        {{"copy", "a.mgt", "b.mgt", "copy", "-v"}, "tarnwick: b.mgt: copy: copied\n"},
+        {{"rm", "a.mgt", "copy"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Outcome r = tarnwick(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.told);
+    }
+}
+
+// put IMAGE - --name N stores standard input, a pipe or a file, of the
+// kind --as or the name gives.
+TEST_F(Habits, PutDashStoresStandardInput)
+{
+    const auto put_input = [&](const std::string &bytes, const std::vector<std::string> &args) {
+        std::vector<std::string> all{"put", "b.mgt", "-"};
+        all.insert(all.end(), args.begin(), args.end());
+        return tarnwick_reading(bytes, all);
+    };
+    write_image("b.mgt", *std::make_unique<MemoryDiskette>());
+    EXPECT_EQ(put_input("10 PRINT \"hi\"\n", {"--name", "prog.bas"}).status, 0);
+    EXPECT_EQ(put_input("abc", {"--name", "raw", "--as", "code", "--start", "0x4000", "-v"}).err,
+              "tarnwick: b.mgt: standard input: stored as raw\n");
+    EXPECT_EQ(put_input("", {"--name", "empty"}).status, 0);
+    EXPECT_EQ(tarnwick({"ls", "b.mgt"}).out, "  1  prog.bas    basic          1  autorun -  length 10\n"
+                                             "  2  raw         code           1  start 16384  length 3\n"
+                                             "  3  empty       opentype       1  length 0\n"
+                                             "778 free Kbytes\n");
+    mkdir(path("out").c_str(), 0755);
+    EXPECT_EQ(tarnwick({"get", "b.mgt", "raw", "-d", "out"}).status, 0);
+    EXPECT_EQ(read_file("out/raw"), "abc");
+    Outcome unnamed = put_input("x", {});
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_EQ(unnamed.err, "tarnwick: put: '-' (standard input) needs --name (tarnwick put --help)\n");
+}
+
 } // namespace
