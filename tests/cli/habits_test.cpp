@@ -130,8 +130,8 @@ TEST_F(Habits, GetNoClobberKeepsAndVerboseNamesEachFileDone)
         EXPECT_EQ(again.status, 0);
         EXPECT_EQ(again.err, "tarnwick: a.mgt: 2 files kept: the PC already has a file of its name (--no-clobber)\n");
         EXPECT_EQ(read_file("out/game"), "mine");
-        EXPECT_NE(read_file("out/hello"), "");
-        unlink(path("out/hello").c_str());
+        EXPECT_NE(read_file("out/hello.bas"), "");
+        unlink(path("out/hello.bas").c_str());
     }
     // Without it, as before: each existing file refused, exit 1.
     EXPECT_EQ(tarnwick({"get", "a.mgt", "game", "-d", "out"}).status, 1);
