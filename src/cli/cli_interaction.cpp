@@ -3,6 +3,7 @@
 
 #include "cli/common.h"
 #include "platform/diskette.h"
+#include "formats/harmless_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -144,8 +145,10 @@ void CliInteraction::say_about(const std::string &what, const std::string &about
         line += what + ": ";
     if (!about.empty())
         line += about + ": ";
-    line += text + "\n";
-    std::fputs(line.c_str(), stderr);
+    line += text;
+    // Names and paths are shown harmlessly: the bytes of a +D name can be
+    // anything.
+    std::fputs((harmless(line) + "\n").c_str(), stderr);
 }
 
 void CliInteraction::say(const std::string &text) const { say_about(image, file, text); }

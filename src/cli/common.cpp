@@ -18,6 +18,7 @@
 #include "formats/names.h"
 #include "ops/drive_geometry.h"
 #include "platform/disk_image.h"
+#include "formats/harmless_text.h"
 
 std::string CommandLine::value(const std::string &key) const
 {
@@ -276,7 +277,7 @@ bool stderr_is_terminal()
 } // namespace
 
 Progress::Progress(const std::string &image, const std::string &what)
-    : label("tarnwick: " + image + ": " + what), on_terminal(stderr_is_terminal())
+    : label(harmless("tarnwick: " + image + ": " + what)), on_terminal(stderr_is_terminal())
 {
 }
 

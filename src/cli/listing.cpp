@@ -7,6 +7,7 @@
 
 #include "cli/common.h"
 #include "core/layout.h"
+#include "formats/harmless_text.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void FileListing::add(const ListedEntry &entry, bool shows_png)
         std::printf("%s\n  {\"number\": %u, \"name\": %s, \"type\": \"%s\", \"sectors\": %u", first ? "" : ",",
                     f.filenumber, json_string(name).c_str(), type.c_str(), entry.sectors);
     else
-        std::printf("%3u  %-10s  %-10s %5u", f.filenumber, name.c_str(), type.c_str(), entry.sectors);
+        std::printf("%3u  %-10s  %-10s %5u", f.filenumber, harmless(name).c_str(), type.c_str(), entry.sectors);
     for (const auto &[key, value] : details(f)) {
         if (value < 0)
             std::printf(json ? ", \"%s\": null" : "  %s -", key);

@@ -1,6 +1,7 @@
 // Headless console: keys as bytes (ESC [ A..D arrows, ESC [ H/F/5~/6~
 // Home/End/PgUp/PgDn, ESC O Q then a line for F2, a lone ESC Escape),
-// output mirrored byte for byte, form feed for a cleared screen.
+// output mirrored byte for byte (control bytes other than those that lay
+// out the screen shown as escapes), form feed for a cleared screen.
 #include "console/headless_console.h"
 
 #include <poll.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 
+#include "formats/harmless_text.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -37,7 +39,9 @@ HeadlessConsole::~HeadlessConsole()
 void HeadlessConsole::write(const char *text, size_t len)
 {
     screen.write(text, len);
-    printed.append(text, len);
+    // The mirror keeps the bytes that lay out the screen; the others of a
+    // name shown (any byte a +D name holds) come as escapes.
+    printed += harmless({text, len}, {"\n\r\b\a\t\0", 6});
     if (printed.size() >= OUTPUT_PIECE)
         pass_output();
 }

@@ -120,6 +120,29 @@ TEST_F(Ls, JsonEscapesEveryByteOfAName)
                      "], \"free_kbytes\": 778}\n");
 }
 
+// A name's control bytes and bytes that are no character reach no
+// terminal as they are: not in ls, not in a diagnostic, not in the
+// headless menus' mirror.
+TEST_F(Ls, ANamesControlBytesAreShownAsEscapes)
+{
+    auto disk = std::make_unique<MemoryDiskette>();
+    DiskBuilder b{*disk};
+    uint8_t *e = b.add_opentype(1, "x", Bytes(1, 0));
+    const uint8_t name[10] = {0x1B, '[', '2', 'J', 'a', 0xE9, 0x9B, ' ', ' ', ' '};
+    std::memcpy(e + entry::NAME, name, sizeof name);
+    set_opentype_length(e, 600); // past its one sector: check and get name it
+    write_image("odd.mgt", *disk);
+    const std::string shown = "\\x1b[2Ja\\xe9\\x9b";
+    EXPECT_EQ(tarnwick({"ls", "odd.mgt"}).out,
+              "  1  " + shown + "  opentype       1  length 600\n779 free Kbytes\n");
+    Outcome check = tarnwick({"check", "odd.mgt"});
+    EXPECT_EQ(check.err, "tarnwick: odd.mgt: " + shown + ": the file's sector chain ends early (its length is 600 bytes)\n");
+    Outcome m = menu({"odd.mgt"}, "1 X");
+    EXPECT_EQ(m.status, 0);
+    EXPECT_NE(m.out.find(" 1 " + shown), std::string::npos) << m.out;
+    EXPECT_EQ(m.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(Ls, PatternsAreShellWildcardsWithoutCase)
 {
     const struct {

@@ -104,16 +104,18 @@ TEST_F(Headless, EveryByteTheScreenActsOnIsTakenWhereverItFallsInARun)
         // Three steps back, not past column 1, and a B drawn there.
         std::string b_drawn = a;
         b_drawn[k >= 3 ? k - 3 : 0] = 'B';
+        // The mirror has the bytes as they came, but for the other
+        // control bytes, which it shows as escapes.
         const struct {
-            std::string bytes, line1, line2;
+            std::string bytes, line1, line2, mirrored;
         } cases[] = {
-            {a + "\bB", a.substr(1) + "B", ""},
-            {a + "\b\b\bB", b_drawn, ""},
-            {a + "\rz", "z" + a.substr(1), ""},
-            {a + "\nz", a, "z"},
-            {a + "\az", a + "z", ""},
-            {a + std::string(1, '\0') + "z", a + " z", ""},
-            {a + "\t\x01\x0b\x0cz", a + "\t\x01\x0b\x0cz", ""},
+            {a + "\bB", a.substr(1) + "B", "", a + "\bB"},
+            {a + "\b\b\bB", b_drawn, "", a + "\b\b\bB"},
+            {a + "\rz", "z" + a.substr(1), "", a + "\rz"},
+            {a + "\nz", a, "z", a + "\nz"},
+            {a + "\az", a + "z", "", a + "\az"},
+            {a + std::string(1, '\0') + "z", a + " z", "", a + std::string(1, '\0') + "z"},
+            {a + "\t\x01\x0b\x0cz", a + "\t\x01\x0b\x0cz", "", a + "\t\\x01\\x0b\\x0cz"},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -121,7 +123,7 @@ TEST_F(Headless, EveryByteTheScreenActsOnIsTakenWhereverItFallsInARun)
             console().write(c.bytes.data(), c.bytes.size());
             EXPECT_EQ(screen_line(1), c.line1);
             EXPECT_EQ(screen_line(2), c.line2);
-            EXPECT_EQ(con->output(), c.bytes);
+            EXPECT_EQ(con->output(), c.mirrored);
         }
     }
 }
