@@ -78,3 +78,20 @@ bool map_empty(const uint8_t *map)
             return false;
     return true;
 }
+
+bool map_kept_for_undelete(uint8_t *directory, unsigned entries, uint8_t *map)
+{
+    std::memset(map, 0, MAP_BYTES);
+    for (unsigned n = 0; n < entries; ++n) {
+        EntryView e(directory + n * entry::SIZE);
+        if (e.in_use() && !add_to_map(map, e.map()))
+            return false;
+    }
+    for (unsigned n = 0; n < entries; ++n) {
+        EntryView e(directory + n * entry::SIZE);
+        if (!e.in_use())
+            for (int k = 0; k < MAP_BYTES; ++k)
+                map[k] |= e.map()[k];
+    }
+    return true;
+}

@@ -66,9 +66,24 @@ struct DirectoryWalk {
 };
 DiskError walk_directory(Volume &v, const DirectoryWalk &walk);
 
+// The map rules, each for its purpose:
+// - in use: the sectors of the files in use, which two files never share
+//   (add_to_map joins one file's); the map a new file's sectors are taken
+//   from (get_sec), the files it replaces included until it is written;
+// - reusable: a sector clear in that map, an erased file's too;
+// - kept for undelete: the sectors in use and those that erased files
+//   still claim (map_kept_for_undelete), for a writer that leaves every
+//   erased file to be brought back.
 // Adds an entry's map to `map` for a file in use: false, with `map`
-// unchanged, when the two share a sector (two files in use never do).
+// unchanged, when the two share a sector.
 bool add_to_map(uint8_t *map, const uint8_t *entry_map);
+// Kept for undelete, over a directory image of `entries` entries: the
+// sectors of every file in use, which must not share any, and the sectors
+// that erased files still claim, which may be shared with any other (files copied in reuse an
+// erased file's sectors) and are kept so that an erased file is not
+// overwritten while it can still be undeleted. False, with `map`
+// incomplete, when two files in use share a sector.
+bool map_kept_for_undelete(uint8_t *directory, unsigned entries, uint8_t *map);
 // True when two maps have a sector in common.
 bool maps_share(const uint8_t *a, const uint8_t *b);
 // True when a map names no sector.

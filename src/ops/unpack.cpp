@@ -71,23 +71,6 @@ int record_fault(Volume &v, const RecordHeader &head, ArchiveSource &in, uint8_t
 
 } // namespace
 
-bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map)
-{
-    std::memset(map, 0, MAP_BYTES);
-    for (unsigned n = 0; n < entries; ++n) {
-        EntryView e(directory + n * entry::SIZE);
-        if (e.in_use() && !add_to_map(map, e.map()))
-            return false;
-    }
-    for (unsigned n = 0; n < entries; ++n) {
-        EntryView e(directory + n * entry::SIZE);
-        if (!e.in_use())
-            for (int k = 0; k < MAP_BYTES; ++k)
-                map[k] |= e.map()[k];
-    }
-    return true;
-}
-
 bool TargetDisk::reserve()
 {
     directory.reset(new (std::nothrow) uint8_t[vol.geo.dir_size * 10u * DIR_SECTOR_BYTES]);
@@ -117,7 +100,7 @@ bool TargetDisk::scan_target(const ScanProgress &progress)
         return false;
     if (progress.done)
         progress.done();
-    if (!map_keeping_erased(directory.get(), vol.geo.entries(), vol.map)) {
+    if (!map_kept_for_undelete(directory.get(), vol.geo.entries(), vol.map)) {
         vol.ui().problem({Problem::TargetDirectoryCorrupt});
         return false;
     }

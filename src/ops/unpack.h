@@ -63,7 +63,7 @@ public:
     // (the caller reports it with what else it needs).
     bool reserve();
     // scan_target: reads every directory sector into the image and builds
-    // the map by map_keeping_erased. False when a read failed, two files
+    // the map by map_kept_for_undelete. False when a read failed, two files
     // in use share a sector, or a chain runs outside its map (reported).
     bool scan_target(const ScanProgress &progress);
     // Puts one file on the disk. Each file in use whose name matches the
@@ -88,13 +88,6 @@ private:
     std::unique_ptr<uint8_t[]> directory; // every directory sector, in order
 };
 
-// The disk map for putting files on a disk: the sectors of every file in
-// use, which must not share any, and the sectors that erased files still
-// claim, which may be shared with any other (files copied in reuse an
-// erased file's sectors) and are kept so that an erased file is not
-// overwritten while it can still be undeleted. False, with `map`
-// incomplete, when two files in use share a sector.
-bool map_keeping_erased(uint8_t *directory, unsigned entries, uint8_t *map);
 
 // unpack_file: every record of the archive onto the disk, each record read
 // and checked whole (blocks decoded) before its file is put on the disk,
