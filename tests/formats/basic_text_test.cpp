@@ -352,6 +352,17 @@ TEST(BasicText, RefusesWhatCannotBeRead)
     }
     // A '\' that ends the text ends the line.
     EXPECT_EQ(read_text("10 CLS\\"), hex("00 0A 02 00 FB 0D"));
+    // Any text is read or refused: escapes, numbers and keywords cut off
+    // at the end of a line or of the text never read past it.
+    std::mt19937 random(7);
+    const std::string pieces[] = {"10 ", "\\", "\\{", "}", "0x", "BIN ", "1e", "E+", ".", "\"", "REM", "DEF FN ",
+                                  "(", ")", ",", "\n", "#autorun ", "\r", "GO ", "\xC2", "9", "a", " "};
+    for (unsigned k = 0; k < 2000; ++k) {
+        std::string text;
+        for (size_t n = random() % 30; n > 0; --n)
+            text += pieces[random() % std::size(pieces)];
+        read_basic_text(bytes_of(text));
+    }
 }
 
 } // namespace
