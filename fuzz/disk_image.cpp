@@ -87,12 +87,15 @@ void check_listing(fuzz::Disk &d)
         fuzz::finding("the listing's figures are not its entries'");
 }
 
-// Each file in use checked, until a read fails (the command ends then). A
-// chain found intact runs for the entry's sector count on the image.
+// Each file in use checked as the command checks them (one pass over the
+// directory, and what get needs), until a read fails (the command ends
+// then). A chain found intact runs for the entry's sector count on the
+// image.
 void check_files(fuzz::Disk &d, Findings &found)
 {
+    DiskCheck disk(d.vol, CheckScope::WhatGetNeeds);
     for (const file_info &f : offered_to(d, SELECT_ERASE)) {
-        const CheckResult r = check_file(d.vol, f.filenumber, {});
+        const CheckResult r = disk.check(f.filenumber, {});
         if (r.error)
             return;
         for (const CheckFinding &c : r.findings)
