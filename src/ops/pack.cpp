@@ -8,16 +8,17 @@
 #include <string>
 
 #include "core/directory.h"
+#include "core/files.h"
 
 PackResult read_record(Volume &v, unsigned n, uint8_t *blocks, const RecordReading &to)
 {
-    if (v.load_sector(entry_track(n), entry_sector(n)))
+    FileEntry file;
+    if (stat_file(v, n, file))
         return PackResult::Failed;
-    const EntryView e(v.buffer + entry_offset(n));
+    const EntryView e = file.view();
     if (!to.header(RecordHeader::of_entry(e.bytes())))
         return PackResult::Failed;
 
-    // The entry is read now: later reads replace the buffer it lies in.
     const unsigned total = e.sectors();
     unsigned remaining = total;
     SectorAddr at = e.first();

@@ -31,12 +31,12 @@ DiskError build_disk_map(Volume &v, const std::function<void(unsigned percent)> 
 ErasedFileCheck check_erased_file(Volume &v, unsigned n, const std::function<void()> &walk_starts)
 {
     uint8_t t = entry_track(n), s = entry_sector(n);
-    if (v.load_sector(t, s))
+    FileEntry file;
+    if (stat_file(v, n, file))
         return ErasedFileCheck::EntryUnread;
-    EntryView e(v.buffer + entry_offset(n));
+    const EntryView e = file.view();
     if (maps_share(e.map(), v.map))
         return ErasedFileCheck::Overwritten;
-    // The walk reads other sectors into the buffer: the entry's fields first.
     uint8_t file_FAT[MAP_BYTES];
     std::memcpy(file_FAT, e.map(), MAP_BYTES);
     unsigned count = e.sectors();
@@ -73,16 +73,16 @@ DiskError header_type(Volume &v, unsigned n, uint8_t &type)
 
 RestoreResult restore_file(Volume &v, unsigned n, uint8_t type)
 {
-    uint8_t t = entry_track(n), s = entry_sector(n);
     if (type == 0)
         return RestoreResult::NotThatType;
-    if (v.load_sector(t, s))
+    FileEntry file;
+    if (stat_file(v, n, file))
         return RestoreResult::Failed;
-    EntryView e(v.buffer + entry_offset(n));
+    EntryView e = file.view();
     if (type <= KIND_CODE && e.bytes()[entry::HEADER] != type - 1)
         return RestoreResult::NotThatType;
     e.set_type(type);
-    if (v.write_sector(t, s))
+    if (write_entry(v, file))
         return RestoreResult::Failed;
     for (int k = 0; k < MAP_BYTES; ++k)
         v.map[k] |= e.map()[k];
