@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "mount/mount.h"
 
 namespace {
 
@@ -183,6 +184,16 @@ const Command commands[] = {
      "  --force        replace files of the same name\n" IMAGE_OPTIONS_HELP
      "                 (for both images)\n",
      {FORCE, TYPE_DRIVER_OPTION, DRIVER_OPTION, DIR_TRACKS_OPTION}, cmd_copy},
+    {"mount", "IMAGE DIR [-o ro] [-f]", "show the disk as a folder (FUSE)",
+     "Mounts the disk at DIR, a folder of its files under the names and in the forms\n"
+     "get gives them by default; a file copied in is stored when it is closed, as put\n"
+     "stores it, and the image is written back after each stored, erased or renamed\n"
+     "file. 'fusermount3 -u DIR' or 'umount DIR' ends the mount.\n"
+     "  -o ro          a read-only mount (as is one of a read-only image)\n"
+     "  -f             stay in the foreground until unmounted\n" IMAGE_OPTIONS_HELP,
+     {{"mount-options", 'o', true, "mount-options"}, {"foreground", 'f', false, "foreground"}, TYPE_DRIVER_OPTION,
+      DRIVER_OPTION, DIR_TRACKS_OPTION},
+     cmd_mount},
 };
 
 const Command *find(const char *word)

@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "core/layout.h"
+#include "formats/names.h"
 #include "ops/copy_file_to_pc.h"
 #include "ops/tape_files.h"
 #include "platform/atomic_file.h"
@@ -28,36 +29,6 @@ bool settle(uint8_t type, std::optional<PcForm> asked, ToPc &to)
     to.form = export_form(form);
     return (row.forms & form_bit(form)) != 0;
 }
-
-// A +D name as a host file name: the name without its padding, a '/' or a
-// control character made '_', and "", "." and ".." given a leading '_'.
-std::string host_name(const char *ten)
-{
-    std::string name = trimmed_name(ten);
-    for (char &c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    if (name.empty() || name == "." || name == "..")
-        name = "_" + name;
-    return name;
-}
-
-// The PC name of a file got in a form whose files take extension `ext`
-// (lower case; "" for none): the name with it, in place of an extension
-// that names another form (game.sna got as .Z80 is game.z80); a name that
-// has it already is kept as it is.
-std::string pc_name(const std::string &name, const std::string &ext)
-{
-    const std::string have = lower_extension(name);
-    if (ext.empty() || have == ext)
-        return name;
-    if (names_a_form(have) && have.size() < name.size())
-        return name.substr(0, name.size() - have.size()) + ext;
-    return name + ext;
-}
-
-// A form's extension in lower case.
-std::string lower_form_extension(PcForm form) { return lower_extension(form_extension(form)); }
 
 // Writes bytes made in memory to standard output ("-"; a failure is told
 // when the command ends) or as the PC file `path`, which appears only when
@@ -212,7 +183,8 @@ int cmd_get(const CommandLine &cl)
             failed = true;
             continue;
         }
-        const std::string name = pc_name(host_name(f.filename), each_tape ? ".tap" : lower_form_extension(to.form.form));
+        const std::string name =
+            pc_file_name(trimmed_name(f.filename), each_tape ? ".tap" : lower_extension(form_extension(to.form.form)));
         if (!given.insert(name).second) {
             ui.say("its PC name '" + name + "' is that of a file copied before");
             failed = true;

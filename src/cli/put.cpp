@@ -9,14 +9,11 @@
 #include "cli/commands.h"
 #include "formats/basic.h"
 #include "formats/kinds.h"
-#include "formats/screen_png.h"
-#include "ops/store_pc_file.h"
+#include "ops/store_choice.h"
 #include "ops/target_scan.h"
 #include "platform/pc_source.h"
 
 namespace {
-
-constexpr uint16_t DEFAULT_START = 32768;
 
 // Standard input read to its end into an unnamed temporary file, rewound;
 // nullptr with errno set when it cannot be (EFBIG past 16 MB, more than
@@ -48,51 +45,15 @@ FILE *read_standard_input(long long &size)
     return copy;
 }
 
-enum class As { Auto, Basic, Listing, Code, Opentype, Snapshot, Tape };
-
-bool as_of_word(const std::string &word, As &as)
+bool as_of_word(const std::string &word, StoreAs &as)
 {
-    static const WordValue<As> kinds[] = {{"auto", As::Auto},
-                                          {"basic", As::Basic},
-                                          {"listing", As::Listing},
-                                          {"code", As::Code},
-                                          {"opentype", As::Opentype},
-                                          {"snapshot", As::Snapshot}};
+    static const WordValue<StoreAs> kinds[] = {{"auto", StoreAs::Auto},
+                                               {"basic", StoreAs::Basic},
+                                               {"listing", StoreAs::Listing},
+                                               {"code", StoreAs::Code},
+                                               {"opentype", StoreAs::Opentype},
+                                               {"snapshot", StoreAs::Snapshot}};
     return value_of_word(kinds, word, as);
-}
-
-// What a file of this kind becomes unless --as says: snapshots and tapes
-// as they are, BASIC text a program, a SCREEN$ code, anything else
-// opentype.
-As settle(As as, PcKind kind)
-{
-    if (as != As::Auto)
-        return as;
-    if (is_snapshot(kind))
-        return As::Snapshot;
-    if (is_tape(kind))
-        return As::Tape;
-    return kind == PcKind::BasicText ? As::Basic : kind == PcKind::Screen ? As::Code : As::Opentype;
-}
-
-// The +D name a PC file gives: its name without the extension that names
-// the form it is stored in (loader.bas is the BASIC program loader,
-// game.z80 the snapshot game, pic.scr the SCREEN$ pic).
-std::string stored_name(const std::string &base, As kind)
-{
-    const std::string ext = lower_extension(base);
-    const bool form_extension = ((kind == As::Basic || kind == As::Listing) && ext == ".bas") ||
-                                (kind == As::Snapshot && (ext == ".z80" || ext == ".sna")) ||
-                                (kind == As::Code && ext == ".scr");
-    return form_extension && ext.size() < base.size() ? base.substr(0, base.size() - ext.size()) : base;
-}
-
-// A 10-character +D name, cut and padded with spaces.
-std::string ten_of(const std::string &name)
-{
-    std::string padded = name.substr(0, entry::NAME_LEN);
-    padded.resize(entry::NAME_LEN, ' ');
-    return padded;
 }
 
 // The +D names given so far in one run, each with what took it: the PC
@@ -201,10 +162,10 @@ int cmd_put(const CommandLine &cl)
     ImageOptions options;
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
-    As as = As::Auto;
+    StoreAs as = StoreAs::Auto;
     if (cl.has("as") && !as_of_word(cl.value("as"), as))
         return usage_error(cl, "--as wants auto, basic, listing, code, opentype or snapshot, not '" + cl.value("as") + "'");
-    unsigned long start = DEFAULT_START, auto_run = 0;
+    unsigned long start = 0, auto_run = 0;
     if (cl.has("start") && !parse_number(cl.value("start"), 0, 65535, start))
         return usage_error(cl, "--start wants an address from 0 to 65535, not '" + cl.value("start") + "'");
     if (cl.has("autorun") && !parse_number(cl.value("autorun"), 0, 65535, auto_run))
@@ -245,11 +206,11 @@ int cmd_put(const CommandLine &cl)
         }
         const std::string base = from_input ? given_name : path->substr(path->find_last_of('/') + 1);
         const PcKind identified = identify(base, static_cast<uint64_t>(file_size));
-        const As kind = settle(as, identified);
+        const StoreAs kind = settle_store_as(as, identified);
         // A file the disk is too full for stops only that file: the
         // others may still fit. Any other failure stops the command.
         const unsigned fulls = ui.full_disks();
-        if (kind == As::Tape) {
+        if (kind == StoreAs::Tape) {
             if (cl.has("name")) {
                 ui.say("a tape names its own files (--name cannot)");
                 failed = true;
@@ -279,8 +240,7 @@ int cmd_put(const CommandLine &cl)
             name = other;
         }
         const uint32_t size = static_cast<uint32_t>(file_size);
-        const bool basic = kind == As::Basic || kind == As::Listing;
-        if (file_size > 65535 && (basic || kind == As::Code)) {
+        if (file_size > 65535 && store_has_header(kind)) {
             ui.say("longer than the 65535 bytes a file header can hold (opentype can)");
             failed = true;
             continue;
@@ -303,26 +263,16 @@ int cmd_put(const CommandLine &cl)
         }
         taken.take(name, {*path, 0});
         Progress progress(image->path(), *path);
-        StorePlan plan;
+        StoreOptions given;
+        if (cl.has("start"))
+            given.start = static_cast<uint16_t>(start);
+        if (cl.has("autorun"))
+            given.auto_run = static_cast<uint16_t>(auto_run);
+        given.text = cl.has("text");
+        StorePlan plan = store_plan(base, static_cast<uint64_t>(file_size), kind, identified, given);
         plan.target = target;
-        if (kind == As::Snapshot)
-            plan.kind = snapshot_kind(base, static_cast<uint64_t>(file_size));
         plan.snapshot.figure = [&](unsigned percent) { progress.show(percent); };
         plan.snapshot.written = [&] { progress.show(100); };
-        ImportDetails &d = plan.details;
-        d.type = basic ? KIND_BASIC : kind == As::Code ? KIND_CODE : KIND_OPENTYPE;
-        d.form.text = basic || cl.has("text");
-        if (kind == As::Code)
-            d.start = identified == PcKind::Screen && !cl.has("start") ? screen::ADDRESS : static_cast<uint16_t>(start);
-        d.auto_run = basic              ? static_cast<uint16_t>(cl.has("autorun") ? auto_run : NO_AUTO_RUN)
-                     : kind == As::Code ? static_cast<uint16_t>(auto_run)
-                                        : 0;
-        // BASIC text is zmakebas's language, its "#autorun" line the
-        // autorun line unless --autorun gives one; the listing form asks
-        // no case question: keywords are matched in any case, the menu's
-        // answer N.
-        d.basic = kind == As::Basic ? BasicForm::Text : BasicForm::Listing;
-        d.auto_run_from_text = !cl.has("autorun");
         plan.steps.figure = [&](unsigned percent) { progress.show(percent); };
         plan.steps.written = [&] { progress.show(100); };
         const StoreResult r = store_pc_file(v, source.get(), size, name.c_str(), plan).result;

@@ -1,6 +1,8 @@
 // The conversions between +D/DISCiPLE and PC names.
 #include "formats/names.h"
 
+#include "formats/kinds.h"
+
 namespace {
 
 // One character of a PC name made from a +D/DISCiPLE name: letters
@@ -83,4 +85,19 @@ int compare(const char *name, const char *name2)
             return 0;
     }
     return 1;
+}
+
+std::string pc_file_name(std::string name, const std::string &ext)
+{
+    for (char &c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    if (name.empty() || name == "." || name == "..")
+        name = "_" + name;
+    const std::string have = lower_extension(name);
+    if (ext.empty() || have == ext)
+        return name;
+    if (names_a_form(have) && have.size() < name.size())
+        return name.substr(0, name.size() - have.size()) + ext;
+    return name + ext;
 }
