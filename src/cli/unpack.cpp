@@ -18,14 +18,14 @@ int cmd_unpack(const CommandLine &cl)
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
-    // The archive is opened first: a pipe is waited for with the image not
-    // locked meanwhile, read as it comes, and refused since it cannot be
-    // read twice.
+    // The archive is opened first, before the image is locked: it is read
+    // twice, so only a regular file is taken, and a pipe is refused at
+    // once rather than waited for.
     long long archive_size;
     bool regular;
-    FileSource in(open_pc_input(archive.c_str(), archive_size, regular, true));
+    FileSource in(open_pc_input(archive.c_str(), archive_size, regular));
     if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), regular ? std::strerror(errno) : "not a regular file");
         return EXIT_USAGE;
     }
     const bool force = cl.has("force");

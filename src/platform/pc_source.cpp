@@ -3,13 +3,12 @@
 #include "platform/pc_source.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_kind)
+FILE *open_pc_input(const char *path, long long &size, bool &regular)
 {
     regular = true;
     size = -1;
@@ -20,18 +19,10 @@ FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_k
     const bool known = ::fstat(fd, &st) == 0;
     const int why = errno;
     regular = known && S_ISREG(st.st_mode);
-    if (!known || (!regular && !any_kind)) {
+    if (!known || !regular) {
         ::close(fd);
         errno = known ? 0 : why;
         return nullptr;
-    }
-    // A FIFO taken is waited for as a blocking open() waits for it: until
-    // a writer comes (and then for its first bytes or its end), so that a
-    // writer that opens it after this never waits for a reader gone.
-    if (known && S_ISFIFO(st.st_mode)) {
-        pollfd wanted = {fd, POLLIN, 0};
-        while (::poll(&wanted, 1, -1) < 0 && errno == EINTR) {
-        }
     }
     // The flag only kept open() from waiting: the reads wait as they did.
     FILE *f = ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
@@ -41,8 +32,7 @@ FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_k
         errno = failed;
         return nullptr;
     }
-    if (regular)
-        size = st.st_size;
+    size = st.st_size;
     return f;
 }
 

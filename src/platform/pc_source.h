@@ -6,14 +6,12 @@
 #include <cstdio>
 #include <memory>
 
-// Opens a PC file to be read, never waiting in open(): a FIFO without a
-// writer, or a device, is refused unwaited for. Only a regular file is
-// taken, unless `any_kind`, when a FIFO is waited for until a writer comes
-// (the caller has locked nothing yet); its size goes
+// Opens a PC file to be read, never waiting in open(): only a regular file
+// is taken, and a FIFO or a device is refused unwaited for. Its size goes
 // into `size`, and `regular` tells whether it is one. nullptr with errno
 // set when the file cannot be opened, and with errno 0 when it is not a
-// regular file and not `any_kind`.
-FILE *open_pc_input(const char *path, long long &size, bool &regular, bool any_kind = false);
+// regular file.
+FILE *open_pc_input(const char *path, long long &size, bool &regular);
 
 // Owns the stream and the buffer it reads into. A file of less than 64 KB,
 // which holds any disk file but snapshots and tapes, is read whole with

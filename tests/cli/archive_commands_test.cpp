@@ -1,8 +1,6 @@
 // tarnwick pack, unpack, view and copy: archives and disks byte for byte
 // as the menu's items 4 to 7 leave them, and the refusals.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -248,41 +246,6 @@ TEST_F(ArchiveCommands, UnpackRefusals)
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(tarnwick({"ls", "blank2.mgt"}).out, c.listed);
     }
-    // A pipe is read once only: nothing is put.
-    write_file("blank3.mgt", std::string(819200, '\0'));
-    ASSERT_EQ(mkfifo(path("pipe.pak").c_str(), 0600), 0);
-    // The writer is at the pipe, with its bytes, before the program opens
-    // it (a reader of the test's own lets it in, and goes once the program
-    // is done): the program never finds the pipe without a writer, and the
-    // writer never waits for a reader that does not come.
-    const int keeper = open(path("pipe.pak").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(keeper, 0);
-    int connected[2];
-    ASSERT_EQ(pipe(connected), 0);
-    const std::string pak = read_file("all.pak");
-    const pid_t writer = fork();
-    if (writer == 0) {
-        const int out = open(path("pipe.pak").c_str(), O_WRONLY);
-        (void)!write(connected[1], "c", 1);
-        for (size_t done = 0; out >= 0 && done < pak.size();) {
-            const ssize_t n = write(out, pak.data() + done, pak.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(connected[0], &c, 1), 1);
-    close(connected[0]);
-    close(connected[1]);
-    Outcome piped = tarnwick({"unpack", "blank3.mgt", "pipe.pak"});
-    close(keeper);
-    waitpid(writer, nullptr, 0);
-    EXPECT_EQ(piped.status, 1);
-    EXPECT_EQ(piped.err, "tarnwick: pipe.pak: cannot be read again from its start: Illegal seek\n");
-    EXPECT_EQ(read_file("blank3.mgt"), std::string(819200, '\0'));
-
     Outcome view_cut = tarnwick({"view", "cut.pak"});
     EXPECT_EQ(view_cut.status, 1);
     EXPECT_EQ(view_cut.err, "tarnwick: cut.pak: the archive ends inside a record\n");

@@ -329,8 +329,9 @@ TEST_F(Put, Refusals)
     }
 }
 
-// A named pipe without a writer is never waited for: put (alone, or among
-// the files of a folder) and view refuse it at once.
+// A named pipe is never waited for: put (alone, or among the files of a
+// folder), view and unpack refuse it at once, unpack before it locks the
+// image.
 TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
 {
     alarm_seconds = 10;
@@ -348,6 +349,7 @@ TEST_F(Put, ANamedPipeIsRefusedWithoutWaiting)
         {{"put", "x.mgt", "folder/a.txt", "folder/pipe", "folder/b.txt"}, 1,
          "tarnwick: x.mgt: folder/pipe: not a regular file\n", {"a.txt", "b.txt"}},
         {{"view", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
+        {{"unpack", "x.mgt", "folder/pipe"}, 2, "tarnwick: folder/pipe: not a regular file\n", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 1]);
