@@ -336,8 +336,9 @@ void TypedPcPath::enter_linux_directory(const char *typed, int pc_drive)
     const bool no_name = last == std::string::npos;
     where = no_name ? path : path.substr(0, last + 1);
     const std::string last_part = no_name ? std::string() : path.substr(last + 1);
-    if (last_part.size() > NAME_MAX) {
-        error = ENAMETOOLONG;
+    // A path that ends in a directory names no file in it.
+    if (last_part.empty() || last_part.size() > NAME_MAX) {
+        error = last_part.empty() ? EISDIR : ENAMETOOLONG;
         return;
     }
     std::string dir = where;

@@ -59,8 +59,10 @@ public:
     char name[NAME_MAX + 1];
     // Why the typed directory part was not made current: 0 when it was
     // (or none was typed), ENOENT when it names no directory, ENAMETOOLONG
-    // when it is longer than a directory part can be. The name is then
-    // neither looked for nor written anywhere.
+    // when it is longer than a directory part can be (or a Linux path's
+    // last part longer than a file name), EISDIR when a Linux path ends in
+    // a directory ("~", "dir/"). The name is then neither looked for nor
+    // written anywhere.
     int directory_error() const { return error; }
     // The name where it was typed: the PC drive's letter, the directory
     // part as typed and the name ("C:\NOWHERE\X.TXT").

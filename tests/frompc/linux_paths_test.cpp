@@ -65,7 +65,7 @@ TEST_F(LinuxPaths, Menu3FindsFilesOutsideTheStartDirectoryUnderTheirWholeNames)
 
 TEST_F(LinuxPaths, AMissingDirectoryOrUserHoldsNoMatches)
 {
-    for (const std::string typed : {"/no/such/dir/*", "~no-such-user-here/*", "../start/nothing*"}) {
+    for (const std::string typed : {"/no/such/dir/*", "~no-such-user-here/*", "../start/nothing*", "~", "../away/"}) {
         con->clear_output();
         keys(typed + "\r" " ");
         pc_to_spec(session(), 1);
@@ -84,6 +84,11 @@ TEST_F(LinuxPaths, Menu2WritesAWholeLinuxNameWhereADosNameIsCut)
     EXPECT_FALSE(con->keys_left());
     EXPECT_NE(output().find("to '" + top + "/home/A long output name.bin'"), std::string::npos) << output();
     EXPECT_EQ(read_pc_file("home/A long output name.bin"), hex("05 06"));
+    // A path that ends in a directory names no file to write.
+    keys("\rX" "~/\r" "  ");
+    spec_to_pc(session());
+    EXPECT_FALSE(con->keys_left());
+    EXPECT_NE(output().find("Is a directory"), std::string::npos) << output();
     keys("\rX" "LONGNAMEFILE.BIN\r" "X" " ");
     spec_to_pc(session());
     EXPECT_EQ(read_pc_file("start/LONGNAME.BIN"), hex("05 06"));
