@@ -11,7 +11,6 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "mount/mount.h"
 
 namespace {
 

@@ -19,3 +19,5 @@ int cmd_pack(const CommandLine &cl);
 int cmd_unpack(const CommandLine &cl);
 int cmd_view(const CommandLine &cl);
 int cmd_copy(const CommandLine &cl);
+// The mount, a front end of its own (src/mount), started as a command.
+int cmd_mount(const CommandLine &cl);

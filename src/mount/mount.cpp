@@ -1,6 +1,6 @@
 // tarnwick mount IMAGE DIR: serves the disk as a folder at DIR, in the
 // background (once mounted) or with -f in the foreground, until unmounted.
-#include "mount/mount.h"
+#include "cli/commands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
