@@ -21,6 +21,15 @@ protected:
         EXPECT_NE(m.out.find("All done."), std::string::npos) << m.out;
         return m.out;
     }
+    // x.mgt: other and victim (BASIC), damaged; the files then in use.
+    unsigned write_damaged(const std::function<void(MemoryDiskette &)> &damage)
+    {
+        MemoryDiskette d;
+        two_files(d, KIND_BASIC);
+        damage(d);
+        write_image("x.mgt", d);
+        return entry_of(d, 3)[entry::TYPE] ? 3 : 2;
+    }
 };
 
 TEST_F(Check, SoundFilesGiveTheSummaryAlone)
@@ -83,17 +92,14 @@ TEST_F(Check, EachFaultIsOneLineAndTheMenuFindsItToo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryDiskette d;
-        two_files(d, KIND_BASIC);
-        c.damage(d);
-        write_image("x.mgt", d);
+        const unsigned files = write_damaged(c.damage);
         const std::string before = read_file("x.mgt");
         Outcome r = tarnwick({"check", "x.mgt"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.summary);
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(difference(read_file("x.mgt"), before), "");
-        std::string m = menu_check(c.summary[0] == '3' ? 3 : 2);
+        std::string m = menu_check(files);
         EXPECT_NE(m.find(c.menu_says), std::string::npos) << m;
     }
 }
@@ -137,10 +143,7 @@ TEST_F(Check, WhatGetNeedsIsCheckedAndNamedAsGetNamesIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryDiskette d;
-        two_files(d, KIND_BASIC);
-        c.damage(d);
-        write_image("x.mgt", d);
+        const unsigned files = write_damaged(c.damage);
         Outcome r = tarnwick({"check", "x.mgt"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.says);
@@ -149,7 +152,7 @@ TEST_F(Check, WhatGetNeedsIsCheckedAndNamedAsGetNamesIt)
         Outcome g = tarnwick(get);
         EXPECT_EQ(g.status, 1);
         EXPECT_EQ(g.err, c.get_says);
-        EXPECT_NE(menu_check(entry_of(d, 3)[entry::TYPE] ? 3 : 2).find("0 damaged."), std::string::npos);
+        EXPECT_NE(menu_check(files).find("0 damaged."), std::string::npos);
     }
 }
 
