@@ -59,6 +59,11 @@ void tell_tally(const CopyTally &t)
           t.failed);
 }
 
+void tell_done(unsigned files, const char *done)
+{
+    toldf("\n%u file%s %s.\nPress any key.", files, files == 1 ? "" : "s", done);
+}
+
 bool MenuInteraction::retry(const Report &r)
 {
     switch (r.what) {

@@ -15,6 +15,9 @@ void progress_figure(unsigned percent);
 // The closing line of a copy command, "3 files copied, 1 skipped, 0
 // failed.", on a line of its own, and a key.
 void tell_tally(const CopyTally &t);
+// The closing line of pack, erase and undelete, "2 files packed.", on a
+// line of its own, and a key.
+void tell_done(unsigned files, const char *done);
 
 class MenuInteraction : public Interaction {
 public:

@@ -73,6 +73,9 @@ void pack(Session &s)
     // An archive that fails is never put under its name: the old file, if
     // any, stays as it was. Only a file the user was asked about is
     // replaced.
+    bool packed = false;
     if (go_on)
-        pack_file(s, filename, chosen.list.get(), PLAIN, chosen.count, 0, asked);
+        packed = pack_file(s, filename, chosen.list.get(), PLAIN, chosen.count, 0, asked) ==
+                 static_cast<int>(PackResult::Done);
+    tell_done(packed ? static_cast<unsigned>(chosen.count) : 0u, "packed");
 }

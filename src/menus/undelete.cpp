@@ -21,9 +21,10 @@ void corrupt(const file_info &f)
     getch();
 }
 
-// The checks of one chosen file, then its type asked and given. False
-// when a disk error (told) ends the command.
-bool undelete_file(Volume &v, const file_info &f)
+// The checks of one chosen file, then its type asked and given (counted
+// in `restored` when it is). False when a disk error (told) ends the
+// command.
+bool undelete_file(Volume &v, const file_info &f, unsigned &restored)
 {
     clrscr();
     cprintf("Attempting to undelete '%s'\n", f.filename);
@@ -61,6 +62,7 @@ bool undelete_file(Volume &v, const file_info &f)
         return true;
     case RestoreResult::Restored:
         cprintf("'%s' has been un-errased.\n", f.filename);
+        ++restored;
         return true;
     }
     return true;
@@ -78,7 +80,11 @@ void un_delete(Volume &v)
     if (build_disk_map(v, progress_figure))
         return;
     int chosen = select_files(v, list.get(), SELECT_UNDELETE);
+    if (chosen == 0)
+        return;
+    unsigned restored = 0;
     for (int i = 0; i < chosen; ++i)
-        if (!undelete_file(v, list[i]))
-            return;
+        if (!undelete_file(v, list[i], restored))
+            break;
+    tell_done(restored, "undeleted");
 }

@@ -60,7 +60,7 @@ TEST_F(ArchiveMainMenu, PackedFilesListAndUnpackThroughTheMenu)
     files->add_code(1, "CODE", images(3, 1), 30000);
     files->add_basic(2, "PROG", basic_line(10, {0xF5, "\"hi\"", 0x0D}));
     Bytes code = data_of(1), prog = data_of(2);
-    keys("5\r\rxSET.PAK\r"
+    keys("5\r\rxSET.PAK\r "
          "7SET.PAK\r "
          "X");
     EXPECT_EQ(tarnwick(session()), 0);

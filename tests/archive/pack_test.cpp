@@ -239,7 +239,7 @@ TEST_F(Pack, CommandPacksTheChosenFilesIntoTheTypedName)
     files->add_code(2, "TWO", Bytes(600));
     files->add_code(3, "THREE", Bytes(20));
     // Choose THREE, then ONE; an empty name asks again.
-    keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx\rSET.PAK\r");
+    keys("\x1b[B\x1b[B\r\x1b[A\x1b[A\rx\rSET.PAK\r ");
     pack(session());
     EXPECT_NE(output().find("Enter filename to pack +D/Disciple files into :"
                             "Enter filename to pack +D/Disciple files into :SET.PAK\n"),
@@ -254,7 +254,7 @@ TEST_F(Pack, CommandWritesIntoTheTypedDirectoryOfThePcDrive)
     ASSERT_EQ(::mkdir(pc_path("WORK").c_str(), 0755), 0);
     ASSERT_EQ(pc_chdir("C:\\WORK"), 0);
     files->add_code(1, "ONE", Bytes(10));
-    keys("\rxA:\\GAMES\\SET1.PAK\r");
+    keys("\rxA:\\GAMES\\SET1.PAK\r ");
     pack(session());
     EXPECT_EQ(read_pc_file("GAMES/SET1.PAK"), archive_of({expected_record(1)}));
     EXPECT_EQ(current_dir(), "WORK");
@@ -278,7 +278,7 @@ TEST_F(Pack, AnArchiveNameTakenDuringThePackIsNotReplacedUnasked)
         if (cylinder >= 4 && ::access(pc_path("NEW.PAK").c_str(), F_OK) != 0)
             write_pc_file("NEW.PAK", std::string("theirs"));
     };
-    keys("\rxNEW.PAK\r ");
+    keys("\rxNEW.PAK\r  ");
     pack(session());
     EXPECT_NE(output().find("Can't write 'C:\\\\NEW.PAK': File exists."), std::string::npos) << output();
     EXPECT_EQ(read_pc_file("NEW.PAK"), Bytes({'t', 'h', 'e', 'i', 'r', 's'}));
@@ -289,12 +289,12 @@ TEST_F(Pack, CommandAsksBeforeReplacingAnArchive)
 {
     files->add_code(1, "ONE", Bytes(10));
     write_pc_file("OLD.PAK", std::string("keep me"));
-    keys("\rxOLD.PAK\rqn");
+    keys("\rxOLD.PAK\rqn ");
     pack(session());
     EXPECT_NE(output().find("\nOLD.PAK already exists. Overwrite (Y/N)?\n"), std::string::npos);
     EXPECT_EQ(read_pc_file("OLD.PAK"), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 
-    keys("\rxOLD.PAK\rY");
+    keys("\rxOLD.PAK\rY ");
     pack(session());
     EXPECT_EQ(read_pc_file("OLD.PAK"), archive_of({expected_record(1)}));
     EXPECT_FALSE(con->keys_left());
@@ -305,11 +305,34 @@ TEST_F(Pack, CommandDeletesAFailedArchive)
     put_file(*disk, 1, KIND_CODE, "GOOD", {{4, 1}});
     put_file(*disk, 2, KIND_CODE, "BAD", {{4, 2}});
     set_entry_sectors(entry_at(2), 2);
-    keys("\r\rxBAD.PAK\r ");
+    keys("\r\rxBAD.PAK\r  ");
     pack(session());
     EXPECT_NE(output().find("\nFile corrupt!\nPress any key."), std::string::npos);
     EXPECT_FALSE(pc_file_exists("BAD.PAK"));
     EXPECT_FALSE(con->keys_left());
+}
+
+TEST_F(Pack, CommandEndsWithTheCountOfFilesPackedAndAKey)
+{
+    files->add_code(1, "ONE", Bytes(10));
+    files->add_code(2, "TWO", Bytes(600));
+    write_pc_file("OLD.PAK", std::string("keep me"));
+    const struct {
+        const char *keys, *told;
+    } cases[] = {
+        {"\r\rxBOTH.PAK\r ", "100\n\n2 files packed.\nPress any key."},
+        {"\rxONE.PAK\r ", "100\n\n1 file packed.\nPress any key."},
+        // Nothing is packed when the old archive is kept.
+        {"\rxOLD.PAK\rn ", "Overwrite (Y/N)?\n\n0 files packed.\nPress any key."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        con->clear_output();
+        keys(c.keys);
+        pack(session());
+        EXPECT_TRUE(output().ends_with(c.told)) << output();
+        EXPECT_FALSE(con->keys_left());
+    }
 }
 
 TEST_F(Pack, CommandWithNothingChosenAsksNothing)

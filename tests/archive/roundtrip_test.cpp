@@ -72,7 +72,7 @@ TEST_F(RoundTrip, PackingEveryFileAndUnpackingOntoABlankDiskGivesTheSameDisk)
     for (unsigned n = 1; n <= count; ++n)
         source.push_back(copy_of(n));
 
-    keys(std::string(count, '\r') + "xALL.PAK\r");
+    keys(std::string(count, '\r') + "xALL.PAK\r ");
     vol().forget_cache();
     pack(session());
     ASSERT_FALSE(con->keys_left());

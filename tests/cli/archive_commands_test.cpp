@@ -38,9 +38,9 @@ TEST_F(ArchiveCommands, PackWritesTheArchiveMenuFiveWrites)
         std::vector<std::string> patterns;
         const char *keys; // the same files chosen in directory order
     } cases[] = {
-        {{"hello", "game"}, "5\r\rXMENU.PAK\rX"},
-        {{"h*", "GAME"}, "5\r\r\x1b[B\x1b[B\rXMENU.PAK\rX"},
-        {{"*"}, "5\r\r\r\r\rXMENU.PAK\rX"},
+        {{"hello", "game"}, "5\r\rXMENU.PAK\r X"},
+        {{"h*", "GAME"}, "5\r\r\x1b[B\x1b[B\rXMENU.PAK\r X"},
+        {{"*"}, "5\r\r\r\r\rXMENU.PAK\r X"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -23,7 +23,7 @@ protected:
 
 // Utilities, erase; hello chosen, then notes (second on the list by then);
 // Y to each question; back out of both menus.
-const char ERASE_HELLO_AND_NOTES[] = "82\r\x1b[B\rXYYXX";
+const char ERASE_HELLO_AND_NOTES[] = "82\r\x1b[B\rXYY XX";
 
 TEST_F(Rm, LeavesTheImageTheMenuLeaves)
 {

@@ -25,11 +25,11 @@ TEST_F(Undelete, LeavesTheImageTheMenuLeaves)
         const char *keys; // the same job in the utilities menu
     } cases[] = {
         // The types that the file headers name.
-        {{"hello", "game"}, "83\r\rXADXX"},
-        {{"old", "--as", "opentype"}, "83\x1b[B\x1b[B\rXJXX"},
-        {{"game", "--as=code"}, "83\x1b[B\rXDXX"},
+        {{"hello", "game"}, "83\r\rXAD XX"},
+        {{"old", "--as", "opentype"}, "83\x1b[B\x1b[B\rXJ XX"},
+        {{"game", "--as=code"}, "83\x1b[B\rXD XX"},
         // A file with a header may be given a type without one.
-        {{"g*", "--as", "snap48"}, "83\x1b[B\rXEXX"},
+        {{"g*", "--as", "snap48"}, "83\x1b[B\rXE XX"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -60,7 +60,7 @@ cp source.mgt source.before
 
 # Item 5 with every file chosen, then the blank image in drive A: (F2),
 # item 6 onto it (answering the disk change), item 7, and item 1.
-keys='5\r\r\r\r\r\r\rXall.pak\r'
+keys='5\r\r\r\r\r\r\rXall.pak\r '
 keys+='\033OQtarget.mgt\n'
 keys+='6all.pak\ry '
 keys+='7all.pak\r '

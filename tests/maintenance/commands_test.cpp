@@ -23,10 +23,11 @@ TEST_F(Commands, EraseAsksForEachChosenFileInTheOrderChosen)
     two_files(*disk, KIND_BASIC);
     put_file(*disk, 5, KIND_OPENTYPE, "third", {{6, 1}});
     // Choose victim (second in the left list), then other, then leave.
-    keys("\x1b[B\r\x1b[A\rx" "yn");
+    keys("\x1b[B\r\x1b[A\rx" "yn ");
     erase(vol());
     EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n"
-                                 "Erase 'other     ' ?(Y/N)\n");
+                                 "Erase 'other     ' ?(Y/N)\n"
+                                 "\n1 file erased.\nPress any key.");
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_EQ(entry_of(*disk, OTHER)[entry::TYPE], KIND_CODE);
     EXPECT_EQ(entry_of(*disk, 5)[entry::TYPE], KIND_OPENTYPE);
@@ -56,15 +57,16 @@ TEST_F(Commands, EraseAllThenUndeleteAllGivesBackTheSameDisk)
     two_files(*disk, KIND_BASIC);
     put_file(*disk, 22, KIND_SNAP48, "snap", {{128, 1}, {128, 2}, {6, 4}});
     std::vector<uint8_t> before = disk->image();
-    keys("\r\r\rx" "yyy");
+    keys("\r\r\rx" "yyy ");
     erase(vol());
     for (unsigned n : {OTHER, VICTIM, 22u})
         EXPECT_EQ(entry_of(*disk, n)[entry::TYPE], 0);
     // Chosen in list order: other (code), victim (BASIC), snap (48K).
-    keys("\r\r\rx" "dae");
+    keys("\r\r\rx" "dae ");
     un_delete(vol());
     EXPECT_EQ(disk->image(), before);
-    EXPECT_TRUE(output().ends_with("'snap      ' has been un-errased.\n"));
+    EXPECT_TRUE(output().ends_with("'snap      ' has been un-errased.\n"
+                                   "\n3 files undeleted.\nPress any key."));
     EXPECT_FALSE(con->keys_left());
 }
 
@@ -74,7 +76,7 @@ TEST_F(Commands, UndeleteSkipsARefusedFileAndGoesOn)
     put_file(*disk, 3, 0, "later", {{6, 1}, {6, 2}});
     set_link(*disk, {5, 2}, {5, 1});
     // Victim loops and is refused; later comes back as opentype.
-    keys("\r\rx" " j");
+    keys("\r\rx" " j ");
     un_delete(vol());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_EQ(entry_of(*disk, 3)[entry::TYPE], KIND_OPENTYPE);

@@ -50,8 +50,9 @@ TEST_F(EraseUndelete, ErasingChangesTheTypeByteOnly)
 {
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
-    run(erase, 1, "q\x1b[Ay");
-    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n");
+    run(erase, 1, "q\x1b[Ay ");
+    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\r'victim    ' errased.            \n"
+                                 "\n1 file erased.\nPress any key.");
     EXPECT_FALSE(con->keys_left());
     before[disk->offset(0, 0, 1) + entry_offset(VICTIM)] = 0;
     EXPECT_EQ(disk->image(), before);
@@ -61,8 +62,9 @@ TEST_F(EraseUndelete, AnsweringNoLeavesTheEntry)
 {
     two_files(*disk, KIND_BASIC);
     std::vector<uint8_t> before = disk->image();
-    run(erase, 1, "n");
-    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\n");
+    run(erase, 1, "n ");
+    EXPECT_EQ(after_selection(), "Erase 'victim    ' ?(Y/N)\n"
+                                 "\n0 files erased.\nPress any key.");
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, 0u);
 }
@@ -70,7 +72,7 @@ TEST_F(EraseUndelete, AnsweringNoLeavesTheEntry)
 TEST_F(EraseUndelete, TwoFilesOfOneSectorAreEachReadAndWritten)
 {
     two_files(*disk, KIND_BASIC);
-    keys("\r\rx" "yY");
+    keys("\r\rx" "yY ");
     erase(vol());
     EXPECT_EQ(disk->writes, 2u);
     EXPECT_EQ(entry_of(*disk, OTHER)[entry::TYPE], 0);
@@ -83,7 +85,7 @@ TEST_F(EraseUndelete, AFailedWriteEndsTheCommandAndErasesNothing)
     two_files(*disk, KIND_BASIC);
     disk->write_protected = true;
     // The write-protected question is answered no; the command ends.
-    run(erase, 1, "yn");
+    run(erase, 1, "yn ");
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
     EXPECT_EQ(output().find("errased"), std::string::npos);
@@ -109,13 +111,14 @@ TEST_F(EraseUndelete, EraseThenUndeleteGivesBackTheFormerEntry)
         put_file(*disk, VICTIM, c.type, "victim", {{5, 1}, {128, 2}, {5, 3}});
         std::vector<uint8_t> former = entry_copy(VICTIM);
         con->clear_output();
-        run(erase, 1, "y");
+        run(erase, 1, "y ");
         ASSERT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
-        run(un_delete, 0, c.letter);
+        run(un_delete, 0, c.letter + std::string(" "));
         EXPECT_FALSE(con->keys_left());
         former[entry::TYPE] = c.restored;
         EXPECT_EQ(entry_copy(VICTIM), former);
-        EXPECT_TRUE(output().ends_with(VICTIM_CHECKED + VICTIM_MENU + "'victim    ' has been un-errased.\n"));
+        EXPECT_TRUE(output().ends_with(VICTIM_CHECKED + VICTIM_MENU + "'victim    ' has been un-errased.\n"
+                                       "\n1 file undeleted.\nPress any key."));
         // The restored file's sectors now count as taken.
         EXPECT_EQ(sector_used(vol().geo, vol().map, 128, 2), 1);
         EXPECT_EQ(sector_used(vol().geo, vol().map, 4, 2), 1);
@@ -126,11 +129,11 @@ TEST_F(EraseUndelete, LeaveErasedWritesNothing)
 {
     two_files(*disk, 0);
     std::vector<uint8_t> before = disk->image();
-    run(un_delete, 0, "z\x1b[Bx");
+    run(un_delete, 0, "z\x1b[Bx ");
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(disk->image(), before);
     EXPECT_EQ(disk->writes, 0u);
-    EXPECT_TRUE(output().ends_with(VICTIM_MENU));
+    EXPECT_TRUE(output().ends_with(VICTIM_MENU + "\n0 files undeleted.\nPress any key."));
 }
 
 TEST_F(EraseUndelete, AHeaderTypeThatDisagreesWithTheLetterIsRefused)
@@ -143,9 +146,10 @@ TEST_F(EraseUndelete, AHeaderTypeThatDisagreesWithTheLetterIsRefused)
         two_files(*disk, 0);
         entry_of(*disk, VICTIM)[entry::HEADER] = letter == 0 ? 3 : 0;
         con->clear_output();
-        run(un_delete, 0, std::string(1, static_cast<char>('A' + letter)) + " ");
+        run(un_delete, 0, std::string(1, static_cast<char>('A' + letter)) + "  ");
         EXPECT_TRUE(output().ends_with(VICTIM_MENU + "'victim    ' is not a " + words[letter] +
-                                       " file!\nPress any key\n"));
+                                       " file!\nPress any key\n"
+                                       "\n0 files undeleted.\nPress any key."));
         EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
         EXPECT_FALSE(con->keys_left());
     }
@@ -194,8 +198,8 @@ TEST_F(EraseUndelete, EachDamagedFileIsRefused)
         dmg.make(*disk);
         std::vector<uint8_t> before = disk->image();
         con->clear_output();
-        run(un_delete, 0, " ");
-        EXPECT_EQ("\f" + after_selection(), dmg.told);
+        run(un_delete, 0, "  ");
+        EXPECT_EQ("\f" + after_selection(), dmg.told + "\n0 files undeleted.\nPress any key.");
         EXPECT_FALSE(con->keys_left());
         EXPECT_EQ(disk->image(), before);
     }
@@ -209,7 +213,7 @@ TEST_F(EraseUndelete, AChainThroughTheDirectoryPassesTheMapTest)
     set_link(*disk, {5, 1}, {2, 3});
     set_link(*disk, {2, 3}, {5, 3});
     set_map_bit(*disk, VICTIM, {5, 2}, false);
-    run(un_delete, 0, "a");
+    run(un_delete, 0, "a ");
     EXPECT_FALSE(con->keys_left());
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], KIND_BASIC);
 }
@@ -221,12 +225,13 @@ TEST_F(EraseUndelete, OfTwoErasedFilesSharingSectorsOnlyTheFirstComesBack)
     two_files(*disk, 0);
     put_file(*disk, 3, 0, "later", {{6, 1}, {5, 2}});
     // The screen offers victim, then later: later is chosen first.
-    keys(std::string(DOWN) + "\r\rx" "j ");
+    keys(std::string(DOWN) + "\r\rx" "j  ");
     un_delete(vol());
     EXPECT_EQ(entry_of(*disk, 3)[entry::TYPE], KIND_OPENTYPE);
     EXPECT_EQ(entry_of(*disk, VICTIM)[entry::TYPE], 0);
     EXPECT_TRUE(output().ends_with("\fAttempting to undelete 'victim    '\n"
-                                   "\nAnother file has overwritten data from 'victim    '\nPress any key.\n"));
+                                   "\nAnother file has overwritten data from 'victim    '\nPress any key.\n"
+                                   "\n1 file undeleted.\nPress any key."));
     EXPECT_FALSE(con->keys_left());
 }
 

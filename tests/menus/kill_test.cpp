@@ -133,7 +133,7 @@ TEST_F(Kills, AKillAtAnyWriteOfACopyToThePcOrAPackLeavesThePcFileWholeOrAbsent)
         const char *what, *keys, *name;
     } commands[] = {
         {"copy to the PC", "2\rxOUT.BIN\rX X", "OUT.BIN"},
-        {"pack", "5\rxOUT.PAK\rX", "OUT.PAK"},
+        {"pack", "5\rxOUT.PAK\r X", "OUT.PAK"},
     };
     for (const auto &c : commands) {
         SCOPED_TRACE(c.what);
