@@ -323,10 +323,13 @@ int copy_one(Session &ses, const ffblk &file, CopyTally *tally, unsigned CopyTal
     }
 
     // Plain text is offered as text, anything else as code: the default
-    // answers store a file unchanged unless it is text. A .scr of a
-    // screen's length is offered as a SCREEN$.
+    // answers store a file unchanged unless it is text. A .bas is offered
+    // as BASIC by its name (within the dialog's 65535 bytes), and a .scr
+    // of a screen's length as a SCREEN$.
     import_details chosen;
     chosen.is_text = pc_file_is_plain_text(source);
+    if (kind == PcKind::BasicText && file.ff_fsize <= 65535)
+        chosen.filetype = KIND_BASIC;
     if (kind == PcKind::Screen) {
         chosen.filetype = KIND_CODE;
         chosen.is_text = false;

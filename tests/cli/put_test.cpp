@@ -117,10 +117,10 @@ TEST_F(Put, BuildsTheDiskMenuThreeBuilds)
                   {"notes.txt", "--text"},
                   {"game.z80", "--name", "game.z80"},
                   {"s.sna", "--name", "s.sna"}},
-                 // BASIC (opentype, then BASIC), case-insensitive; opentype,
+                 // BASIC (offered for a .bas), case-insensitive; opentype,
                  // not text (the data are not); code, not text, at 40000;
                  // text; the snapshots. Each copy ends with its closing line.
-                 "3prog.bas\rprog.bas\r1XN "
+                 "3prog.bas\rprog.bas\rXN "
                  "3data.bin\rdata.bin\rX "
                  "3code.bin\rcode.bin\r11X40000\r "
                  "3notes.txt\rnotes.txt\rX "
@@ -150,7 +150,7 @@ TEST_F(Put, NamesKindsAndAutoRun)
     same_as_menu({{"prog.bas", "--name", "auto", "--autorun", "10"},
                   {"code.bin", "--as=code", "--start=0x8000", "--autorun", "32768"},
                   {"notes.txt", "--as", "listing", "--name", "list"}},
-                 "3prog.bas\rauto\r1AX10\rN "
+                 "3prog.bas\rauto\rAX10\rN "
                  "3code.bin\rcode.bin\r11AX32768\r32768\r "
                  "3notes.txt\rlist\r1XN ");
     // --as overrides the name's extension, which the menu always follows.

@@ -49,7 +49,7 @@ head -c 70000 /dev/urandom >open.bin
 # Item 3 five times, each ended by a key for its closing line: BASIC
 # (not case sensitive), code at 32768 and opentype (both offered as code,
 # the data not being text), and the two snapshots; then item 1.
-keys='3prog.bas\r\r1XN '
+keys='3prog.bas\r\rXN '
 keys+='3code.bin\r\r11X32768\r '
 keys+='3open.bin\r\rX '
 keys+='3s48.sna\r\r 3s128.z80\r\r '

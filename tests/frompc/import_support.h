@@ -24,9 +24,9 @@ inline std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> par
     return out;
 }
 
-// The keys that make the details dialog choose BASIC and answer the case
-// question, after the +D name.
-inline std::string basic_keys(bool case_sensitive) { return std::string("1X") + (case_sensitive ? "Y" : "N"); }
+// The keys that take the details dialog's offer of BASIC for a .BAS and
+// answer the case question, after the +D name.
+inline std::string basic_keys(bool case_sensitive) { return std::string("X") + (case_sensitive ? "Y" : "N"); }
 
 class Import : public Scenario {
 protected:

@@ -544,7 +544,7 @@ TEST_F(PcImport, BinaryFileAsBasicIsRefused)
     for (auto &b : binary)
         b = static_cast<uint8_t>(random());
     write_pc_file("GAME.BIN", binary);
-    EXPECT_EQ(run_import("GAME.BIN", "G\r" + basic_keys(false) + " "), 0);
+    EXPECT_EQ(run_import("GAME.BIN", "G\r1" + basic_keys(false) + " "), 0);
     EXPECT_NE(output().find("Press any key."), std::string::npos);
     EXPECT_EQ(entry_at(1)[entry::TYPE], 0);
     EXPECT_FALSE(con->keys_left());

@@ -32,7 +32,7 @@ TEST(Program, MenuItemThreeStoresAListing)
     ASSERT_TRUE(corpus) << "run from the top of the source tree";
     std::ofstream(dir + "/PROG.BAS", std::ios::binary) << corpus.rdbuf();
     std::ofstream(dir + "/disk.mgt", std::ios::binary) << std::string(819200, '\0');
-    std::ofstream(dir + "/keys", std::ios::binary) << "3" "PROG.BAS\r" "PROG\r" "1X" "N" " " "X";
+    std::ofstream(dir + "/keys", std::ios::binary) << "3" "PROG.BAS\r" "PROG\r" "X" "N" " " "X";
 
     std::string cmd = "cd '" + dir + "' && '" + bin + "' disk.mgt <keys >out 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
