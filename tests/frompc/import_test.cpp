@@ -295,7 +295,7 @@ TEST_F(PcImport, SourceThatCannotBeOpened)
 TEST_F(PcImport, SourceShorterThanItsSize)
 {
     write_pc_file("SHORT", "abc");
-    for (const std::string &k : {std::string("S\rX"), "S\r" + basic_keys(false)}) {
+    for (const std::string &k : {std::string("S\rX"), "S\r1" + basic_keys(false)}) {
         new_disk();
         con->clear_output();
         keys(k + " ");
