@@ -47,17 +47,17 @@ TEST_F(PcToSpec, TypedDirectoryIsSearchedAndTheCurrentOneRestored)
 {
     ::mkdir(pc_path("TEXT").c_str(), 0755);
     ::mkdir(pc_path("SUB").c_str(), 0755);
-    write_pc_file("TEXT/TWO.BAS", "2");
-    write_pc_file("TEXT/ONE.BAS", "1");
+    write_pc_file("TEXT/TWO.DAT", "2");
+    write_pc_file("TEXT/ONE.DAT", "1");
     write_pc_file("TEXT/NOT.TXT", "x");
-    write_pc_file("SUB/THREE.BAS", "3");
+    write_pc_file("SUB/THREE.DAT", "3");
     ASSERT_EQ(pc_chdir("C:\\SUB"), 0);
     // The drive typed is dropped: the search runs on the PC drive C:.
-    keys("A:\\TEXT\\*.BAS\r" "ONE\rX" "TWO\rX" " ");
+    keys("A:\\TEXT\\*.DAT\r" "ONE\rX" "TWO\rX" " ");
     pc_to_spec(session(), 1);
     EXPECT_FALSE(con->keys_left());
-    EXPECT_NE(output().find("Enter file(s) to be copied to +D/Disciple disk :A:\\TEXT\\*.BAS\n"), std::string::npos);
-    EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\TEXT\\ONE.BAS'"), std::string::npos);
+    EXPECT_NE(output().find("Enter file(s) to be copied to +D/Disciple disk :A:\\TEXT\\*.DAT\n"), std::string::npos);
+    EXPECT_NE(output().find("Enter +D/Disciple name for 'C:\\TEXT\\ONE.DAT'"), std::string::npos);
     EXPECT_EQ(name_of(1), "ONE       ");
     EXPECT_EQ(name_of(2), "TWO       ");
     EXPECT_EQ(file_data(2, 1), bytes_of("2"));

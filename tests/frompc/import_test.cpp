@@ -130,7 +130,7 @@ TEST_F(PcImport, AstrumTextFoldsTabsAndSpaces)
 
 TEST_F(PcImport, DetailsDialog)
 {
-    write_pc_file("PROG.BAS", "10 CLS\n");
+    write_pc_file("PROG.TXT", "10 CLS\n");
     keys("PROG\r");
     // Opentype at first: no auto-run line.
     keys("2");
@@ -140,7 +140,7 @@ TEST_F(PcImport, DetailsDialog)
     keys("q\x1b[A"); // other keys are ignored
     keys("X" "100\r" "N");
     ffblk match;
-    ASSERT_EQ(pc_findfirst("PROG.BAS", &match), 0);
+    ASSERT_EQ(pc_findfirst("PROG.TXT", &match), 0);
     EXPECT_EQ(copy_pc_to_spec(session(), match), 0);
     const std::string &out = output();
     EXPECT_NE(out.find("Select details for 'PROG      '.\n\n1) File is Opentype.\n2) File is text.\n"
@@ -157,7 +157,7 @@ TEST_F(PcImport, DetailsDialog)
               std::string::npos);
     EXPECT_NE(out.find("\n\nEnter auto-run value : 100"), std::string::npos);
     EXPECT_NE(out.find("\nCase sensitive for BASIC commands (Y/N)?\n"), std::string::npos);
-    EXPECT_NE(out.find("Copying 'C:\\\\PROG.BAS' to 'PROG      ' :   0% complete\b\b\b\b\b\b\b\b\b\b"),
+    EXPECT_NE(out.find("Copying 'C:\\\\PROG.TXT' to 'PROG      ' :   0% complete\b\b\b\b\b\b\b\b\b\b"),
               std::string::npos);
     const uint8_t *e = entry_at(1);
     EXPECT_EQ(e[entry::TYPE], KIND_BASIC);
