@@ -148,6 +148,9 @@ int DiskFolder::store(const std::string &name, const std::vector<uint8_t> &data,
     if (readonly)
         return -EROFS;
     Volume &v = image->vol();
+    // The file listed under `name` now, when one is replaced.
+    const Item *listed = replace ? item(name) : nullptr;
+    const unsigned listed_entry = listed ? listed->entry : 0;
     asker.last.reset();
     asker.replace = replace;
     asker.set_file(name);
@@ -186,6 +189,17 @@ int DiskFolder::store(const std::string &name, const std::vector<uint8_t> &data,
         plan = store_plan(name, size, kind, identified, {});
         plan.target = target;
     }
+    // A listed file replaced under another +D name (a code file named
+    // x.bas, where the program x now goes) goes once the new one is stored,
+    // as one of the same name does.
+    unsigned other_entry = 0;
+    if (listed_entry && kind != StoreAs::Tape) {
+        FileEntry old;
+        if (stat_file(v, listed_entry, old))
+            return written(-EIO);
+        if (!compare(ten.c_str(), old.name().c_str()))
+            other_entry = listed_entry;
+    }
     const StoredPcFile stored = store_pc_file(v, source.get(), static_cast<uint32_t>(size), ten.c_str(), plan);
     if (kind == StoreAs::Tape) {
         const TapeImported &done = stored.tape;
@@ -194,7 +208,10 @@ int DiskFolder::store(const std::string &name, const std::vector<uint8_t> &data,
         return written(0);
     }
     switch (stored.result) {
-    case StoreResult::Stored: return written(0);
+    case StoreResult::Stored:
+        if (other_entry && erase_entry(v, other_entry))
+            return written(-EIO);
+        return written(0);
     case StoreResult::NotStored: return written(failure(-EINVAL));
     case StoreResult::Failed: break;
     }
@@ -220,15 +237,19 @@ int DiskFolder::rename(const std::string &from, const std::string &to)
         return -ENOENT;
     if (to == from)
         return 0;
-    FileEntry e;
-    if (stat_file(image->vol(), it->entry, e))
-        return -EIO;
-    // The new PC name without the extension the listing gives the file's
-    // form: hello.bas renamed world.bas is the program world.
+    const unsigned entry = it->entry;
     const std::string ext = lower_extension(form_extension(it->form));
-    std::string plain = to;
-    if (!ext.empty() && lower_extension(to) == ext && to.size() > ext.size())
-        plain.resize(to.size() - ext.size());
+    // No rename onto a listed file: the disk replaces none by a rename.
+    if (item(to))
+        return -EEXIST;
+    // The new PC name must say the form as the listing does, and loses
+    // that extension: hello.bas renamed world.bas is the program world.
+    if (!ext.empty() && (lower_extension(to) != ext || to.size() == ext.size()))
+        return -EPERM;
+    const std::string plain = to.substr(0, to.size() - ext.size());
+    FileEntry e;
+    if (stat_file(image->vol(), entry, e))
+        return -EIO;
     if (plain.size() > entry::NAME_LEN)
         return -ENAMETOOLONG;
     switch (rename_file(image->vol(), e.name().c_str(), ten_of(plain).c_str())) {

@@ -39,7 +39,9 @@ public:
     int store(const std::string &name, const std::vector<uint8_t> &data, bool replace);
     int erase(const std::string &name);
     // Gives the file `from` the +D name that `to` stands for; -EEXIST when
-    // another file has it, -EINVAL for a name the disk cannot hold.
+    // another file is listed under `to` or has that +D name, -EPERM when
+    // `to` does not end in the extension of the file's form (a program
+    // stays NAME.bas), -EINVAL for a name the disk cannot hold.
     int rename(const std::string &from, const std::string &to);
 
     struct Space {

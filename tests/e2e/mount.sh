@@ -30,9 +30,11 @@ cd "$dir"
 printf '10 PRINT "HELLO"\n20 GO TO 10\n' > pc/hello.bas
 head -c 3000 /dev/urandom > pc/blob.bin
 printf 'plain text\n' > pc/notes.txt
+printf 'not basic' > pc/w.bas
 "$bin" put disk.mgt pc/hello.bas --as basic
 "$bin" put disk.mgt pc/blob.bin --as code --start 40000
 "$bin" put disk.mgt pc/notes.txt
+"$bin" put disk.mgt pc/w.bas --as opentype
 "$bin" get disk.mgt '*' -d got
 
 "$bin" mount disk.mgt "$mnt" || fail "the mount failed"
@@ -62,6 +64,14 @@ grep -q "No space left on device" "$dir/cp.err" || fail "a full disk's copy fail
 
 # mv renames, rm erases, folders and links are refused, df tells the space.
 mv "$mnt/notes.txt" "$mnt/memo.txt" || fail "mv failed"
+# No rename onto a listed name: the program hello.bas stays, the code stays.
+mv "$mnt/data.bin" "$mnt/hello.bas" 2>/dev/null && fail "mv replaced a listed file"
+cmp pc/data.bin "$mnt/data.bin" || fail "a refused mv changed data.bin"
+# A copy over a listed file replaces it, under another +D name too: BASIC
+# text over the opentype file named w.bas becomes the program w.
+cp pc/loader.bas "$mnt/w.bas" || fail "cp over a listed file failed"
+[ "$(ls "$mnt" | grep -c '^w')" = 1 ] || fail "w.bas is listed $(ls "$mnt" | grep -c '^w') times"
+grep -q 'PRINT 1+2' "$mnt/w.bas" || fail "w.bas was not replaced by the program"
 [ -e "$mnt/memo.txt" ] && [ ! -e "$mnt/notes.txt" ] || fail "mv did not rename"
 rm "$mnt/blob.bin" || fail "rm failed"
 [ ! -e "$mnt/blob.bin" ] || fail "rm did not erase"
@@ -78,6 +88,7 @@ wait_mounted 0
 "$bin" ls disk.mgt > ls.out
 grep -q "loader .*basic" ls.out || fail "loader.bas is not a BASIC program: $(cat ls.out)"
 grep -q "memo" ls.out || fail "the renamed file is missing"
+grep -q "w .*basic" ls.out && ! grep -q "w.bas" ls.out || fail "w.bas was not replaced by the program w: $(cat ls.out)"
 grep -q "blob" ls.out && fail "the erased file is still listed"
 "$bin" get disk.mgt data.bin -d - > data.back
 cmp pc/data.bin data.back || fail "data.bin is not on the disk byte for byte"
