@@ -8,6 +8,7 @@ source "$(dirname "$0")/lib/common.sh"
 e2e_start mount "$1"
 
 [ -e /dev/fuse ] || fail "/dev/fuse is missing: the mount cannot be tested here"
+[ -r /dev/fuse ] && [ -w /dev/fuse ] || fail "/dev/fuse cannot be opened by $(id -un): the mount cannot be tested here"
 command -v fusermount3 >/dev/null || fail "fusermount3 is missing (Debian's fuse3)"
 
 mnt="$dir/mnt"
