@@ -22,7 +22,7 @@ Bytes noise_screen()
     return s;
 }
 
-class Inspect : public CliRun {
+class DumpShow : public CliRun {
 protected:
     void SetUp() override
     {
@@ -51,7 +51,7 @@ protected:
 
 // Code from its start address, BASIC and opentype from 0, the header of
 // the BASIC program left out; an opentype file's dump is hexdump -C's.
-TEST_F(Inspect, DumpAddressesCodeFromItsStart)
+TEST_F(DumpShow, DumpAddressesCodeFromItsStart)
 {
     Outcome r = tarnwick({"dump", "a.mgt", "game"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -75,7 +75,7 @@ TEST_F(Inspect, DumpAddressesCodeFromItsStart)
 // --width 64 of a 256x192 screen: 24 rows of 64 cells; a snapshot's
 // screen is drawn as the same screen saved as code; without --width the
 // picture is as wide as $COLUMNS when the output is no terminal.
-TEST_F(Inspect, ShowDrawsAScreenAtTheWidthAsked)
+TEST_F(DumpShow, ShowDrawsAScreenAtTheWidthAsked)
 {
     Outcome r = tarnwick({"show", "a.mgt", "pic", "--width", "64"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -94,7 +94,7 @@ TEST_F(Inspect, ShowDrawsAScreenAtTheWidthAsked)
     EXPECT_EQ(count(r.out, "\xE2\x96\x80"), 15u * 40u);
 }
 
-TEST_F(Inspect, RefusalsSayWhy)
+TEST_F(DumpShow, RefusalsSayWhy)
 {
     const struct {
         std::vector<std::string> args;
