@@ -9,10 +9,7 @@ int cmd_dump(const CommandLine &cl)
     OneFile one;
     if (const int status = open_one_file(cl, one))
         return status;
-    std::vector<uint8_t> data;
-    if (!read_file_data(one, data))
-        return EXIT_FAILED;
     const EntryView e = one.file.view();
-    const std::string text = hex_dump(data, e.kind() == KIND_CODE ? e.start() : 0);
+    const std::string text = hex_dump(one.data, e.kind() == KIND_CODE ? e.start() : 0);
     return write_stdout(text.data(), text.size()) ? EXIT_DONE : EXIT_FAILED;
 }

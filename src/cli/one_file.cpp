@@ -5,6 +5,29 @@
 #include "formats/kinds.h"
 #include "ops/read_file.h"
 
+namespace {
+
+// The file's data, after the 9-byte header of the kinds that have one;
+// false when they could not be read whole (reported).
+bool read_data(OneFile &one)
+{
+    const EntryView e = one.file.view();
+    const uint32_t stored = stored_length(e);
+    const uint32_t skip = kind_has_header(e.type()) ? std::min<uint32_t>(header::SIZE, stored) : 0;
+    EntrySource source(one.image->vol(), one.file, skip, stored - skip, stored - skip);
+    one.data.clear();
+    uint8_t piece[SECTOR_DATA];
+    while (source.left()) {
+        const size_t n = source.next(piece, sizeof piece);
+        if (n == 0)
+            return false;
+        one.data.insert(one.data.end(), piece, piece + n);
+    }
+    return true;
+}
+
+} // namespace
+
 int open_one_file(const CommandLine &cl, OneFile &one)
 {
     ImageOptions options;
@@ -32,22 +55,5 @@ int open_one_file(const CommandLine &cl, OneFile &one)
     }
     one.file = files[0];
     one.image->ui().set_file(trimmed_name(one.file.name().c_str()));
-    return EXIT_DONE;
-}
-
-bool read_file_data(OneFile &one, std::vector<uint8_t> &data)
-{
-    const EntryView e = one.file.view();
-    const uint32_t stored = stored_length(e);
-    const uint32_t skip = kind_has_header(e.type()) ? std::min<uint32_t>(header::SIZE, stored) : 0;
-    EntrySource source(one.image->vol(), one.file, skip, stored - skip, stored - skip);
-    data.clear();
-    uint8_t piece[SECTOR_DATA];
-    while (source.left()) {
-        const size_t n = source.next(piece, sizeof piece);
-        if (n == 0)
-            return false;
-        data.insert(data.end(), piece, piece + n);
-    }
-    return true;
+    return read_data(one) ? EXIT_DONE : EXIT_FAILED;
 }

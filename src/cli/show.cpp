@@ -38,10 +38,7 @@ int cmd_show(const CommandLine &cl)
     OneFile one;
     if (const int status = open_one_file(cl, one))
         return status;
-    std::vector<uint8_t> data;
-    if (!read_file_data(one, data))
-        return EXIT_FAILED;
-    const std::optional<std::span<const uint8_t>> screen = file_screen(one.file.view().type(), data);
+    const std::optional<std::span<const uint8_t>> screen = file_screen(one.file.view().type(), one.data);
     if (!screen) {
         one.image->ui().say("no screen to show (a code file of 6912 bytes, a screen file or a 48K or 128K snapshot has one)");
         return EXIT_FAILED;
