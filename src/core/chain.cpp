@@ -66,18 +66,16 @@ DiskError ChainWriter::finish_spec_file()
 }
 
 ChainReader::ChainReader(Volume &v, unsigned count, const uint8_t *map, uint32_t len, uint32_t tot)
-    : length(len), total(tot), vol(v), sectors(static_cast<int>(count))
+    : length(len), total(tot), vol(v), sectors(count)
 {
     std::memcpy(file_map, map, sizeof file_map);
 }
 
 DiskError ChainReader::start(SectorAddr first, int skip)
 {
-    if (DiskError e = vol.load_sector(first.track, first.sector))
-        return e;
-    // Each sector met is taken off the map, so that a link back to it is
-    // refused as one outside the map is.
-    set_sec(vol.geo, file_map, first.track, first.sector, 0);
+    walk.emplace(vol, first, sectors, file_map, MapRule::OwnSectors, false);
+    if (!walk->next())
+        return walk->read_error();
     std::memcpy(data, vol.buffer, sizeof data);
     pos = skip;
     return DiskError::None;
@@ -113,23 +111,21 @@ int ChainReader::byte_from_spec()
         return -1;
     }
     if (pos >= SECTOR_DATA) {
-        uint8_t t = data[LINK_TRACK], s = data[LINK_SECTOR];
-        if (t == 0 && s == 0) {
-            vol.ui().problem({Problem::ChainEnded});
+        if (!walk->next()) {
+            // A chain that ends before its length is cut short; one that
+            // runs past the entry's sector count, or to a sector outside
+            // the map or met before (a loop), is corrupt. A failed read
+            // has been reported.
+            switch (walk->end()) {
+            case ChainEnd::Complete:
+            case ChainEnd::Missing: vol.ui().problem({Problem::ChainEnded}); break;
+            case ChainEnd::ReadFailed: break;
+            default: vol.ui().problem({Problem::ChainCorrupt}); break;
+            }
             return -1;
         }
-        // The chain may not run past the entry's sector count, nor to a
-        // sector outside the map or met before (a loop): such a chain is
-        // corrupt.
-        if (sectors <= 1 || take_sec(vol.geo, file_map, t, s) != 1) {
-            vol.ui().problem({Problem::ChainCorrupt});
-            return -1;
-        }
-        if (vol.load_sector(t, s))
-            return -1;
         std::memcpy(data, vol.buffer, sizeof data);
         pos = 0;
-        --sectors;
         if (on_progress)
             on_progress(percent_done(total, length));
     }

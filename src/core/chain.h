@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "core/chain_walk.h"
 #include "core/volume.h"
 
 // The progress figure of a stream: the share of `total` done when `left`
@@ -52,14 +54,16 @@ private:
 };
 
 // Takes a file's bytes along its chain, bounded by the file's sector count
-// and checked against its map. Each sector met is taken off a copy of the
-// map, as the check's walk does, so that a loop ends at its first sector
-// met twice.
+// and checked against its map: a walk under MapRule::OwnSectors over a
+// copy of the map, so that a loop ends at its first sector met twice.
 class ChainReader {
 public:
     // `sectors` and `map` as the entry gives them; `length` bytes are to be
     // read, `total` is what the progress figure counts.
     ChainReader(Volume &v, unsigned sectors, const uint8_t *map, uint32_t length, uint32_t total);
+    // The walk points into the reader's own copy of the map.
+    ChainReader(const ChainReader &) = delete;
+    ChainReader &operator=(const ChainReader &) = delete;
 
     // Reads the first sector and starts at byte `skip` of it.
     DiskError start(SectorAddr first, int skip);
@@ -78,7 +82,8 @@ public:
 
 private:
     Volume &vol;
-    int sectors;
+    unsigned sectors;
     uint8_t file_map[MAP_BYTES]; // the entry's map less the sectors met
+    std::optional<ChainWalk> walk;
     uint8_t data[SECTOR_BYTES] = {};
 };

@@ -12,22 +12,20 @@ namespace {
 
 constexpr unsigned MOST_DIR_TRACKS = 79;
 
-// The sectors of a file's chain in order, followed once for its sector
-// count under the geometry `v` has (the check's walk, a sector at a time,
-// with every data sector allowed once); empty when the chain does not end
-// there: it breaks, loops, runs on, or names an impossible sector.
+// The sectors of a file's chain in order, followed for its sector count
+// under the geometry `v` has (the checks' walk, with every data sector
+// allowed once); empty when the chain does not end there: it breaks,
+// loops, runs on, or names an impossible sector.
 std::vector<SectorAddr> chain_of(Volume &v, const EntryView &e)
 {
     std::vector<SectorAddr> chain;
     uint8_t once[MAP_BYTES];
     std::memset(once, 0xFF, sizeof once);
-    SectorAddr at = e.first();
-    for (unsigned i = 0; i < e.sectors(); ++i) {
+    ChainWalk walk(v, e.first(), e.sectors(), once, MapRule::NoneOutside, true);
+    for (SectorAddr at = walk.link(); walk.next(); at = walk.link())
         chain.push_back(at);
-        const ChainEnd end = walk_chain(v, at.track, at.sector, 1, once, true);
-        if (end != (i + 1 < e.sectors() ? ChainEnd::TooLong : ChainEnd::Complete))
-            return {};
-    }
+    if (walk.end() != ChainEnd::Complete)
+        return {};
     return chain;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core/chain_walk.h"
 #include "core/directory.h"
 #include "core/files.h"
 
@@ -19,27 +20,28 @@ PackResult read_record(Volume &v, unsigned n, uint8_t *blocks, const RecordReadi
     if (!to.header(RecordHeader::of_entry(e.bytes())))
         return PackResult::Failed;
 
+    // The chain is copied as it is, its link bytes and all: the count
+    // alone bounds it, and it must end there.
     const unsigned total = e.sectors();
     unsigned remaining = total;
-    SectorAddr at = e.first();
+    ChainWalk walk(v, e.first(), total, nullptr, MapRule::Ignored, false);
     while (remaining) {
         unsigned k = 0;
         for (; k < block::MAX_SECS && remaining; ++k, --remaining) {
-            if (at.track == 0 && at.sector == 0) {
+            if (!walk.next()) {
+                if (walk.end() != ChainEnd::Missing)
+                    return PackResult::Failed;
                 v.ui().problem({Problem::PackChainEnded});
                 return PackResult::ChainEnded;
             }
-            if (v.load_sector(at.track, at.sector))
-                return PackResult::Failed;
             if (to.sector_read)
                 to.sector_read((total - remaining) * 100 / total);
             std::memcpy(blocks + k * 512, v.buffer, 512);
-            at = {v.buffer[LINK_TRACK], v.buffer[LINK_SECTOR]};
         }
         if (!to.block(blocks, k))
             return PackResult::Failed;
     }
-    if (at.track != 0 || at.sector != 0) {
+    if (walk.link().track != 0 || walk.link().sector != 0) {
         v.ui().problem({Problem::PackNoEndMarker});
         return PackResult::Failed;
     }

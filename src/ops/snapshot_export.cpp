@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/chain_walk.h"
 #include "core/snapshot_layout.h"
 #include "formats/sna.h"
 #include "formats/z80.h"
@@ -58,20 +59,20 @@ ExportResult snapshot_to_pc(Volume &v, const FileEntry &file, bool snap_type, By
 
     // Pre-scan: the header comes first in the PC file, but the border and
     // A, F, R, PC and the interrupt state lie in the image.
-    v.forget_cache();
-    v.buffer[LINK_TRACK] = first.track;
-    v.buffer[LINK_SECTOR] = first.sector;
     RegisterBytes found;
     bool colour_taken = false;
     int stack_taken = 0;
-    for (uint32_t d = 0; d < sectors && (!colour_taken || stack_taken < stack::SIZE); ++d) {
-        const uint8_t t = v.buffer[LINK_TRACK], s = v.buffer[LINK_SECTOR];
-        if (t == 0 && s == 0) {
-            v.ui().problem({Problem::SnapshotChainEnded});
-            return ExportResult::ReadFailed;
+    ChainWalk walk(v, first, sectors, nullptr, MapRule::Ignored, false);
+    for (uint32_t d = 0; !colour_taken || stack_taken < stack::SIZE; ++d) {
+        if (!walk.next()) {
+            if (walk.end() == ChainEnd::Missing) {
+                v.ui().problem({Problem::SnapshotChainEnded});
+                return ExportResult::ReadFailed;
+            }
+            if (walk.end() == ChainEnd::ReadFailed)
+                return ExportResult::ReadFailed;
+            break; // the sector count is spent
         }
-        if (v.load_sector(t, s))
-            return ExportResult::ReadFailed;
         show(static_cast<unsigned>((d + 1) * 51000u / tot_length));
         if (col_point / SECTOR_DATA == d) {
             found.colour = (v.buffer[col_point % SECTOR_DATA] / 8) & 7;
