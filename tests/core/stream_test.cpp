@@ -402,6 +402,17 @@ TEST_F(CorruptChain, CountAboveTheChainLengthReadsTheData)
     EXPECT_EQ(got, data);
 }
 
+TEST_F(CorruptChain, FirstSectorIsReadWhateverTheMapSays)
+{
+    // The entry names the first sector itself: a map that leaves it out
+    // holds the rest of the chain, and the file reads whole.
+    uint8_t map[MAP_BYTES];
+    std::memcpy(map, file.map, sizeof map);
+    ASSERT_EQ(set_sec(vol().geo, map, 4, 1, 0), 0);
+    EXPECT_EQ(read_file(file.first, 4, map, 2000), data);
+    EXPECT_FALSE(failed);
+}
+
 TEST_F(CorruptChain, ASectorMetTwiceEndsTheRead)
 {
     // Every sector of a loop is in the map, and the count (up to the
