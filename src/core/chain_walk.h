@@ -16,9 +16,10 @@ enum class ChainEnd : uint8_t {
     TooLong,    // `count` sectors visited but the last links on
 };
 
-// What a walk asks of each sector against the map it is given. The map
-// is the walk's own copy: each sector met is cleared in it, so that a link
-// back to a sector met before is refused as one outside the map is.
+// What a walk asks of each sector against the map it is given (a copy of
+// the entry's, for the walk to spend): each sector met is cleared in it,
+// so that a link back to a sector met before is refused as one outside
+// the map is.
 enum class MapRule : uint8_t {
     // No map: the count alone bounds the walk (copying a chain as it is).
     Ignored,
