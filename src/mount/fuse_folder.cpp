@@ -61,11 +61,12 @@ Handle *handle_of(const fuse_file_info *fi)
     return it == mounted().handles.end() ? nullptr : it->second.get();
 }
 
-// A file being written under `name` that is not stored yet.
-const Handle *unstored(const std::string &name)
+// A handle of `name` holding bytes not stored yet; with `new_only`, one
+// whose file is not on the disk at all (being written for the first time).
+Handle *unstored(const std::string &name, bool new_only)
 {
     for (const auto &[id, h] : mounted().handles)
-        if (h->dirty && !h->replace && h->name == name)
+        if (h->dirty && !(new_only && h->replace) && h->name == name)
             return h.get();
     return nullptr;
 }
@@ -99,7 +100,7 @@ int do_getattr(const char *path, struct stat *st, fuse_file_info *fi)
         fill_file(st, h->bytes.size());
         return 0;
     }
-    if (const Handle *h = unstored(name)) {
+    if (const Handle *h = unstored(name, true)) {
         fill_file(st, h->bytes.size());
         return 0;
     }
@@ -206,11 +207,10 @@ int do_truncate(const char *path, off_t size, fuse_file_info *fi)
     const char *name = leaf(path);
     if (!name)
         return -ENOENT;
-    for (auto &[id, open] : mounted().handles)
-        if (open->name == name && open->dirty) {
-            open->bytes.resize(static_cast<size_t>(size));
-            return 0;
-        }
+    if (Handle *open = unstored(name, false)) {
+        open->bytes.resize(static_cast<size_t>(size));
+        return 0;
+    }
     const std::vector<uint8_t> *bytes = mounted().folder->bytes(name);
     if (!bytes)
         return -ENOENT;
