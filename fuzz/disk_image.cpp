@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,7 @@ void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
 {
     for (const file_info &f : offered_to(d, SELECT_ERASE)) {
         EntryView e(d.entry(f.filenumber));
-        StoredFile file;
+        DiskFile file;
         const ReadResult r = read_file(d.vol, f.filenumber, file);
         const uint32_t length = kind_has_header(e.kind()) ? header::SIZE + e.length16()
                                 : e.kind() == KIND_OPENTYPE ? e.length()
@@ -128,16 +129,15 @@ void read_files(fuzz::Disk &d, Findings &found, bool errors_injected)
                 fuzz::finding("entry " + std::to_string(f.filenumber) + " could not be read, its chain intact");
             continue;
         }
-        if (file.type != e.type() || file.name != e.name() || file.has_header != kind_has_header(e.kind()))
+        if (file.type != e.type() || file.name_string() != e.name())
             fuzz::finding("entry " + std::to_string(f.filenumber) + " read with another type or name");
         // The first sector is read whatever the count (and the map) say.
         const std::vector<uint8_t> chain = fuzz::chain_data(d, e.first(), std::max(e.sectors(), 1u));
-        const size_t skip = file.has_header ? header::SIZE : 0;
-        if (chain.size() < length || file.data.size() != length - skip ||
-            (file.has_header && !std::equal(file.header.begin(), file.header.end(), chain.begin())) ||
-            !std::equal(file.data.begin(), file.data.end(), chain.begin() + static_cast<long>(skip)))
+        if (chain.size() < length || file.data.size() != length ||
+            !std::equal(file.data.begin(), file.data.end(), chain.begin()))
             fuzz::finding("entry " + std::to_string(f.filenumber) + " read otherwise than its chain holds it");
-        found.data[f.filenumber] = std::move(file.data);
+        const std::span<const uint8_t> body = file.body();
+        found.data[f.filenumber].assign(body.begin(), body.end());
     }
 }
 

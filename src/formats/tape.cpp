@@ -8,6 +8,7 @@
 #include <libspectrum.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -372,29 +373,6 @@ std::array<uint8_t, tape_header::SIZE> tape_header_of(const DiskFile &f, const F
 
 } // namespace
 
-std::optional<FileHeader> file_header(const DiskFile &f)
-{
-    if (f.data.size() < header::SIZE)
-        return std::nullopt;
-    const uint8_t *p = f.data.data();
-    return FileHeader{p[header::TYPE], get16(p + header::LENGTH), get16(p + header::START),
-                      get16(p + header::PROG_LEN), get16(p + header::AUTO_RUN)};
-}
-
-DiskFile make_file(uint8_t type, const std::array<uint8_t, entry::NAME_LEN> &name, FileHeader h,
-                   std::span<const uint8_t> body)
-{
-    DiskFile f{type, name, std::vector<uint8_t>(header::SIZE + body.size())};
-    uint8_t *p = f.data.data();
-    std::copy(body.begin(), body.end(), p + header::SIZE);
-    p[header::TYPE] = static_cast<uint8_t>(type - 1);
-    put16(p + header::LENGTH, static_cast<unsigned>(body.size()));
-    put16(p + header::START, h.start);
-    put16(p + header::PROG_LEN, h.prog_len);
-    put16(p + header::AUTO_RUN, h.auto_run);
-    return f;
-}
-
 const char *const tape_library = TARNWICK_LIBSPECTRUM_SONAME;
 
 namespace {
@@ -443,7 +421,7 @@ TapWritten write_tap(std::span<const DiskFile> files)
         const DiskFile &f = files[i];
         const uint8_t kind = f.type & KIND_MASK;
         FileHeader h;
-        std::span<const uint8_t> body(f.data);
+        const std::span<const uint8_t> body = f.body();
         if (kind == KIND_SNAP48 || kind == KIND_SNAP128) {
             out.refused.push_back({i, TapeRefusal::Snapshot});
             continue;
@@ -454,12 +432,11 @@ TapWritten write_tap(std::span<const DiskFile> files)
             h.start = DEFAULT_CODE_START;
         } else if (kind_row(kind).tape) {
             const auto fh = file_header(f);
-            if (!fh || fh->type_code != kind - 1 || fh->length != f.data.size() - header::SIZE) {
+            if (!fh || fh->type_code != kind - 1 || fh->length != body.size()) {
                 out.refused.push_back({i, TapeRefusal::BadHeader});
                 continue;
             }
             h = *fh;
-            body = body.subspan(header::SIZE);
         } else {
             out.refused.push_back({i, TapeRefusal::NotTapeType});
             continue;

@@ -4,7 +4,6 @@
 // score of libraries that every other command would load for nothing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,33 +13,7 @@
 
 #include "core/layout.h"
 #include "formats/basic.h" // BASIC_START: where a program lies
-
-// A file as its directory entry and its data describe it on the disk: the
-// entry's type byte (byte 0) and name (bytes 1-10, as they are), and the
-// data as they run along the file's chain; for types 1 to 4 the 9-byte
-// file header comes first, and its copy is entry bytes 211-219. The other
-// entry fields (sector count, first sector, map) are the disk's business.
-struct DiskFile {
-    uint8_t type = KIND_CODE;
-    std::array<uint8_t, entry::NAME_LEN> name{};
-    std::vector<uint8_t> data;
-};
-
-// The fields of the 9-byte file header.
-struct FileHeader {
-    uint8_t type_code = 0; // file type - 1
-    uint16_t length = 0;   // data after the header
-    uint16_t start = 0;
-    uint16_t prog_len = 0;
-    uint16_t auto_run = 0;
-};
-// The header at the start of a file's data; none when the data are
-// shorter than a header.
-std::optional<FileHeader> file_header(const DiskFile &f);
-// A file of type 1 to 4: the header (with type_code = type - 1 and the
-// length of `body`) and then `body`.
-DiskFile make_file(uint8_t type, const std::array<uint8_t, entry::NAME_LEN> &name, FileHeader h,
-                   std::span<const uint8_t> body);
+#include "formats/disk_file.h"
 
 // A standard tape header: the 17 bytes between the flag 0x00 and the
 // checksum of a header block.

@@ -16,7 +16,7 @@ uint32_t stored_length(const EntryView &e)
     return e.kind() == KIND_OPENTYPE ? e.length() : static_cast<uint32_t>(e.sectors()) * SECTOR_DATA;
 }
 
-ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
+ReadResult read_file(Volume &v, unsigned entry_no, DiskFile &file)
 {
     FileEntry e;
     if (stat_file(v, entry_no, e))
@@ -24,7 +24,7 @@ ReadResult read_file(Volume &v, unsigned entry_no, StoredFile &file)
     return read_entry_file(v, e.bytes.data(), file);
 }
 
-ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &file,
+ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, DiskFile &file,
                              const std::function<bool(const uint8_t *, size_t)> &take, size_t sectors_a_piece)
 {
     // The entry is kept: the buffer is reused along the chain.
@@ -34,16 +34,12 @@ ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &
     if (!e.in_use())
         return ReadResult::NoFile;
 
-    file = StoredFile{};
+    file = DiskFile{};
     file.type = e.type();
-    file.name = e.name();
-    const uint8_t kind = e.kind();
-    file.has_header = kind_has_header(kind);
+    std::memcpy(file.name.data(), bytes + entry::NAME, entry::NAME_LEN);
     const uint32_t length = stored_length(e);
     ChainReader in(v, e.sectors(), e.map(), length, length);
     if (in.start(e.first(), 0))
-        return ReadResult::Failed;
-    if (file.has_header && in.read(file.header.data(), header::SIZE) < header::SIZE)
         return ReadResult::Failed;
     // In pieces: a damaged length ends with the chain, long before the
     // memory it claims.
@@ -59,7 +55,7 @@ ReadResult read_entry_pieces(Volume &v, const uint8_t *entry_bytes, StoredFile &
     return ReadResult::Read;
 }
 
-ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, StoredFile &file)
+ReadResult read_entry_file(Volume &v, const uint8_t *entry_bytes, DiskFile &file)
 {
     return read_entry_pieces(
         v, entry_bytes, file,

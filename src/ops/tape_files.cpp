@@ -47,13 +47,11 @@ Fate store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
     NewFile file;
     std::memcpy(file.name, f.name.data(), sizeof file.name);
     file.type = f.type;
-    std::span<const uint8_t> body(f.data);
     if (kind_has_header(f.type)) {
         const FileHeader h = file_header(f).value_or(FileHeader{});
         file.start = h.start;
         file.auto_run = h.auto_run;
         file.prog_len = h.prog_len;
-        body = body.subspan(std::min(body.size(), static_cast<size_t>(header::SIZE)));
     }
     Target target;
     switch (target_scan(v, file.name, target, {})) {
@@ -66,7 +64,7 @@ Fate store(Volume &v, const DiskFile &f, const TapeImportSteps &steps)
         return Fate::Failed;
     }
     const std::string name(file.name, entry::NAME_LEN);
-    TapeData data(body, name, steps);
+    TapeData data(f.body(), name, steps);
     switch (write_file(v, file, target, data)) {
     case StoreResult::Stored: return Fate::Stored;
     case StoreResult::NotStored: return Fate::NotStored;
@@ -94,7 +92,7 @@ TapeImported import_tape(Volume &v, std::span<const uint8_t> bytes, TapeKind kin
             ++out.not_stored;
             continue;
         }
-        std::string name(item.file->name.begin(), item.file->name.end());
+        std::string name = item.file->name_string();
         if (item.event == TapeEvent::Headerless)
             v.ui().problem({Problem::TapeNoHeader, name, item.block});
         else if (item.event == TapeEvent::OtherFlag)
@@ -124,30 +122,22 @@ TapeExported export_tap(Volume &v, std::span<const unsigned> entries)
     TapeExported out;
     std::vector<DiskFile> files;
     std::vector<unsigned> from;
-    std::vector<std::string> names;
     for (unsigned n : entries) {
-        StoredFile stored;
-        const ReadResult r = read_file(v, n, stored);
+        DiskFile f;
+        const ReadResult r = read_file(v, n, f);
         if (r == ReadResult::Failed) {
             out.failed = true;
             return out;
         }
         if (r == ReadResult::NoFile)
             continue;
-        DiskFile f;
-        f.type = stored.type;
-        std::copy_n(stored.name.begin(), std::min(stored.name.size(), f.name.size()), f.name.begin());
-        if (stored.has_header)
-            f.data.assign(stored.header.begin(), stored.header.end());
-        f.data.insert(f.data.end(), stored.data.begin(), stored.data.end());
         files.push_back(std::move(f));
         from.push_back(n);
-        names.push_back(stored.name);
     }
     TapWritten tap = write_tap(files);
     out.bytes = std::move(tap.bytes);
     for (const RefusedFile &r : tap.refused)
-        out.refused.push_back({from[r.index], names[r.index], r.reason});
+        out.refused.push_back({from[r.index], files[r.index].name_string(), r.reason});
     return out;
 }
 
@@ -170,13 +160,13 @@ std::optional<std::span<const uint8_t>> file_screen(uint8_t type, std::span<cons
 
 ScreenResult screen_of(Volume &v, unsigned entry_no, std::vector<uint8_t> &png)
 {
-    StoredFile f;
+    DiskFile f;
     switch (read_file(v, entry_no, f)) {
     case ReadResult::Read: break;
     case ReadResult::NoFile: return ScreenResult::NoScreen;
     case ReadResult::Failed: return ScreenResult::Failed;
     }
-    const std::optional<std::span<const uint8_t>> shown = file_screen(f.type, f.data);
+    const std::optional<std::span<const uint8_t>> shown = file_screen(f.type, f.body());
     if (!shown)
         return ScreenResult::NoScreen;
     std::optional<std::vector<uint8_t>> picture = screen_png(*shown);

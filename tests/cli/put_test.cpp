@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
 #include "core/volume.h"
+#include "formats/kinds.h"
 #include "ops/read_file.h"
 #include "support/report_log.h"
 #include "support/snapshot_fixture.h"
@@ -41,7 +44,7 @@ std::string files_differing(const std::string &image, const std::vector<Expected
     Volume v(bay, ui);
     size_t k = 0;
     for (unsigned n = 1; n <= 80; ++n) {
-        StoredFile f;
+        DiskFile f;
         const ReadResult r = read_file(v, n, f);
         if (r == ReadResult::NoFile)
             continue;
@@ -52,20 +55,21 @@ std::string files_differing(const std::string &image, const std::vector<Expected
             return at + "not expected";
         const Expected &e = expected[k++];
         std::string name = (e.name + std::string(entry::NAME_LEN, ' ')).substr(0, entry::NAME_LEN);
-        if (n != e.entry || f.type != e.type || f.name != name)
-            return at + "type " + std::to_string(f.type) + " '" + f.name + "'";
-        if (f.has_header && (get16(&f.header[header::START]) != e.start || get16(&f.header[header::AUTO_RUN]) != e.auto_run))
-            return at + "start " + std::to_string(get16(&f.header[header::START])) + " auto-run " +
-                   std::to_string(get16(&f.header[header::AUTO_RUN]));
+        if (n != e.entry || f.type != e.type || f.name_string() != name)
+            return at + "type " + std::to_string(f.type) + " '" + f.name_string() + "'";
+        const std::optional<FileHeader> h = kind_has_header(f.type) ? file_header(f) : std::nullopt;
+        if (h && (h->start != e.start || h->auto_run != e.auto_run))
+            return at + "start " + std::to_string(h->start) + " auto-run " + std::to_string(h->auto_run);
         // The entry's copy of the header is the file's own.
-        if (f.has_header && (v.load_sector(entry_track(n), entry_sector(n)) ||
-                             !std::equal(f.header.begin(), f.header.end(), v.buffer + entry_offset(n) + entry::HEADER)))
+        if (h && (v.load_sector(entry_track(n), entry_sector(n)) ||
+                  !std::equal(f.data.begin(), f.data.begin() + header::SIZE, v.buffer + entry_offset(n) + entry::HEADER)))
             return at + "the entry's copy of the header differs";
         // A snapshot's entry holds no length: it reads as whole sectors.
         const bool snapshot = e.type == KIND_SNAP48 || e.type == KIND_SNAP128;
         const size_t held = snapshot ? (e.data.size() + SECTOR_DATA - 1) / SECTOR_DATA * SECTOR_DATA : e.data.size();
-        if (f.data.size() != held || !std::equal(e.data.begin(), e.data.end(), f.data.begin()))
-            return at + "data of " + std::to_string(f.data.size()) + " bytes differ";
+        const std::span<const uint8_t> body = f.body();
+        if (body.size() != held || !std::equal(e.data.begin(), e.data.end(), body.begin()))
+            return at + "data of " + std::to_string(body.size()) + " bytes differ";
     }
     return k == expected.size() ? "" : "entry for " + expected[k].name + " missing";
 }

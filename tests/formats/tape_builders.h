@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/tape.h"
+#include "support/disk_file_bytes.h"
 #include "test_pattern.h"
 
 inline void add16(Bytes &out, unsigned v)
@@ -133,8 +134,6 @@ inline std::array<uint8_t, 10> name_of(const char *ten)
     std::copy(ten, ten + 10, n.begin());
     return n;
 }
-
-inline Bytes body_of(const DiskFile &f) { return Bytes(f.data.begin() + header::SIZE, f.data.end()); }
 
 // The standard pairs of one tape: a program with variables and auto-start,
 // one without, both kinds of array, code and a SCREEN$.

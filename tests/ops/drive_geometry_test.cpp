@@ -64,7 +64,7 @@ TEST_F(DiskGeometry, AOneSidedImageFillsToItsLastSectorAndNoFurther)
     EXPECT_EQ(output().find("biosdisk"), std::string::npos);
     // The first file is whole on the image, the second not there.
     vol().forget_cache();
-    StoredFile a;
+    DiskFile a;
     ASSERT_EQ(read_file(vol(), 1, a), ReadResult::Read);
     EXPECT_EQ(a.data, std::vector<uint8_t>(750 * 510, 0xA5));
     ASSERT_FALSE(vol().load_sector(0, 1));

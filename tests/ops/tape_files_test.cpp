@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,22 +60,24 @@ TEST_F(TapeFiles, StandardPairsBecomeFilesOfTheirTypesAndGoBackAsTheSameTape)
         const Pair &p = pairs[n - 1];
         SCOPED_TRACE(p.name);
         EXPECT_EQ(lines[n - 1], p.name);
-        const StoredFile f = read(n);
+        const DiskFile f = read(n);
         EXPECT_EQ(f.type, p.type + 1);
-        EXPECT_EQ(f.name, p.name);
-        ASSERT_TRUE(f.has_header);
-        EXPECT_EQ(f.header[header::TYPE], p.type);
-        EXPECT_EQ(get16(f.header.data() + header::LENGTH), p.body.size());
-        EXPECT_EQ(f.data, p.body);
+        EXPECT_EQ(f.name_string(), p.name);
+        const std::optional<FileHeader> h = file_header(f);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->type_code, p.type);
+        EXPECT_EQ(h->length, p.body.size());
+        EXPECT_EQ(body_of(f), p.body);
         entries.push_back(n);
     }
     // The program keeps its auto-start line and its length without
     // variables; code its start.
-    const StoredFile prog = read(1);
-    EXPECT_EQ(get16(prog.header.data() + header::AUTO_RUN), 10);
-    EXPECT_EQ(get16(prog.header.data() + header::PROG_LEN), 30);
-    EXPECT_EQ(get16(prog.header.data() + header::START), BASIC_START);
-    EXPECT_EQ(get16(read(5).header.data() + header::START), 32768);
+    const std::optional<FileHeader> prog = file_header(read(1));
+    ASSERT_TRUE(prog);
+    EXPECT_EQ(prog->auto_run, 10);
+    EXPECT_EQ(prog->prog_len, 30);
+    EXPECT_EQ(prog->start, BASIC_START);
+    EXPECT_EQ(file_header(read(5)).value_or(FileHeader{}).start, 32768);
 
     const TapeExported back = export_tap(vol, entries);
     EXPECT_FALSE(back.failed);
@@ -134,12 +137,12 @@ TEST_F(TapeFiles, BlocksWithoutAHeaderOrOfAnotherFlagAreCodeWithAWarning)
     EXPECT_EQ(ui.reports[0].a, 1u);
     EXPECT_EQ(ui.reports[1].a, 2u);
     EXPECT_EQ(ui.reports[1].b, 0x42u);
-    const StoredFile first = read(1), second = read(2);
+    const DiskFile first = read(1), second = read(2);
     EXPECT_EQ(first.type, KIND_CODE);
-    EXPECT_EQ(first.name, ui.reports[0].name);
-    EXPECT_EQ(first.data, pattern(100, 1));
-    EXPECT_EQ(second.name, ui.reports[1].name);
-    EXPECT_EQ(second.data, pattern(50, 2));
+    EXPECT_EQ(first.name_string(), ui.reports[0].name);
+    EXPECT_EQ(body_of(first), pattern(100, 1));
+    EXPECT_EQ(second.name_string(), ui.reports[1].name);
+    EXPECT_EQ(body_of(second), pattern(50, 2));
 }
 
 TEST_F(TapeFiles, BlocksNoLoaderCanReadAreCounted)
@@ -153,7 +156,7 @@ TEST_F(TapeFiles, BlocksNoLoaderCanReadAreCounted)
     const TapeImported done = import(tzx.bytes, TapeKind::Tzx);
     EXPECT_EQ(done.stored, 1u);
     EXPECT_EQ(done.skipped, 2u);
-    EXPECT_EQ(read(1).data, p.body);
+    EXPECT_EQ(body_of(read(1)), p.body);
 }
 
 TEST_F(TapeFiles, ANameOnTheDiskIsAskedAboutAndReplacedOnceTheNewFileIsWritten)
@@ -180,17 +183,17 @@ TEST_F(TapeFiles, ANameOnTheDiskIsAskedAboutAndReplacedOnceTheNewFileIsWritten)
     steps.copying = [](const std::string &) {};
     steps.figure = [](unsigned) {};
     steps.written = [&] {
-        StoredFile old;
+        DiskFile old;
         old_whole_when_written = read_file(vol, 1, old) == ReadResult::Read && old.data == pattern(3000, 9);
     };
     done = import_tape(vol, tap, TapeKind::Tap, "game", steps);
     EXPECT_EQ(done.stored, 1u);
     EXPECT_TRUE(old_whole_when_written);
-    StoredFile none;
+    DiskFile none;
     EXPECT_EQ(read_file(vol, 2, none), ReadResult::NoFile);
-    const StoredFile now = read(1);
+    const DiskFile now = read(1);
     EXPECT_EQ(now.type, KIND_CODE);
-    EXPECT_EQ(now.data, p.body);
+    EXPECT_EQ(body_of(now), p.body);
 }
 
 TEST_F(TapeFiles, FilesATapeCannotHoldAreRefusedAndTheOthersWritten)

@@ -61,23 +61,26 @@ TEST_F(WriteRead, FilesOfEachKindReadBackAsWritten)
     unsigned n = 1;
     for (const auto &f : files) {
         SCOPED_TRACE(n);
-        StoredFile back = read(n++);
+        DiskFile back = read(n++);
         EXPECT_EQ(back.type, f.file.type);
-        EXPECT_EQ(back.name, std::string(f.file.name, 10));
-        EXPECT_EQ(back.data, f.data);
-        EXPECT_EQ(back.has_header, f.file.type != KIND_OPENTYPE);
+        EXPECT_EQ(back.name_string(), std::string(f.file.name, 10));
+        // The header of types 1-4 comes first, then the data.
+        EXPECT_EQ(back.data.size(), f.data.size() + (f.file.type != KIND_OPENTYPE ? header::SIZE : 0));
+        EXPECT_EQ(body_of(back), f.data);
     }
-    StoredFile prog = read(1);
+    DiskFile prog = read(1);
     const uint8_t expected_basic[header::SIZE] = {0x00, 0xE8, 0x03, 0xCB, 0x5C, 0xBC, 0x02, 0x0A, 0x00};
-    EXPECT_TRUE(std::equal(prog.header.begin(), prog.header.end(), expected_basic));
-    StoredFile c = read(2);
+    ASSERT_GE(prog.data.size(), size_t{header::SIZE});
+    EXPECT_TRUE(std::equal(expected_basic, expected_basic + header::SIZE, prog.data.begin()));
+    DiskFile c = read(2);
     const uint8_t expected_code[header::SIZE] = {0x03, 0x00, 0x1B, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80};
-    EXPECT_TRUE(std::equal(c.header.begin(), c.header.end(), expected_code));
+    ASSERT_GE(c.data.size(), size_t{header::SIZE});
+    EXPECT_TRUE(std::equal(expected_code, expected_code + header::SIZE, c.data.begin()));
     // The entry holds the header too.
     const uint8_t *e = disk->sector_data(0, 1) + entry::SIZE;
-    EXPECT_TRUE(std::equal(c.header.begin(), c.header.end(), e + entry::HEADER));
+    EXPECT_TRUE(std::equal(expected_code, expected_code + header::SIZE, e + entry::HEADER));
 
-    StoredFile none;
+    DiskFile none;
     EXPECT_EQ(read_file(vol, 5, none), ReadResult::NoFile);
 }
 
@@ -90,9 +93,9 @@ TEST_F(WriteRead, ReplacingAFile)
     ASSERT_EQ(store(file_named("OTHER", KIND_CODE), pattern(100, 9)), StoreResult::Stored);
     ASSERT_EQ(store(f, pattern(3000, 13)), StoreResult::Stored);
     EXPECT_EQ(ui.kinds(), std::vector<Problem>{Problem::FileExists});
-    EXPECT_EQ(read(1).data, pattern(3000, 13));
-    EXPECT_EQ(read(2).data, pattern(100, 9));
-    StoredFile none;
+    EXPECT_EQ(body_of(read(1)), pattern(3000, 13));
+    EXPECT_EQ(body_of(read(2)), pattern(100, 9));
+    DiskFile none;
     EXPECT_EQ(read_file(vol, 3, none), ReadResult::NoFile);
     // The new data went past the old file's four sectors and OTHER's one.
     EXPECT_EQ(disk->sector_data(0, 1)[entry::FIRST_SECTOR], 6);
@@ -102,7 +105,7 @@ TEST_F(WriteRead, ReplacingAFile)
     ui.answers = {false};
     Target target;
     EXPECT_EQ(target_scan(vol, f.name, target, [](unsigned) {}), ScanResult::Declined);
-    EXPECT_EQ(read(1).data, pattern(3000, 13));
+    EXPECT_EQ(body_of(read(1)), pattern(3000, 13));
 }
 
 // A replacement the disk has no room for fails, and the old file is still
@@ -128,8 +131,8 @@ TEST_F(WriteRead, DataTooLongForTheHeaderIsNotStored)
     ui.reports.clear();
     EXPECT_EQ(store(file_named("BIG", KIND_CODE), pattern(65536, 1)), StoreResult::NotStored);
     EXPECT_EQ(ui.kinds(), (std::vector<Problem>{Problem::FileExists, Problem::TooBigForHeader}));
-    EXPECT_EQ(read(1).data, pattern(65535, 1));
-    StoredFile none;
+    EXPECT_EQ(body_of(read(1)), pattern(65535, 1));
+    DiskFile none;
     EXPECT_EQ(read_file(vol, 2, none), ReadResult::NoFile);
 }
 
@@ -162,7 +165,7 @@ TEST_F(WriteRead, DamagedFilesFailTheRead)
         c.damage(*disk);
         vol.forget_cache();
         ui.reports.clear();
-        StoredFile f;
+        DiskFile f;
         EXPECT_EQ(read_file(vol, 1, f), ReadResult::Failed);
         EXPECT_EQ(ui.kinds(), std::vector<Problem>{c.report});
     }

@@ -11,6 +11,7 @@
 #include "ops/read_file.h"
 #include "ops/write_file.h"
 #include "platform/memory_diskette.h"
+#include "support/disk_file_bytes.h"
 #include "support/report_log.h"
 
 // A blank disk in drive A:, its reports kept in a log that says yes to
@@ -39,9 +40,9 @@ protected:
         return f;
     }
     // File n read back; it must read.
-    StoredFile read(unsigned n)
+    DiskFile read(unsigned n)
     {
-        StoredFile f;
+        DiskFile f;
         EXPECT_EQ(read_file(vol, n, f), ReadResult::Read) << n;
         return f;
     }
