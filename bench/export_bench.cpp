@@ -130,7 +130,7 @@ bool time_copies(Kind kind, bool from_file, const std::string &pc_dir, Timing &t
             }
             std::fclose(f);
             std::string error;
-            auto image = RawImage::open(path, RawImage::Order::Alternating, error);
+            auto image = RawImage::open(path, RawImage::Order::Alternating, OpenFor::Writing, error);
             if (!image) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return false;

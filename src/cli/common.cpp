@@ -136,7 +136,7 @@ bool operands_are(const CommandLine &cl, Operands want)
 std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageOptions &options, bool force)
 {
     std::string error;
-    auto disk = open_disk_image(path, options.driver, error);
+    auto disk = open_disk_image(path, options.driver, options.purpose, error);
     if (!disk) {
         std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
         return nullptr;
@@ -153,8 +153,8 @@ std::unique_ptr<OpenImage> OpenImage::open(const std::string &path, const ImageO
         return nullptr;
     }
     image->asker.set_image(path);
-    // The command has the disk to itself until it ends (an image file
-    // is locked).
+    // No other program writes to the disk until the command ends (an
+    // image file is locked, shared by readers alone).
     image->volume.hold_directory();
     return image;
 }

@@ -80,6 +80,9 @@ bool value_of_word(const WordValue<T> (&table)[N], const std::string &word, T &v
 struct ImageOptions {
     std::string driver;
     uint8_t dir_tracks = 4;
+    // A command that never writes to the image opens it for reading, so
+    // that other readers may have it at the same time.
+    OpenFor purpose = OpenFor::Writing;
 };
 // False after a usage line when --dir-tracks is not a number of tracks.
 bool read_image_options(const CommandLine &cl, ImageOptions &options);

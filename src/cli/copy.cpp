@@ -19,7 +19,9 @@ int cmd_copy(const CommandLine &cl)
         std::fprintf(stderr, "tarnwick: %s: the same disk as %s\n", to_path.c_str(), from_path.c_str());
         return EXIT_USAGE;
     }
-    auto from = OpenImage::open_plusd(from_path, options);
+    ImageOptions reading = options;
+    reading.purpose = OpenFor::Reading;
+    auto from = OpenImage::open_plusd(from_path, reading);
     if (!from)
         return EXIT_USAGE;
     auto to = OpenImage::open_plusd(to_path, options, force);

@@ -15,6 +15,7 @@
 int cmd_pack(const CommandLine &cl)
 {
     ImageOptions options;
+    options.purpose = OpenFor::Reading;
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     if (cl.operands.size() < 3)

@@ -53,7 +53,10 @@ DiskFolder::DiskFolder(std::unique_ptr<OpenImage> i, bool ro) : image(std::move(
 
 std::unique_ptr<DiskFolder> DiskFolder::open(const std::string &path, const ImageOptions &options, bool read_only)
 {
-    auto image = OpenImage::open_plusd(path, options);
+    ImageOptions opening = options;
+    if (read_only)
+        opening.purpose = OpenFor::Reading;
+    auto image = OpenImage::open_plusd(path, opening);
     if (!image)
         return nullptr;
     return std::unique_ptr<DiskFolder>(new DiskFolder(std::move(image), read_only));

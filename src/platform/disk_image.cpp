@@ -65,25 +65,27 @@ bool is_regular_file(const std::string &path)
 
 // A disk through libdsk; one served by libdsk's floppy driver (a real
 // drive) is read a track at a time, each track kept for the command.
-std::unique_ptr<Diskette> open_libdsk(const std::string &path, const std::string &driver, std::string &error)
+std::unique_ptr<Diskette> open_libdsk(const std::string &path, const std::string &driver, OpenFor purpose,
+                                     std::string &error)
 {
-    auto disk = LibdskImage::open(path, driver, error);
+    auto disk = LibdskImage::open(path, driver, purpose, error);
     if (disk && disk->driver_name() == "floppy")
         return std::make_unique<TrackCache>(std::move(disk));
     return disk;
 }
 
-std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, std::string &error)
+std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::string &driver, OpenFor purpose,
+                                      std::string &error)
 {
     // A drive under /dev; an image file there (in /dev/shm) goes by its
     // name as anywhere else.
     if (!driver.empty() || (path.rfind("/dev/", 0) == 0 && !is_regular_file(path)))
-        return open_libdsk(path, driver, error);
+        return open_libdsk(path, driver, purpose, error);
     switch (image_row(path).kind) {
-    case ImageKind::RawAlternating: return RawImage::open(path, RawImage::Order::Alternating, error);
-    case ImageKind::RawSideBySide: return RawImage::open(path, RawImage::Order::SideBySide, error);
+    case ImageKind::RawAlternating: return RawImage::open(path, RawImage::Order::Alternating, purpose, error);
+    case ImageKind::RawSideBySide: return RawImage::open(path, RawImage::Order::SideBySide, purpose, error);
     case ImageKind::Dsk:
-    case ImageKind::Edsk: return LibdskImage::open(path, "", error);
+    case ImageKind::Edsk: return LibdskImage::open(path, "", purpose, error);
     case ImageKind::Unknown: break;
     }
     error = path + ": unknown kind of disk image (use " + IMAGE_EXTENSIONS + ", a /dev/fd drive, or --type)";
@@ -94,14 +96,14 @@ std::unique_ptr<Diskette> open_by_kind(const std::string &path, const std::strin
 
 bool has_image_extension(const std::string &path) { return image_row(path).kind != ImageKind::Unknown; }
 
-std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
+std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver, OpenFor purpose,
                                           std::string &error)
 {
     if (path.empty()) {
         error = "no image named";
         return nullptr;
     }
-    return open_by_kind(path, driver, error);
+    return open_by_kind(path, driver, purpose, error);
 }
 
 bool create_blank_image(const std::string &path, std::string &error)

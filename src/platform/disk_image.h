@@ -10,8 +10,13 @@
 // and `.edsk` images and `/dev/fd*` drives through libdsk; `driver`, when
 // not empty, names the libdsk driver to use for any path. nullptr with a
 // one-line reason when the path cannot serve as a disk.
-std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
+std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver, OpenFor purpose,
                                           std::string &error);
+inline std::unique_ptr<Diskette> open_disk_image(const std::string &path, const std::string &driver,
+                                                 std::string &error)
+{
+    return open_disk_image(path, driver, OpenFor::Writing, error);
+}
 // Whether a path's name has the extension of an image kind.
 bool has_image_extension(const std::string &path);
 // Makes a blank 800 KB raw image (all zeros, as a freshly formatted disk

@@ -10,6 +10,12 @@
 
 struct stat;
 
+// What an image file is opened for: writing (read-write when the file
+// allows it, read-only otherwise, under an exclusive lock while writable),
+// or reading alone (read-only under a shared lock, which other readers may
+// hold at once and which keeps writers out).
+enum class OpenFor : uint8_t { Writing, Reading };
+
 // BIOS diskette commands.
 enum : int {
     BIOS_RESET = 0,

@@ -167,7 +167,7 @@ int bios_status_of(dsk_err_t err, int err_no)
     }
 }
 
-std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const std::string &driver,
+std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const std::string &driver, OpenFor purpose,
                                                std::string &error)
 {
     std::unique_ptr<LibdskImage> img(new LibdskImage());
@@ -200,7 +200,7 @@ std::unique_ptr<LibdskImage> LibdskImage::open(const std::string &path, const st
     char *real = ::realpath(path.c_str(), nullptr);
     img->path = real ? real : path;
     std::free(real);
-    img->writable = image_writable(img->path);
+    img->writable = purpose == OpenFor::Writing && image_writable(img->path);
     if (!(img->lock = ImageLock::take(path, img->writable, error)))
         return nullptr;
     img->checked = drivers.size() > 1 || driver == "edsk" || driver == "dsk";

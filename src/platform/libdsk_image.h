@@ -23,10 +23,11 @@ public:
     // file is worked on in a private copy (hidden beside it, or in the
     // temporary directory when its directory takes no new file), written
     // back whole by flush() as a new file renamed over the old, so that
-    // the image is never left half-old, half-new. An image file is locked (exclusively
-    // when writable) for as long as this lives. nullptr with a reason on
+    // the image is never left half-old, half-new. An image file opened for
+    // reading alone is read-only; an image file is locked (exclusively
+    // when writable, shared when read-only) for as long as this lives. nullptr with a reason on
     // failure.
-    static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver,
+    static std::unique_ptr<LibdskImage> open(const std::string &path, const std::string &driver, OpenFor purpose,
                                              std::string &error);
     // Writes a blank disk of `cylinders` x `heads` into the file `file`
     // with libdsk's `driver`: every track formatted with sectors 1 to 10 of

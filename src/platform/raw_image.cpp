@@ -50,7 +50,7 @@ bool RawImage::geometry_of_size(long long size, int &cylinders, int &heads)
     }
 }
 
-std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, std::string &error)
+std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, OpenFor purpose, std::string &error)
 {
     struct stat st;
     if (!stat_image_path(path, st, error))
@@ -66,9 +66,9 @@ std::unique_ptr<RawImage> RawImage::open(const std::string &path, Order order, s
         return nullptr;
     }
     // O_NONBLOCK: a file swapped for a FIFO since the check never blocks.
-    bool writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    bool writable = purpose == OpenFor::Writing;
+    int fd = writable ? ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (!writable || (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))) {
         writable = false;
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }

@@ -19,14 +19,15 @@ public:
     enum class Order { Alternating, SideBySide };
     // Opens an image whose geometry follows from its size; on failure
     // returns nullptr with a reason. An image that cannot be opened for
-    // writing is opened read-only. The image is locked (exclusively when
-    // writable) for as long as this lives. A file that another program
+    // writing, or opened for reading alone, is opened read-only. The image
+    // is locked (exclusively when writable, shared when read-only) for as
+    // long as this lives. A file that another program
     // makes shorter or longer, or removes or replaces by another file
     // under its name, is noticed at the first access after a flush (and at
     // a flush with writes to make), which fails (and the file is never
     // written to), and told by the next flush; once the file has its size
     // (and its name) again it is read afresh.
-    static std::unique_ptr<RawImage> open(const std::string &path, Order order, std::string &error);
+    static std::unique_ptr<RawImage> open(const std::string &path, Order order, OpenFor purpose, std::string &error);
     // The geometry of a raw image of `size` bytes (80x2, 80x1 or 40x1);
     // false for any other size.
     static bool geometry_of_size(long long size, int &cylinders, int &heads);

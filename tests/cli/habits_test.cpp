@@ -1,10 +1,11 @@
 // The commands' habits beside mtools: an unknown command named with a
-// hint, several images listed at once, the free space line, and one
-// meaning per option name.
+// hint, several images listed at once, the free space line, one meaning
+// per option name, and readers that share an image.
 #include <string>
 #include <vector>
 
 #include "cli_run.h"
+#include "platform/image_lock.h"
 #include "sample_disks.h"
 
 namespace {
@@ -185,3 +186,43 @@ TEST_F(Habits, PutDashStoresStandardInput)
 }
 
 } // namespace
+
+// The commands that only read open the image for reading under a shared
+// lock: while another reader holds the image, they all run, and every
+// command that writes is refused with the image untouched.
+TEST_F(Habits, ReadersShareAnImageThatWritersWaitFor)
+{
+    write_image("b.mgt", *std::make_unique<MemoryDiskette>());
+    const std::string before = read_file("a.mgt");
+    std::string error;
+    std::unique_ptr<ImageLock> reader = ImageLock::take(path("a.mgt"), false, error);
+    ASSERT_TRUE(reader) << error;
+    const std::vector<std::vector<std::string>> readers = {
+        {"ls", "a.mgt"},
+        {"get", "a.mgt", "game", "-d", "-"},
+        {"check", "a.mgt"},
+        {"info", "a.mgt"},
+        {"dump", "a.mgt", "notes"},
+        {"pack", "a.mgt", "p.pak", "hello"},
+        {"copy", "a.mgt", "b.mgt", "game"},
+    };
+    for (const auto &args : readers) {
+        SCOPED_TRACE(args[0]);
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const std::vector<std::vector<std::string>> writers = {
+        {"put", "a.mgt", "p.pak"},
+        {"rm", "a.mgt", "game"},
+        {"rename", "a.mgt", "game", "play"},
+        {"copy", "b.mgt", "a.mgt", "game", "--force"},
+        {"format", "a.mgt"},
+    };
+    for (const auto &args : writers) {
+        SCOPED_TRACE(args[0]);
+        Outcome r = tarnwick(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "tarnwick: a.mgt: in use by another program\n");
+    }
+    EXPECT_EQ(difference(read_file("a.mgt"), before), "");
+}

@@ -190,7 +190,7 @@ TEST_F(Format, ImageFilesOfEachKindAreLeftAllZeros)
         SCOPED_TRACE(testing::Message() << c.size << " bytes, order " << static_cast<int>(c.order));
         write_pc_file("disk.img", std::vector<uint8_t>(c.size, 0xE5));
         std::string error;
-        auto image = RawImage::open(pc_path("disk.img"), c.order, error);
+        auto image = RawImage::open(pc_path("disk.img"), c.order, OpenFor::Writing, error);
         ASSERT_TRUE(image) << error;
         bay.insert(0, std::move(image), false);
         disk = nullptr;
