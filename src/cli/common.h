@@ -78,11 +78,12 @@ bool value_of_word(const WordValue<T> (&table)[N], const std::string &word, T &v
 
 // The image options as read from a command line.
 struct ImageOptions {
-    std::string driver;
-    uint8_t dir_tracks = 4;
     // A command that never writes to the image opens it for reading, so
     // that other readers may have it at the same time.
-    OpenFor purpose = OpenFor::Writing;
+    explicit ImageOptions(OpenFor p = OpenFor::Writing) : purpose(p) {}
+    std::string driver;
+    uint8_t dir_tracks = 4;
+    OpenFor purpose;
 };
 // False after a usage line when --dir-tracks is not a number of tracks.
 bool read_image_options(const CommandLine &cl, ImageOptions &options);

@@ -19,7 +19,7 @@ int cmd_copy(const CommandLine &cl)
         std::fprintf(stderr, "tarnwick: %s: the same disk as %s\n", to_path.c_str(), from_path.c_str());
         return EXIT_USAGE;
     }
-    ImageOptions reading = options;
+    ImageOptions reading = options; // the source is only read
     reading.purpose = OpenFor::Reading;
     auto from = OpenImage::open_plusd(from_path, reading);
     if (!from)

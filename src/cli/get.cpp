@@ -123,8 +123,7 @@ bool get_tap(OpenImage &image, const std::vector<file_info> &files, const std::s
 
 int cmd_get(const CommandLine &cl)
 {
-    ImageOptions options;
-    options.purpose = OpenFor::Reading;
+    ImageOptions options(OpenFor::Reading);
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     // --as tap: each file a tape of its own.

@@ -10,8 +10,7 @@
 
 int cmd_info(const CommandLine &cl)
 {
-    ImageOptions options;
-    options.purpose = OpenFor::Reading;
+    ImageOptions options(OpenFor::Reading);
     if (!read_image_options(cl, options) || !operands_are(cl, Operands::OneImage))
         return EXIT_USAGE;
     auto image = OpenImage::open_plusd(cl.operands[0], options);

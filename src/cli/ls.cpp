@@ -66,8 +66,7 @@ int list_image(const std::string &path, const ImageOptions &options, const std::
 
 int cmd_ls(const CommandLine &cl)
 {
-    ImageOptions options;
-    options.purpose = OpenFor::Reading;
+    ImageOptions options(OpenFor::Reading);
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     if (cl.operands.empty())

@@ -30,8 +30,7 @@ bool read_data(OneFile &one)
 
 int open_one_file(const CommandLine &cl, OneFile &one)
 {
-    ImageOptions options;
-    options.purpose = OpenFor::Reading;
+    ImageOptions options(OpenFor::Reading);
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     if (cl.operands.size() != 2)

@@ -14,8 +14,7 @@
 
 int cmd_pack(const CommandLine &cl)
 {
-    ImageOptions options;
-    options.purpose = OpenFor::Reading;
+    ImageOptions options(OpenFor::Reading);
     if (!read_image_options(cl, options))
         return EXIT_USAGE;
     if (cl.operands.size() < 3)
