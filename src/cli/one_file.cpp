@@ -2,7 +2,8 @@
 // name, and reading its data.
 #include "cli/one_file.h"
 
-#include "formats/kinds.h"
+#include <span>
+
 #include "ops/read_file.h"
 
 namespace {
@@ -11,18 +12,11 @@ namespace {
 // false when they could not be read whole (reported).
 bool read_data(OneFile &one)
 {
-    const EntryView e = one.file.view();
-    const uint32_t stored = stored_length(e);
-    const uint32_t skip = kind_has_header(e.type()) ? std::min<uint32_t>(header::SIZE, stored) : 0;
-    EntrySource source(one.image->vol(), one.file, skip, stored - skip, stored - skip);
-    one.data.clear();
-    uint8_t piece[SECTOR_DATA];
-    while (source.left()) {
-        const size_t n = source.next(piece, sizeof piece);
-        if (n == 0)
-            return false;
-        one.data.insert(one.data.end(), piece, piece + n);
-    }
+    DiskFile f;
+    if (read_entry_file(one.image->vol(), one.file.bytes.data(), f) != ReadResult::Read)
+        return false;
+    const std::span<const uint8_t> body = f.body();
+    one.data.assign(body.begin(), body.end());
     return true;
 }
 

@@ -85,16 +85,15 @@ bool pc_file_is_plain_text(const PcSource &source)
 bool stored_file_is_plain_text(Volume &v, const FileEntry &e)
 {
     QuietLook look(v);
+    DiskFile file;
     // A sector at a time, only as far as the first byte that is not text.
-    const uint32_t length = stored_length(e.view());
-    EntrySource data(v, e, 0, length, length);
-    if (!data.open())
-        return false;
-    uint8_t piece[SECTOR_DATA];
-    while (data.left()) {
-        const size_t n = data.next(piece, sizeof piece);
-        if (n == 0 || !is_plain_text(piece, n))
-            return false;
-    }
-    return true;
+    bool plain = true;
+    const ReadResult read = read_entry_pieces(
+        v, e.bytes.data(), file,
+        [&plain](const uint8_t *bytes, size_t n) {
+            plain = is_plain_text(bytes, n);
+            return plain;
+        },
+        1);
+    return read == ReadResult::Read && plain;
 }
