@@ -11,7 +11,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$top/build/tarnwick}")
 pairs=${2:-31}
-runs=$(realpath "$(dirname "$bin")/paired_runs")
 . "$top/bench/common.sh"
 PATH=$PATH:/usr/sbin:/sbin
 need_tools mkfs.vfat fsck.vfat mcopy

@@ -18,7 +18,6 @@ enter_scratch
 make_disks 8192 1024
 [ "$("$bin" ls plusd.mgt | wc -l)" -eq 80 ] || { echo "tarnwick ls does not list 80 files" >&2; exit 1; }
 
-runs=$(realpath "$(dirname "$bin")/paired_runs")
 mkdir out
 echo "$pairs pairs each, 80 files: medians (tarnwick, peer), median pair ratio (least-greatest)"
 printf '%-28s %s\n' "ls / mdir" "$("$runs" -n "$pairs" -a "$bin ls plusd.mgt" -b "mdir -i fat.img ::")"

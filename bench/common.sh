@@ -2,6 +2,9 @@
 # 80 files on a +D disk and on a FAT disk, the check that both give the
 # files back. Sourced, with $bin set; the timing is bench/paired_runs's.
 
+# The pair timer, built beside the program.
+runs=$(realpath "$(dirname "$bin")/paired_runs")
+
 # Ends the script when one of the tools is not on the PATH.
 need_tools() {
   for tool in "$@"; do

@@ -19,7 +19,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$top/build/tarnwick}")
 pairs=${2:-11}
-runs=$(realpath "$(dirname "$bin")/paired_runs")
 . "$top/bench/common.sh"
 need_tools mformat mcopy mdir sync /usr/bin/time
 enter_scratch

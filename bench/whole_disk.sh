@@ -80,7 +80,6 @@ menu2_keys 10 > keys10
 { printf '3f*.bin\n'; for i in $(seq 80); do printf '\nX'; done; printf ' X'; } > keys3
 mkdir m2 out
 
-runs=$(realpath "$(dirname "$bin")/paired_runs")
 nosync=(--env-a "LD_PRELOAD=$work/nosync.so")
 # WHAT ARGS...: PAIRS alternating pairs through paired_runs, the clock
 # read around the two commands' own processes; the setting-up steps

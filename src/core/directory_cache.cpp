@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/directory.h"
-#include "platform/diskette.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ enum class ErasedFileCheck : uint8_t {
 // then walks its chain against its own map and sector count; the walk may
 // read any sector the chain names (the reader judges impossible ones).
 // `walk_starts`, when given, is called once the map test has passed,
-// before the walk.
+// before the walk. A sound file's directory sector is in the buffer again
+// at the end.
 ErasedFileCheck check_erased_file(Volume &v, unsigned n, const std::function<void()> &walk_starts);
 
 // Into `type`: the type that the file header of erased entry n names (1
