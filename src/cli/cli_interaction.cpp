@@ -131,9 +131,7 @@ std::string CliInteraction::reason(const Report &r)
     case Problem::NoFreeEntry: return "no free directory entry";
     case Problem::RecordSectorCount: return "the archive's record holds more or fewer sectors than its count";
     case Problem::RecordHeaderMismatch:
-        return std::string(r.a == 1 ? "the file type and the type byte of its header differ"
-                                    : "the header in its record differs from the first 9 bytes of its data") +
-               ": not unpacked";
+        return "the header in its record differs from the first 9 bytes of its data: not unpacked";
     }
     return "failed";
 }

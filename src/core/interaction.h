@@ -93,8 +93,8 @@ enum class Problem : uint8_t {
     ReplaceFile,         // asked: name: the file of that name is to be replaced?
     NoFreeEntry,
     RecordSectorCount,   // a record yields more or fewer sectors than its count
-    RecordHeaderMismatch, // name: the record's file, not unpacked; a: 1 its type against its
-                          // header's type byte, 4 its header against its data's first 9 bytes
+    RecordHeaderMismatch, // name: the record's file, whose header copy is not the first 9
+                          // bytes of its data: not unpacked
 };
 
 struct Report {

@@ -50,23 +50,26 @@ private:
     uint8_t *blocks;
 };
 
-// Which check of a file the record fails, its type against its header's
-// type byte (1) or its header against the first 9 bytes of its data (4),
-// its first block read from `in` (left past it); 0 when none. -1 when the
-// block cannot be read (reported).
-int record_fault(Volume &v, const RecordHeader &head, ArchiveSource &in, uint8_t *blocks)
+// Whether a record's header copy is the first 9 bytes of its data, its
+// first block read from `in` (left past it).
+enum class RecordCheck : uint8_t {
+    Sound,          // they agree, or the record's type has no header
+    HeaderMismatch, // they differ
+    Unread,         // the block cannot be read (reported)
+};
+RecordCheck check_record(Volume &v, const RecordHeader &head, ArchiveSource &in, uint8_t *blocks)
 {
     uint8_t e[entry::SIZE] = {};
     head.to_entry(e);
     if (!header_is_checked(e))
-        return 0;
+        return RecordCheck::Sound;
     BlockHeader block;
     if (ArchiveError err = read_block(in, blocks, block); err != ArchiveError::None) {
         report(v, err, block);
-        return -1;
+        return RecordCheck::Unread;
     }
     // A record without data has no header to compare: its count tells.
-    return block.secs != 0 && !header_matches_data(e, blocks) ? 4 : 0;
+    return block.secs != 0 && !header_matches_data(e, blocks) ? RecordCheck::HeaderMismatch : RecordCheck::Sound;
 }
 
 } // namespace
@@ -273,15 +276,17 @@ UnpackResult unpack_archive(Volume &v, FileSource &in, const std::function<bool(
             report(v, ArchiveError::EndOfFile, last);
             return UnpackResult::Stopped;
         }
-        const int fault = headers == Headers::Checked ? record_fault(v, head, in, blocks.get()) : 0;
-        if (fault < 0)
+        const RecordCheck checked =
+            headers == Headers::Checked ? check_record(v, head, in, blocks.get()) : RecordCheck::Sound;
+        if (checked == RecordCheck::Unread)
             return UnpackResult::Stopped;
+        const bool fault = checked == RecordCheck::HeaderMismatch;
         if (!in.seek(fault ? record_end : blocks_start)) {
             report(v, ArchiveError::EndOfFile, last);
             return UnpackResult::Stopped;
         }
         if (fault) {
-            v.ui().problem({Problem::RecordHeaderMismatch, head.name().c_str(), static_cast<unsigned>(fault)});
+            v.ui().problem({Problem::RecordHeaderMismatch, head.name().c_str()});
             if (progress.refused)
                 progress.refused();
             refused = true;
