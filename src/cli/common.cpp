@@ -18,6 +18,7 @@
 #include "formats/names.h"
 #include "ops/drive_geometry.h"
 #include "platform/disk_image.h"
+#include "platform/pc_source.h"
 #include "formats/harmless_text.h"
 
 std::string CommandLine::value(const std::string &key) const
@@ -104,6 +105,16 @@ bool parse_number(const std::string &text, unsigned long lo, unsigned long hi, u
         return false;
     value = n;
     return true;
+}
+
+FILE *open_archive_input(const std::string &path)
+{
+    long long size;
+    bool regular;
+    FILE *in = open_pc_input(path.c_str(), size, regular);
+    if (!in)
+        std::fprintf(stderr, "tarnwick: %s: %s\n", path.c_str(), regular ? std::strerror(errno) : "not a regular file");
+    return in;
 }
 
 bool read_image_options(const CommandLine &cl, ImageOptions &options)

@@ -76,6 +76,11 @@ bool value_of_word(const WordValue<T> (&table)[N], const std::string &word, T &v
     return false;
 }
 
+// Opens the packed archive `path` to read. Only a regular file is taken
+// (an archive is read twice), so a pipe is refused at once rather than
+// waited for. nullptr after "tarnwick: PATH: reason" on standard error.
+FILE *open_archive_input(const std::string &path);
+
 // The image options as read from a command line.
 struct ImageOptions {
     // A command that never writes to the image opens it for reading, so

@@ -8,7 +8,6 @@
 #include "ops/archive_file.h"
 #include "ops/unpack.h"
 #include "ops/view.h"
-#include "platform/pc_source.h"
 
 int cmd_unpack(const CommandLine &cl)
 {
@@ -18,16 +17,10 @@ int cmd_unpack(const CommandLine &cl)
     if (cl.operands.size() < 2)
         return usage_error(cl, cl.operands.empty() ? "which image and archive?" : "which archive?");
     const std::string &archive = cl.operands[1];
-    // The archive is opened first, before the image is locked: it is read
-    // twice, so only a regular file is taken, and a pipe is refused at
-    // once rather than waited for.
-    long long archive_size;
-    bool regular;
-    FileSource in(open_pc_input(archive.c_str(), archive_size, regular));
-    if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", archive.c_str(), regular ? std::strerror(errno) : "not a regular file");
+    // The archive is opened first, before the image is locked.
+    FileSource in(open_archive_input(archive));
+    if (!in.is_open())
         return EXIT_USAGE;
-    }
     const bool force = cl.has("force");
     auto image = OpenImage::open_plusd(cl.operands[0], options, force);
     if (!image)

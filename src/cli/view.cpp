@@ -1,27 +1,20 @@
 // tarnwick view: the files a packed archive holds, listed as ls lists a disk.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/commands.h"
 #include "cli/listing.h"
 #include "core/directory.h"
 #include "ops/archive_file.h"
 #include "ops/view.h"
-#include "platform/pc_source.h"
 
 int cmd_view(const CommandLine &cl)
 {
     if (cl.operands.size() != 1)
         return usage_error(cl, cl.operands.empty() ? "which archive?" : "one archive only");
     const std::string &path = cl.operands[0];
-    long long size;
-    bool regular;
-    FileSource in(open_pc_input(path.c_str(), size, regular));
-    if (!in.is_open()) {
-        std::fprintf(stderr, "tarnwick: %s: %s\n", path.c_str(), regular ? std::strerror(errno) : "not a regular file");
+    FileSource in(open_archive_input(path));
+    if (!in.is_open())
         return EXIT_USAGE;
-    }
     ArchiveContents contents = view_archive(in);
     if (contents.outcome == ArchiveContents::Outcome::UnknownFlag) {
         std::fprintf(stderr, "tarnwick: %s: not a packed archive (its first byte is neither 0 nor 1)\n", path.c_str());
