@@ -99,12 +99,20 @@ DiskError volume_space(Volume &v, VolumeSpace &out)
 
 RenameResult rename_file(Volume &v, const char *old_name, const char *new_name)
 {
+    FileEntry old_file;
+    if (find_file(v, old_name, old_file))
+        return RenameResult::Failed;
+    return old_file.number ? rename_entry(v, old_file.number, new_name) : RenameResult::NoFile;
+}
+
+RenameResult rename_entry(Volume &v, unsigned number, const char *new_name)
+{
     if (is_pattern(new_name))
         return RenameResult::Pattern;
     FileEntry old_file, clash;
-    if (find_file(v, old_name, old_file))
+    if (stat_file(v, number, old_file))
         return RenameResult::Failed;
-    if (!old_file.number)
+    if (!old_file.view().in_use())
         return RenameResult::NoFile;
     // Another file of the new name, whichever comes first in the directory.
     DirectoryWalk walk;

@@ -57,6 +57,9 @@ enum class RenameResult : uint8_t {
 // entry stay as they are. A new name that differs from the old one in
 // case alone is taken.
 RenameResult rename_file(Volume &v, const char *old_name, const char *new_name);
+// The same for the file in entry `number` (from 1): NoFile when the entry
+// is free.
+RenameResult rename_entry(Volume &v, unsigned number, const char *new_name);
 // erase: the entry's type byte 0, the rest left for an undelete.
 DiskError erase_entry(Volume &v, unsigned number);
 

@@ -250,12 +250,10 @@ int DiskFolder::rename(const std::string &from, const std::string &to)
     if (!ext.empty() && (lower_extension(to) != ext || to.size() == ext.size()))
         return -EPERM;
     const std::string plain = to.substr(0, to.size() - ext.size());
-    FileEntry e;
-    if (stat_file(image->vol(), entry, e))
-        return -EIO;
     if (plain.size() > entry::NAME_LEN)
         return -ENAMETOOLONG;
-    switch (rename_file(image->vol(), e.name().c_str(), ten_of(plain).c_str())) {
+    // The listed entry by its number: no second search by name.
+    switch (rename_entry(image->vol(), entry, ten_of(plain).c_str())) {
     case RenameResult::Renamed: return written(0);
     case RenameResult::NoFile: return -ENOENT;
     case RenameResult::NameInUse: return -EEXIST;
